@@ -1,0 +1,75 @@
+#include "echoarea/area_line.h"
+
+#include "platform/console.h"
+
+namespace zelvane {
+namespace {
+
+constexpr size_t kAddressWidth = 14;
+
+// Index of the next blank from pos, or the end.
+size_t SkipWord(std::string_view line, size_t pos) {
+  while (pos < line.size() && line[pos] != ' ') ++pos;
+  return pos;
+}
+
+size_t SkipBlanks(std::string_view line, size_t pos) {
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  return pos;
+}
+
+// Start and end of the second and third words; false when there is no second.
+bool Split(std::string_view line, std::string_view* tag, std::string_view* path) {
+  size_t pos = SkipBlanks(line, SkipWord(line, 0));
+  if (pos >= line.size()) return false;
+  size_t tag_end = SkipWord(line, pos);
+  *tag = line.substr(pos, tag_end - pos);
+  size_t path_start = SkipBlanks(line, tag_end);
+  *path = line.substr(path_start, SkipWord(line, path_start) - path_start);
+  return true;
+}
+
+}  // namespace
+
+AreaFields SplitAreaLine(std::string_view line) {
+  std::string_view tag, path;
+  AreaFields fields;
+  if (!Split(line, &tag, &path)) return fields;
+  fields.ok = true;
+  fields.tag = std::string(tag);
+  fields.path = std::string(path);
+  return fields;
+}
+
+std::string_view AreaTagView(std::string_view line) {
+  std::string_view tag, path;
+  return Split(line, &tag, &path) ? tag : std::string_view();
+}
+
+std::string_view AreaPathView(std::string_view line) {
+  std::string_view tag, path;
+  return Split(line, &tag, &path) ? path : std::string_view();
+}
+
+std::string AreaTag(std::string_view line) { return std::string(AreaTagView(line)); }
+
+std::string AreaPath(std::string_view line) { return std::string(AreaPathView(line)); }
+
+std::string AreaAddress(std::string_view line) {
+  std::string address;
+  size_t at = line.find(" -p");
+  if (at != std::string_view::npos) {
+    size_t start = at + 3;
+    address = std::string(line.substr(start, SkipWord(line, start) - start));
+  }
+  if (address.size() < kAddressWidth) address.resize(kAddressWidth, ' ');
+  return address;
+}
+
+std::string AreaStatus(std::string_view line, Console& console) {
+  if (line.find(" -0 ") == std::string_view::npos) return "Here";
+  console.SetTextColor(kYellow);
+  return "Pass";
+}
+
+}  // namespace zelvane

@@ -1,0 +1,34 @@
+// The fields of one EchoArea line: tag, message-base path, the address column
+// and the status column of the list. A blank is character 32 only.
+#ifndef ZELVANE_ECHOAREA_AREA_LINE_H_
+#define ZELVANE_ECHOAREA_AREA_LINE_H_
+
+#include <string>
+#include <string_view>
+
+namespace zelvane {
+
+class Console;
+
+struct AreaFields {
+  bool ok = false;
+  std::string tag;
+  std::string path;
+};
+
+// The second and third words; ok is false when there is no second word.
+AreaFields SplitAreaLine(std::string_view line);
+std::string AreaTag(std::string_view line);
+std::string AreaPath(std::string_view line);
+// The second word, without a copy: the sort key.
+std::string_view AreaTagView(std::string_view line);
+// The third word, without a copy.
+std::string_view AreaPathView(std::string_view line);
+// The text after the first " -p", to the next blank, padded to 14; never cut.
+std::string AreaAddress(std::string_view line);
+// "Pass" (and the text colour set to yellow) when the line holds " -0 ".
+std::string AreaStatus(std::string_view line, Console& console);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_ECHOAREA_AREA_LINE_H_

@@ -1,0 +1,64 @@
+#include "echoarea/area_line.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/scripted_console.h"
+
+namespace zelvane {
+namespace {
+
+struct FieldCase {
+  std::string line;
+  bool ok;
+  std::string tag;
+  std::string path;
+  std::string address;
+  std::string status;
+};
+
+std::string Padded(const std::string& s) { return s + std::string(14 - s.size(), ' '); }
+
+TEST(AreaLine, FieldTable) {
+  const std::string blanks(14, ' ');
+  const FieldCase cases[] = {
+      {"EchoArea LOCAL.CHAT C:\\MAIL\\CHAT -p9:99/1 9:99/2", true, "LOCAL.CHAT", "C:\\MAIL\\CHAT",
+       Padded("9:99/1"), "Here"},
+      {"EchoArea TEST.PASS C:\\MAIL\\TPASS -0 -p9:99/10 9:99/2", true, "TEST.PASS",
+       "C:\\MAIL\\TPASS", Padded("9:99/10"), "Pass"},
+      {"EchoArea   SPACED    D:\\BASE\\SPACED", true, "SPACED", "D:\\BASE\\SPACED", blanks, "Here"},
+      {"EchoArea NEWS", true, "NEWS", "", blanks, "Here"},
+      {"EchoArea X", true, "X", "", blanks, "Here"},
+      {"EchoArea", false, "", "", blanks, "Here"},
+      {"EchoArea    ", false, "", "", blanks, "Here"},
+      {"", false, "", "", blanks, "Here"},
+      {"EchoArea NEWS\tC:\\MAIL\\NEWS", true, "NEWS\tC:\\MAIL\\NEWS", "", blanks, "Here"},
+      {"EchoArea LONG C:\\MAIL\\LONG -p999:999/999.999 9:99/2", true, "LONG", "C:\\MAIL\\LONG",
+       "999:999/999.999", "Here"},
+      {"EchoArea LAST C:\\MAIL\\LAST -p9:99/1", true, "LAST", "C:\\MAIL\\LAST", Padded("9:99/1"),
+       "Here"},
+      {"EchoArea GAP C:\\MAIL\\GAP -p 9:99/1", true, "GAP", "C:\\MAIL\\GAP", blanks, "Here"},
+      {"EchoArea CAPS C:\\MAIL\\CAPS -P9:99/1", true, "CAPS", "C:\\MAIL\\CAPS", blanks, "Here"},
+      {"EchoArea TWO C:\\T -p1:1/1 -p2:2/2", true, "TWO", "C:\\T", Padded("1:1/1"), "Here"},
+      {"  LEAD C:\\LEAD -0", true, "LEAD", "C:\\LEAD", blanks, "Here"},
+      {"; comment C:\\MAIL\\FOO more", true, "comment", "C:\\MAIL\\FOO", blanks, "Here"},
+      {"EchoArea END C:\\E -p1:1/1 -0", true, "END", "C:\\E", Padded("1:1/1"), "Here"},
+      {"EchoArea MID C:\\E -0 ", true, "MID", "C:\\E", blanks, "Pass"},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    AreaFields fields = SplitAreaLine(c.line);
+    EXPECT_EQ(fields.ok, c.ok);
+    EXPECT_EQ(fields.tag, c.tag);
+    EXPECT_EQ(fields.path, c.path);
+    EXPECT_EQ(AreaTag(c.line), c.tag);
+    EXPECT_EQ(AreaPath(c.line), c.path);
+    EXPECT_EQ(AreaAddress(c.line), c.address);
+    ScriptedConsole console;
+    console.SetTextColor(kWhite);
+    EXPECT_EQ(AreaStatus(c.line, console), c.status);
+    EXPECT_EQ(console.screen().text_color(), c.status == "Pass" ? kYellow : kWhite);
+  }
+}
+
+}  // namespace
+}  // namespace zelvane

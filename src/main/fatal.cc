@@ -1,0 +1,40 @@
+#include "main/fatal.h"
+
+#include "main/ending.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace zelvane {
+
+std::string FatalMessage(uint8_t code, const std::string& path) {
+  switch (code) {
+    case kFatalNoAreasFile: return "Squish CFG file not found (" + path + ")!";
+    case kFatalBackupWrite: return "Cannot backup file " + path + "! Disk error or out of free space!";
+    case kFatalReadAreas: return "Error during reading " + path + "! Press any key to abort program.";
+    case kFatalBackupCreate: return "Cannot backup file " + path + "! Forsing Secure mode... ";
+    case kFatalTempWrite: return "Error writing temporary file! Press any key to abort program.";
+    case kFatalRename: return "Cannot rename temporary file to " + path + "! Make this manually.";
+    case kFatalPurgeOpen: return "Cannot open file " + path + "! Purge mode aborted.";
+    case kFatalPurgeRead: return "Cannot read file " + path + "! Purge mode aborted.";
+  }
+  return "";
+}
+
+void ReportFatal(RunState& run, uint8_t code) {
+  run.console.SetTextColor(kLightRed);
+  run.console.WriteLine("Error!");
+  run.console.WriteLine(FatalMessage(code, run.AreasPath()));
+  run.console.SetTextColor(kLightGrey);
+}
+
+void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,
+               const std::string& outputPath) {
+  if (output.is_open()) output.Close();
+  run.files.Erase(outputPath);
+  areas.Close();
+  ReportFatal(run, code);
+  run.console.ReadKey();
+  EndRun(run);
+}
+
+}  // namespace zelvane

@@ -1,0 +1,36 @@
+// The numbered fatal messages, and the abort of a copy over the areas file.
+#ifndef ZELVANE_MAIN_FATAL_H_
+#define ZELVANE_MAIN_FATAL_H_
+
+#include <cstdint>
+#include <string>
+
+#include "main/run_state.h"
+
+namespace zelvane {
+
+class TextReader;
+class TextWriter;
+
+enum FatalCode : uint8_t {
+  kFatalNoAreasFile = 1,
+  kFatalBackupWrite = 3,
+  kFatalReadAreas = 5,
+  kFatalBackupCreate = 6,
+  kFatalTempWrite = 7,
+  kFatalRename = 8,
+  kFatalPurgeOpen = 9,
+  kFatalPurgeRead = 10,
+};
+
+std::string FatalMessage(uint8_t code, const std::string& path);
+// "Error!" and the message line in light red, then light grey again.
+void ReportFatal(RunState& run, uint8_t code);
+// Closes and erases the output file (its close is skipped when that is what
+// failed), closes the areas file, reports, waits for a key and ends the run.
+[[noreturn]] void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,
+                            const std::string& outputPath);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_MAIN_FATAL_H_

@@ -1,0 +1,7 @@
+#include "main/loader.h"
+
+namespace zelvane {
+
+void LoadAreas(RunState&) {}
+
+}  // namespace zelvane

@@ -1,0 +1,26 @@
+// The program: the run driver on the real terminal and the current folder.
+#include <unistd.h>
+
+#include <climits>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "main/run.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "platform/terminal_console.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  char cwd[PATH_MAX];
+  std::string work_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  zelvane::Files files(work_dir);
+  zelvane::Heap heap;
+  int code;
+  {
+    zelvane::TerminalConsole console;
+    code = zelvane::RunZelvane(args, console, files, heap, std::cerr);
+  }
+  return code;
+}

@@ -1,0 +1,64 @@
+#include "main/run.h"
+
+#include "main/areas_file.h"
+#include "main/ending.h"
+#include "main/loader.h"
+#include "main/run_state.h"
+#include "main/startup.h"
+#include "platform/console.h"
+#include "platform/run_exit.h"
+#include "purge/purge.h"
+#include "selector/select_areas.h"
+
+namespace zelvane {
+namespace {
+
+const char* const kUsage[] = {
+    "Usage: zelvane [letters]",
+    "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
+    "and their message bases, and rewrites the file (the old one is kept as bak).",
+    "Reads zelvane.ctl in the current folder.",
+    "  D  debug mode: nothing on disk is changed without asking",
+    "  P  afterwards purge message bases that no line of the areas file names",
+    "The letters count in either case, anywhere in the first parameter.",
+    "  --help     this text",
+    "  --version  the version",
+};
+
+bool IsHelp(const std::string& arg) {
+  return arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?";
+}
+
+void Phases(RunState& run, const std::vector<std::string>& args) {
+  StartUp(run, args);
+  BackupAreasFile(run);
+  LoadAreas(run);
+  SelectAreas(run);
+  RewriteAreasFile(run);
+  if (run.PurgeSwitch == 1) PurgeDeadBases(run);
+  NormalEnd(run);
+}
+
+}  // namespace
+
+int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
+               std::ostream& err) {
+  if (!args.empty() && IsHelp(args[0])) {
+    for (const char* line : kUsage) console.WriteLine(line);
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    console.WriteLine(std::string("Zelvane ") + kVersion);
+    return 0;
+  }
+  RunState run(console, files, heap);
+  try {
+    Phases(run, args);
+  } catch (const RunExit& exit) {
+    if (!exit.message.empty()) err << exit.message << std::endl;
+    return exit.code;
+  }
+  return 0;
+}
+
+}  // namespace zelvane

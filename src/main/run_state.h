@@ -1,0 +1,82 @@
+// Everything a run owns, from start-up to its end. One RunState lives for one
+// run; every phase takes it by reference.
+#ifndef ZELVANE_MAIN_RUN_STATE_H_
+#define ZELVANE_MAIN_RUN_STATE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "keywords/keyword_table.h"
+
+namespace zelvane {
+
+class Console;
+class Files;
+class Heap;
+
+constexpr const char* kVersion = "0.22";
+constexpr const char* kStartBanner = "Zelvane 0.22 + Tessil 0.2";
+constexpr const char* kControlFile = "zelvane.ctl";
+constexpr int kMaxAreas = 8000;
+// What one area record is counted as against the heap.
+constexpr size_t kAreaRecordBytes = 257;
+// Loading stops when the largest free block is this small or smaller.
+constexpr size_t kAreaMemoryFloor = 260;
+
+// Positions in the settings table.
+enum SettingIndex {
+  kSettingSquish = 1,
+  kSettingPathFirstChars = 2,
+  kSettingMark = 3,
+  kSettingMarkDown = 4,
+  kSettingEcho = 5,
+  kSettingParToss = 6,
+  kSettingParTossCfg = 7,
+};
+
+// RunMode values: the low four bits are normal (0) or secure (2); 16 or more is debug.
+constexpr uint8_t kNormalMode = 0;
+constexpr uint8_t kSecureMode = 2;
+constexpr uint8_t kDebugMode = 16;
+
+extern const char* const BaseExtensions[6];
+
+struct AreaRecord {
+  std::string line;  // as read, at most 255 characters
+  uint8_t marked = 0;
+};
+
+struct RunState {
+  RunState(Console& c, Files& f, Heap& h) : console(c), files(f), heap(h) {}
+
+  Console& console;
+  Files& files;
+  Heap& heap;
+
+  uint8_t RunMode = kNormalMode;
+  uint8_t DebugBase = 0;
+  uint8_t PurgeSwitch = 0;
+  KeywordTableRef SettingsTable;
+  KeywordTableRef AreaFileTable;
+  uint8_t LastReadResult = kReadOk;
+  uint8_t PathFirstChars = 12;
+  uint8_t MarkDownFlag = 1;
+  uint8_t ParTossFlag = 0;
+
+  // Slots 1..AreaCount of the area list are AreaList[0..size).
+  std::vector<AreaRecord> AreaList;
+  // The texts of the areas deleted on the list screen in this run: the rewrite
+  // drops an area line only when it is one of these.
+  std::vector<std::string> DeletedLines;
+
+  bool debug() const { return RunMode >= kDebugMode; }
+  size_t AreaCount() const { return AreaList.size(); }
+  // The current value of setting 1: the areas file.
+  std::string AreasPath() const;
+  std::string Setting(int index) const;
+};
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_MAIN_RUN_STATE_H_

@@ -1,0 +1,154 @@
+#include "main/startup.h"
+
+#include "main/ending.h"
+#include "main/fatal.h"
+#include "platform/console.h"
+#include "text/upper.h"
+
+namespace zelvane {
+namespace {
+
+struct SettingDef {
+  const char* keyword;
+  int maxLength;
+  const char* defaultValue;
+};
+
+// In SettingIndex order.
+const SettingDef kSettings[] = {
+    {"Squish ", 255, ""},  {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"}, {"MarkDown ", 3, "Yes"},
+    {"Echo ", 255, ""},    {"ParToss ", 3, "No"},        {"ParTossCFG ", 255, ""},
+};
+
+void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
+  if (args.empty()) return;
+  std::string letters = args[0];
+  for (char& c : letters) c = static_cast<char>(AsciiUpper(static_cast<uint8_t>(c)));
+  if (letters.find('D') != std::string::npos) {
+    run.DebugBase = kDebugMode;
+    run.console.WriteLine("Work in debug mode optionally.");
+  }
+  if (letters.find('P') != std::string::npos) {
+    run.PurgeSwitch = 1;
+    run.console.WriteLine("Purge dead area's files mode enabled.");
+  }
+}
+
+}  // namespace
+
+void CreateSettingsTables(RunState& run) {
+  CreateKeywordTable(run.SettingsTable, false, run.heap);
+  for (const SettingDef& s : kSettings) {
+    RegisterKeyword(run.SettingsTable, s.keyword, s.maxLength, s.defaultValue, run.heap);
+  }
+  CreateKeywordTable(run.AreaFileTable, true, run.heap);
+  RegisterKeyword(run.AreaFileTable, "AreaFile ", 255, "", run.heap);
+}
+
+namespace {
+
+void NormaliseSettings(RunState& run) {
+  std::string mark = run.Setting(kSettingMark);
+  if (mark.empty() || static_cast<uint8_t>(mark[0]) < ' ') {
+    ResetKeywordValue(run.SettingsTable, kSettingMark);
+  }
+  run.PathFirstChars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
+  run.MarkDownFlag = ReadYesNo(run.Setting(kSettingMarkDown), 1);
+  std::string echo = run.Setting(kSettingEcho);
+  while (!echo.empty() && echo.back() == '\\') echo.pop_back();
+  SetKeywordValue(run.SettingsTable, kSettingEcho, echo);
+  run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), 0);
+}
+
+void ChooseAreasFile(RunState& run) {
+  Console& console = run.console;
+  if (run.ParTossFlag == 1) {
+    std::string cfg = run.Setting(kSettingParTossCfg);
+    console.Write("Reading " + cfg + "... ");
+    run.LastReadResult = ReadKeywordFile(run.AreaFileTable, cfg, run.files);
+    if (run.LastReadResult != kReadOk) {
+      console.WriteLine(ReadResultText[run.LastReadResult]);
+      EndRun(run);
+    }
+    console.WriteLine("Done.");
+    SetKeywordValue(run.SettingsTable, kSettingSquish, GetKeywordValue(run.AreaFileTable, 1));
+  } else {
+    run.LastReadResult = ReadKeywordFile(run.AreaFileTable, kControlFile, run.files);
+    if (run.LastReadResult != kReadOk) {
+      console.WriteLine(ReadResultText[run.LastReadResult]);
+      EndRun(run);
+    }
+    std::string areaFile = GetKeywordValue(run.AreaFileTable, 1);
+    if (!areaFile.empty()) SetKeywordValue(run.SettingsTable, kSettingSquish, areaFile);
+  }
+  if (run.AreasPath().empty()) {
+    ReportFatal(run, kFatalNoAreasFile);
+    EndRun(run);
+  }
+}
+
+// A signed number: blanks, a sign, then decimal digits or "$" and hex digits.
+bool ParseNumber(std::string_view s, long* out) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= s.size()) return false;
+  long value = 0;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return false;
+    value = value * base + digit;
+  }
+  *out = negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
+uint8_t ReadYesNo(std::string_view value, uint8_t defaultValue) {
+  std::string head(value.substr(0, 3));
+  UpperString(head);
+  if (head == "YES") return 1;
+  if (head.find("NO") != std::string::npos) return 0;
+  return defaultValue;
+}
+
+uint8_t PathFirstCharsFrom(std::string_view value) {
+  long number;
+  if (!ParseNumber(value, &number)) return 12;
+  if (number < 3) return 3;
+  if (number > 44) return 44;
+  return static_cast<uint8_t>(number);
+}
+
+void StartUp(RunState& run, const std::vector<std::string>& args) {
+  Console& console = run.console;
+  run.DebugBase = 0;
+  console.SetTextColor(kLightGrey);
+  console.SetBackground(kBlack);
+  console.WriteLine(kStartBanner);
+  ReadSwitches(run, args);
+  run.RunMode = run.DebugBase;
+  CreateSettingsTables(run);
+  console.Write(std::string("Reading ") + kControlFile + "... ");
+  run.LastReadResult = ReadKeywordFile(run.SettingsTable, kControlFile, run.files);
+  console.WriteLine("Done.");
+  if (run.LastReadResult != kReadOk) {
+    console.WriteLine(ReadResultText[run.LastReadResult]);
+    EndRun(run);
+  }
+  NormaliseSettings(run);
+  ChooseAreasFile(run);
+}
+
+}  // namespace zelvane

@@ -1,0 +1,27 @@
+// Start-up: banner, switch letters, the settings of zelvane.ctl and the choice
+// of the areas file.
+#ifndef ZELVANE_MAIN_STARTUP_H_
+#define ZELVANE_MAIN_STARTUP_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/run_state.h"
+
+namespace zelvane {
+
+// Creates both keyword tables and registers their keywords.
+void CreateSettingsTables(RunState& run);
+
+// Returns normally with setting 1 naming the areas file, or ends the run.
+void StartUp(RunState& run, const std::vector<std::string>& args);
+
+// 1 for "YES", 0 when "NO" occurs, else the default; on the first three characters, folded.
+uint8_t ReadYesNo(std::string_view value, uint8_t defaultValue);
+// The PathFirstChars number: 12 unless the value is a number, else clamped to 3..44.
+uint8_t PathFirstCharsFrom(std::string_view value);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_MAIN_STARTUP_H_

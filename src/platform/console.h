@@ -1,0 +1,69 @@
+// The text console the whole program writes to and reads keys from: an 80x25
+// DOS-style screen. Two back ends: ScriptedConsole (tests) and TerminalConsole.
+#ifndef ZELVANE_PLATFORM_CONSOLE_H_
+#define ZELVANE_PLATFORM_CONSOLE_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace zelvane {
+
+constexpr int kScreenCols = 80;
+constexpr int kScreenRows = 25;
+
+// DOS text palette numbers used by the program.
+enum Color : uint8_t {
+  kBlack = 0, kGreen = 2, kRed = 4, kBrown = 6, kLightGrey = 7,
+  kLightGreen = 10, kLightRed = 12, kYellow = 14, kWhite = 15,
+};
+
+// Scan codes of the extended keys, delivered as 0 followed by the code.
+enum ScanCode : uint8_t {
+  kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75,
+  kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
+  kScanIns = 82, kScanDel = 83,
+};
+
+constexpr uint8_t kEsc = 27;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Cursor position, 1-based column and row.
+  virtual void GotoXY(int col, int row) = 0;
+  // Writes code page 866 bytes at the cursor; column 80 wraps, the last row scrolls.
+  virtual void Write(std::string_view text) = 0;
+  virtual void EndLine() = 0;
+  virtual void ClearToEndOfRow() = 0;
+  // Clears in the current background; the cursor goes to column 1, row 1.
+  virtual void ClearScreen() = 0;
+  virtual void SetTextColor(uint8_t color) = 0;
+  virtual void SetBackground(uint8_t color) = 0;
+
+  virtual bool KeyWaiting() = 0;
+  // One key value; an extended key gives 0, then its scan code on the next read.
+  // A console that cannot deliver a key ends the run with a runtime error.
+  virtual uint8_t ReadKey() = 0;
+
+  virtual void StartTone(int hertz) = 0;
+  virtual void Wait(int milliseconds) = 0;
+  virtual void StopTone() = 0;
+
+  virtual void HideCursor() = 0;
+  virtual void ShowCursor() = 0;
+
+  // The list screen runs between these two; a terminal shows it on its
+  // alternate screen, the cell model simply carries on.
+  virtual void BeginFullScreen() = 0;
+  virtual void EndFullScreen() = 0;
+
+  void WriteLine(std::string_view text) {
+    Write(text);
+    EndLine();
+  }
+};
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_PLATFORM_CONSOLE_H_

@@ -1,0 +1,316 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace zelvane {
+namespace {
+
+std::string AsciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string DirName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool LStat(const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
+
+long long MTimeNs(const struct stat& st) {
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SyncDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The file a symbolic link finally names; the path itself otherwise.
+std::string FollowLinks(const std::string& path) {
+  struct stat st;
+  if (!LStat(path, &st) || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+}  // namespace
+
+Files::Files(std::string work_dir, std::string root_dir)
+    : work_dir_(std::move(work_dir)), root_dir_(std::move(root_dir)) {}
+
+std::string Files::MapPath(std::string_view dos_path) const {
+  size_t i = 0;
+  std::string path = work_dir_;
+  if (!dos_path.empty() && IsSeparator(dos_path[0])) path = root_dir_;
+  while (i < dos_path.size()) {
+    while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
+    size_t start = i;
+    while (i < dos_path.size() && !IsSeparator(dos_path[i])) ++i;
+    if (i == start) break;
+    std::string name(dos_path.substr(start, i - start));
+    path = (name == "." || name == "..") ? JoinPath(path, name) : ResolveIn(path, name);
+  }
+  return path;
+}
+
+std::string Files::ResolveIn(const std::string& dir, const std::string& name) const {
+  std::string exact = JoinPath(dir, name);
+  struct stat st;
+  if (LStat(exact, &st)) return exact;
+  struct stat dir_st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &dir_st) != 0) return exact;
+  FoldedDir& folded = folded_[dir];
+  if (folded.by_lower.empty() || folded.mtime_ns != MTimeNs(dir_st)) {
+    folded.by_lower.clear();
+    folded.mtime_ns = MTimeNs(dir_st);
+    if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        // The first of several case variants wins, in directory order.
+        folded.by_lower.emplace(AsciiLower(e->d_name), e->d_name);
+      }
+      ::closedir(d);
+    }
+  }
+  auto it = folded.by_lower.find(AsciiLower(name));
+  return it == folded.by_lower.end() ? exact : JoinPath(dir, it->second);
+}
+
+void Files::Changed(const std::string& os_path) {
+  // Our own change of a folder makes its cached listing stale; drop it so the
+  // next lookup reads the folder again.
+  folded_.erase(DirName(os_path));
+}
+
+void Files::FailOn(FileOp op, int nth, std::string path_part) {
+  faults_.push_back(Fault{op, nth, std::move(path_part)});
+}
+
+void Files::FailNthOperation(long nth) { fail_at_operation_ = operations_ + nth; }
+
+bool Files::ShouldFail(FileOp op, std::string_view dos_path) {
+  ++operations_;
+  bool fail = operations_ == fail_at_operation_;
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->op != op || dos_path.find(it->path_part) == std::string_view::npos) continue;
+    if (--it->countdown == 0) {
+      faults_.erase(it);
+      fail = true;
+      break;
+    }
+  }
+  return fail;
+}
+
+bool Files::Erase(std::string_view dos_path) {
+  if (ShouldFail(FileOp::kErase, dos_path)) return false;
+  if (dos_path.empty()) return false;
+  std::string path = MapPath(dos_path);
+  struct stat st;
+  if (!LStat(path, &st) || S_ISDIR(st.st_mode)) return false;
+  if (::unlink(path.c_str()) != 0) return false;
+  Changed(path);
+  return true;
+}
+
+bool Files::Replace(std::string_view from, std::string_view to) {
+  if (ShouldFail(FileOp::kRename, to)) return false;
+  std::string source = MapPath(from);
+  std::string target = FollowLinks(MapPath(to));
+  struct stat old_st;
+  if (::stat(target.c_str(), &old_st) == 0) {
+    ::chmod(source.c_str(), old_st.st_mode & 07777);
+    // Only root may give a file away; elsewhere the owner simply stays ours.
+    if (::chown(source.c_str(), old_st.st_uid, old_st.st_gid) != 0) {
+      (void)::chown(source.c_str(), static_cast<uid_t>(-1), old_st.st_gid);
+    }
+  }
+  if (::rename(source.c_str(), target.c_str()) != 0) return false;
+  SyncDirectory(DirName(target));
+  Changed(source);
+  Changed(target);
+  return true;
+}
+
+bool Files::Exists(std::string_view dos_path) const {
+  if (dos_path.empty()) return false;
+  struct stat st;
+  return LStat(MapPath(dos_path), &st);
+}
+
+bool Files::SameFile(std::string_view a, std::string_view b) const {
+  std::string pa = MapPath(a);
+  std::string pb = MapPath(b);
+  if (pa == pb) return true;
+  struct stat sa, sb;
+  if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* names) {
+  names->clear();
+  if (ShouldFail(FileOp::kList, dos_dir)) return false;
+  std::string path = dos_dir.empty() ? root_dir_ : MapPath(dos_dir);
+  DIR* d = ::opendir(path.c_str());
+  if (d == nullptr) return false;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names->push_back(std::move(name));
+  }
+  ::closedir(d);
+  return true;
+}
+
+bool TextReader::Open(Files& files, std::string_view dos_path) {
+  files_ = &files;
+  path_ = std::string(dos_path);
+  if (files.ShouldFail(FileOp::kOpen, dos_path) || dos_path.empty()) return false;
+  // Non-blocking, so that a FIFO at the name cannot hang the open.
+  int fd = ::open(files.MapPath(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  data_.clear();
+  read_error_ = false;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read_error_ = true;
+    if (n <= 0) break;
+    data_.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  // Character 26 ends the text.
+  end_ = data_.find('\x1a');
+  if (end_ == std::string::npos) end_ = data_.size();
+  pos_ = 0;
+  saw_line_end_ = false;
+  line_end_ = LineEnd::kCrLf;
+  open_ = true;
+  return true;
+}
+
+bool TextReader::AtEnd(bool* at_end) {
+  if (files_->ShouldFail(FileOp::kEof, path_) || !open_) return false;
+  *at_end = pos_ >= end_ && !read_error_;
+  return true;
+}
+
+bool TextReader::ReadLine(std::string* line) {
+  line->clear();
+  if (files_->ShouldFail(FileOp::kRead, path_) || !open_ || read_error_) return false;
+  size_t stop = pos_;
+  while (stop < end_ && data_[stop] != '\r' && data_[stop] != '\n') ++stop;
+  line->assign(data_, pos_, stop - pos_);
+  pos_ = stop;
+  if (pos_ >= end_) return true;
+  bool lone_lf = data_[pos_] == '\n';
+  ++pos_;
+  if (!lone_lf && pos_ < end_ && data_[pos_] == '\n') ++pos_;
+  if (!saw_line_end_) {
+    saw_line_end_ = true;
+    line_end_ = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
+  }
+  return true;
+}
+
+bool TextReader::Close() {
+  bool was_open = open_;
+  open_ = false;
+  data_.clear();
+  data_.shrink_to_fit();
+  if (files_ != nullptr && files_->ShouldFail(FileOp::kClose, path_)) return false;
+  return was_open;
+}
+
+TextWriter::~TextWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_end) {
+  files_ = &files;
+  path_ = std::string(dos_path);
+  line_end_ = line_end;
+  buffer_.clear();
+  failed_ = false;
+  if (files.ShouldFail(FileOp::kCreate, dos_path) || dos_path.empty()) return false;
+  std::string os_path = files.MapPath(dos_path);
+  int fd = ::open(os_path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  files.Changed(os_path);
+  return true;
+}
+
+bool TextWriter::WriteLine(std::string_view line) {
+  if (files_->ShouldFail(FileOp::kWrite, path_) || fd_ < 0 || failed_) return false;
+  buffer_.append(line);
+  buffer_.append(line_end_ == LineEnd::kLf ? "\n" : "\r\n");
+  if (buffer_.size() >= 65536 && !Flush()) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool TextWriter::Flush() {
+  bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return ok;
+}
+
+bool TextWriter::Close() {
+  if (fd_ < 0) return false;
+  bool ok = !files_->ShouldFail(FileOp::kClose, path_);
+  ok = Flush() && ok;
+  ok = ::fsync(fd_) == 0 && ok;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  return ok && !failed_;
+}
+
+}  // namespace zelvane

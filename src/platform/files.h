@@ -1,0 +1,134 @@
+// File services over POSIX with DOS path semantics, and the fault hook that
+// lets tests fail any single file operation.
+//
+// Paths: '\' and '/' both separate; a relative path starts at the working
+// folder, an absolute one at the root folder. A component that does not exist
+// in its exact case resolves to an existing entry equal to it ignoring ASCII
+// case. Names are never cut.
+#ifndef ZELVANE_PLATFORM_FILES_H_
+#define ZELVANE_PLATFORM_FILES_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane {
+
+enum class FileOp { kOpen, kCreate, kRead, kEof, kWrite, kClose, kErase, kRename, kList };
+
+enum class LineEnd { kCrLf, kLf };
+
+class Files {
+ public:
+  explicit Files(std::string work_dir, std::string root_dir = "/");
+
+  std::string MapPath(std::string_view dos_path) const;
+  const std::string& work_dir() const { return work_dir_; }
+
+  // Test hooks. The nth call from now of `op` whose DOS path contains
+  // `path_part` fails, once.
+  void FailOn(FileOp op, int nth = 1, std::string path_part = "");
+  // The nth file operation from now, of any kind, fails, once.
+  void FailNthOperation(long nth);
+  // File operations performed so far (each counted whether or not it failed).
+  long operations() const { return operations_; }
+  // Every file primitive asks this first; true when it is to fail.
+  bool ShouldFail(FileOp op, std::string_view dos_path);
+
+  // Erases one file (not a directory); false when nothing was erased.
+  bool Erase(std::string_view dos_path);
+  // Puts `from` in place of `to` in one step. A symbolic link at `to` stays and
+  // its target is replaced; the new file takes the old one's permission bits
+  // (and owner, where allowed). False when `to` was left as it was.
+  bool Replace(std::string_view from, std::string_view to);
+  bool Exists(std::string_view dos_path) const;
+  // True when both names reach one file (or would, once created).
+  bool SameFile(std::string_view a, std::string_view b) const;
+  // Every entry name of a directory but "." and ".."; false when it cannot be read.
+  bool ListDirectory(std::string_view dos_dir, std::vector<std::string>* names);
+
+  // Keeps the case-folding cache in step with a change this program made.
+  void Changed(const std::string& os_path);
+
+ private:
+  struct Fault {
+    FileOp op;
+    int countdown;
+    std::string path_part;
+  };
+  struct FoldedDir {
+    long long mtime_ns = 0;
+    std::map<std::string, std::string> by_lower;
+  };
+  std::string ResolveIn(const std::string& dir, const std::string& name) const;
+
+  std::string work_dir_;
+  std::string root_dir_;
+  std::vector<Fault> faults_;
+  long fail_at_operation_ = 0;
+  long operations_ = 0;
+  mutable std::map<std::string, FoldedDir> folded_;
+};
+
+// Reads a text file line by line: a line ends at CR, at CR LF or at a lone LF;
+// a character 26 ends the text. Lines come back whole, however long.
+class TextReader {
+ public:
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Fails for an empty name, a missing file and anything but a regular file.
+  bool Open(Files& files, std::string_view dos_path);
+  // Sets *at_end; false when the test itself failed.
+  bool AtEnd(bool* at_end);
+  // False on a read failure.
+  bool ReadLine(std::string* line);
+  bool Close();
+  bool is_open() const { return open_; }
+  // The style of the first line end met: LF when it was a lone LF.
+  LineEnd line_end() const { return line_end_; }
+
+ private:
+  Files* files_ = nullptr;
+  std::string path_;
+  std::string data_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool open_ = false;
+  bool read_error_ = false;
+  bool saw_line_end_ = false;
+  LineEnd line_end_ = LineEnd::kCrLf;
+};
+
+// Writes a text file line by line, each line followed by the chosen line end.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter();
+
+  // Creates the file or empties it; never writes through a symbolic link at
+  // the name, and never to anything but a regular file.
+  bool Create(Files& files, std::string_view dos_path, LineEnd line_end = LineEnd::kCrLf);
+  bool WriteLine(std::string_view line);
+  // Completes the file: flushes, syncs and closes. False when that failed.
+  bool Close();
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  bool Flush();
+
+  Files* files_ = nullptr;
+  std::string path_;
+  std::string buffer_;
+  int fd_ = -1;
+  bool failed_ = false;
+  LineEnd line_end_ = LineEnd::kCrLf;
+};
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_PLATFORM_FILES_H_

@@ -1,0 +1,74 @@
+// The console for tests: the cell model, a queue of keys, a virtual clock and
+// a record of tones. Reading from an empty key queue is a console failure.
+#ifndef ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_
+#define ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/cell_screen.h"
+#include "platform/console.h"
+
+namespace zelvane {
+
+struct Tone {
+  int hertz;
+  long start_ms;
+  long stop_ms;  // -1 while sounding
+};
+
+class ScriptedConsole : public Console {
+ public:
+  // Queues plain key values (each byte one key).
+  void Type(std::string_view keys);
+  void Key(uint8_t value) { keys_.push_back(value); }
+  // Queues an extended key: 0, then its scan code.
+  void Extended(uint8_t scan) {
+    keys_.push_back(0);
+    keys_.push_back(scan);
+  }
+  size_t keys_left() const { return keys_.size(); }
+
+  const CellScreen& screen() const { return screen_; }
+  long now_ms() const { return now_ms_; }
+  const std::vector<Tone>& tones() const { return tones_; }
+  bool full_screen() const { return full_screen_; }
+  int full_screen_entries() const { return full_screen_entries_; }
+  // Every text written, with "\n" for each line end: the run's transcript.
+  const std::string& transcript() const { return transcript_; }
+
+  void GotoXY(int col, int row) override { screen_.GotoXY(col, row); }
+  void Write(std::string_view text) override;
+  void EndLine() override;
+  void ClearToEndOfRow() override { screen_.ClearToEndOfRow(); }
+  void ClearScreen() override { screen_.ClearScreen(); }
+  void SetTextColor(uint8_t color) override { screen_.SetTextColor(color); }
+  void SetBackground(uint8_t color) override { screen_.SetBackground(color); }
+  bool KeyWaiting() override { return !keys_.empty(); }
+  uint8_t ReadKey() override;
+  void StartTone(int hertz) override { tones_.push_back({hertz, now_ms_, -1}); }
+  void Wait(int milliseconds) override { now_ms_ += milliseconds; }
+  void StopTone() override;
+  void HideCursor() override { screen_.set_cursor_visible(false); }
+  void ShowCursor() override { screen_.set_cursor_visible(true); }
+  void BeginFullScreen() override {
+    full_screen_ = true;
+    ++full_screen_entries_;
+  }
+  void EndFullScreen() override { full_screen_ = false; }
+
+ private:
+  CellScreen screen_;
+  std::deque<uint8_t> keys_;
+  std::vector<Tone> tones_;
+  std::string transcript_;
+  long now_ms_ = 0;
+  bool full_screen_ = false;
+  int full_screen_entries_ = 0;
+};
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_

@@ -1,0 +1,7 @@
+#include "purge/purge.h"
+
+namespace zelvane {
+
+void PurgeDeadBases(RunState&) {}
+
+}  // namespace zelvane

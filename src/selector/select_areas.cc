@@ -1,0 +1,7 @@
+#include "selector/select_areas.h"
+
+namespace zelvane {
+
+void SelectAreas(RunState&) {}
+
+}  // namespace zelvane

@@ -1,0 +1,13 @@
+// The area list screen: the operator marks and deletes areas.
+#ifndef ZELVANE_SELECTOR_SELECT_AREAS_H_
+#define ZELVANE_SELECTOR_SELECT_AREAS_H_
+
+#include "main/run_state.h"
+
+namespace zelvane {
+
+void SelectAreas(RunState& run);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_SELECTOR_SELECT_AREAS_H_

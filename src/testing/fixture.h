@@ -1,0 +1,65 @@
+// Test support: a scratch folder, the platform pieces over it, and a whole run
+// driven in-process against the scripted console.
+#ifndef ZELVANE_TESTING_FIXTURE_H_
+#define ZELVANE_TESTING_FIXTURE_H_
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/run_state.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "platform/scripted_console.h"
+
+namespace zelvane {
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // An OS path inside the folder.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Whole-file helpers on OS paths.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+void MakeDir(const std::string& path);
+
+// A scratch node: folder, files, heap and console, ready for one run.
+struct Node {
+  TempDir dir;
+  Files files{dir.path()};
+  Heap heap;
+  ScriptedConsole console;
+  std::ostringstream err;
+
+  // A file of the node, by name relative to its folder.
+  void Put(const std::string& name, const std::string& bytes) { WriteFile(dir / name, bytes); }
+  std::string Get(const std::string& name) const { return ReadFile(dir / name); }
+  bool Has(const std::string& name) const { return FileExists(dir / name); }
+  // Runs the program with these parameters; returns its exit code.
+  int Run(const std::vector<std::string>& args = {});
+  // A run state over this node, for driving one phase alone.
+  RunState State() { return RunState(console, files, heap); }
+  // The screen's rows 1..25, trailing blanks removed, up to the last non-empty one.
+  std::vector<std::string> Screen() const;
+};
+
+// Lines joined with CR LF after each.
+std::string CrLf(const std::vector<std::string>& lines);
+// Lines joined with LF after each.
+std::string Lf(const std::vector<std::string>& lines);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_TESTING_FIXTURE_H_

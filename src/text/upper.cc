@@ -1,0 +1,24 @@
+#include "text/upper.h"
+
+namespace zelvane {
+
+uint8_t UpperChar(uint8_t c) {
+  if (c >= 97 && c <= 122) return c - 32;    // a..z
+  if (c >= 160 && c <= 175) return c - 32;   // а..п
+  if (c >= 224 && c <= 239) return c - 80;   // р..я
+  return c;
+}
+
+void UpperString(std::string& s) {
+  for (char& c : s) c = static_cast<char>(UpperChar(static_cast<uint8_t>(c)));
+}
+
+uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+void SwapStrings(std::string& a, std::string& b) { a.swap(b); }
+
+std::string Capped(std::string_view text, size_t capacity) {
+  return std::string(text.substr(0, capacity));
+}
+
+}  // namespace zelvane
