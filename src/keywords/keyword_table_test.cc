@@ -1,0 +1,200 @@
+#include "keywords/keyword_table.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/run_exit.h"
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+// The program's own two tables, as examples: Squish, PathFirstChars, Mark
+// case-sensitive; AreaFile case-insensitive.
+class KeywordReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CreateKeywordTable(settings, false, node.heap));
+    RegisterKeyword(settings, "Squish ", -1, "", node.heap);
+    RegisterKeyword(settings, "PathFirstChars ", 2, "12", node.heap);
+    RegisterKeyword(settings, "Mark ", 1, "-", node.heap);
+    ASSERT_TRUE(CreateKeywordTable(areaFile, true, node.heap));
+    RegisterKeyword(areaFile, "AreaFile ", -1, "", node.heap);
+  }
+  ReadResult Read(KeywordTableRef& table, const std::string& bytes) {
+    node.Put("test.ctl", bytes);
+    return ReadKeywordFile(table, "test.ctl", node.files);
+  }
+
+  Node node;
+  KeywordTableRef settings;
+  KeywordTableRef areaFile;
+};
+
+TEST_F(KeywordReader, LineMatching) {
+  struct Case {
+    const char* line;
+    bool caseInsensitive;
+    std::string expected;  // value of index 1; "<default>" when not matched
+  };
+  const Case cases[] = {
+      {"Squish", false, "<default>"},
+      {"SquishCfg c:\\x", false, "<default>"},
+      {"squish c:\\squish\\squish.cfg", false, "<default>"},
+      {"Squish c:\\squish\\squish.cfg", false, "c:\\squish\\squish.cfg"},
+      {"Squish    c:\\path  ", false, "c:\\path  "},
+      {"Squish \tc:\\path", false, "\tc:\\path"},
+      {"Squish ", false, ""},
+      {"AREAFILE D:\\Toss\\Areas.bbs", true, "D:\\Toss\\Areas.bbs"},
+      {"areafile d:\\toss", true, "d:\\toss"},
+      {"AreaFile x", true, "x"},
+      {"AreaFil x", true, "<default>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    KeywordTableRef fresh;
+    ASSERT_TRUE(CreateKeywordTable(fresh, c.caseInsensitive, node.heap));
+    RegisterKeyword(fresh, c.caseInsensitive ? "AreaFile " : "Squish ", -1, "<default>", node.heap);
+    EXPECT_EQ(Read(fresh, std::string(c.line) + "\r\n"), kReadOk);
+    EXPECT_EQ(GetKeywordValue(fresh, 1), c.expected);
+  }
+}
+
+TEST_F(KeywordReader, MaxLengthLaterLinesAndDefaults) {
+  EXPECT_EQ(Read(settings, CrLf({"PathFirstChars 123", "Squish a", "; comment", "Squish b", "Mark "})),
+            kReadOk);
+  EXPECT_EQ(GetKeywordValue(settings, 2), "12");  // cut to two characters
+  EXPECT_EQ(GetKeywordValue(settings, 1), "b");   // the later line wins
+  EXPECT_EQ(GetKeywordValue(settings, 3), "");    // found empty: no default
+}
+
+TEST_F(KeywordReader, EmptyFileGivesDefaultsMissingFileGivesNone) {
+  EXPECT_EQ(Read(settings, ""), kReadOk);
+  EXPECT_EQ(GetKeywordValue(settings, 2), "12");
+  EXPECT_EQ(GetKeywordValue(settings, 3), "-");
+
+  KeywordTableRef other;
+  ASSERT_TRUE(CreateKeywordTable(other, false, node.heap));
+  RegisterKeyword(other, "Mark ", 1, "-", node.heap);
+  EXPECT_EQ(ReadKeywordFile(other, "missing.ctl", node.files), kReadCannotOpen);
+  EXPECT_EQ(GetKeywordValue(other, 1), "");
+  EXPECT_EQ(ReadKeywordFile(other, "", node.files), kReadCannotOpen);
+}
+
+TEST_F(KeywordReader, DefaultsOnlyAfterASuccessfulRead) {
+  SetKeywordValue(settings, 2, "7");
+  node.files.FailOn(FileOp::kRead, 2);
+  EXPECT_EQ(Read(settings, CrLf({"Squish first", "Mark *", "PathFirstChars 5"})), kReadError);
+  EXPECT_EQ(GetKeywordValue(settings, 1), "first");
+  EXPECT_EQ(GetKeywordValue(settings, 2), "7");
+  EXPECT_EQ(GetKeywordValue(settings, 3), "");
+  // A caller's value does not survive a successful read.
+  EXPECT_EQ(Read(settings, CrLf({"Squish x"})), kReadOk);
+  EXPECT_EQ(GetKeywordValue(settings, 2), "12");
+  // A second read applies no defaults.
+  SetKeywordValue(settings, 2, "9");
+  EXPECT_EQ(Read(settings, CrLf({"Squish y"})), kReadOk);
+  EXPECT_EQ(GetKeywordValue(settings, 2), "9");
+}
+
+TEST_F(KeywordReader, LongLinesAreUsedByTheirFirst255Characters) {
+  std::string path(300, 'p');
+  EXPECT_EQ(Read(settings, "Squish " + path + "\r\n"), kReadOk);
+  EXPECT_EQ(GetKeywordValue(settings, 1), std::string(255 - 7, 'p'));
+}
+
+TEST_F(KeywordReader, UnixAndOldMacLineEnds) {
+  EXPECT_EQ(Read(settings, "Squish a\nMark *\rPathFirstChars 7\x1aSquish z\r\n"), kReadOk);
+  EXPECT_EQ(GetKeywordValue(settings, 1), "a");
+  EXPECT_EQ(GetKeywordValue(settings, 3), "*");
+  EXPECT_EQ(GetKeywordValue(settings, 2), "7");
+}
+
+TEST_F(KeywordReader, FailedEndOfFileTestIsARuntimeError) {
+  node.files.FailOn(FileOp::kEof, 2);
+  node.Put("test.ctl", CrLf({"Squish a", "Mark b"}));
+  try {
+    ReadKeywordFile(settings, "test.ctl", node.files);
+    FAIL() << "expected a runtime error";
+  } catch (const RunExit& exit) {
+    EXPECT_EQ(exit.code, kErrorDiskRead);
+    EXPECT_EQ(exit.message.rfind("Runtime error 100 at ", 0), 0u);
+  }
+}
+
+TEST_F(KeywordReader, IndexesOutOfRangeAndAbsentTables) {
+  EXPECT_EQ(GetKeywordValue(settings, 0), "");
+  EXPECT_EQ(GetKeywordValue(settings, 4), "");
+  SetKeywordValue(settings, 4, "x");
+  ResetKeywordValue(settings, 0);
+  KeywordTableRef absent;
+  EXPECT_FALSE(RegisterKeyword(absent, "Squish ", -1, "", node.heap));
+  EXPECT_EQ(ReadKeywordFile(absent, "test.ctl", node.files), kReadNoTable);
+  EXPECT_EQ(GetKeywordValue(absent, 1), "");
+  SetKeywordValue(absent, 1, "x");
+  FreeKeywordTable(absent, node.heap);
+}
+
+TEST_F(KeywordReader, SetCutsToMaxLengthDefaultsStayWhole) {
+  KeywordTableRef table;
+  ASSERT_TRUE(CreateKeywordTable(table, false, node.heap));
+  RegisterKeyword(table, "Mark ", 1, "long default", node.heap);
+  SetKeywordValue(table, 1, "abc");
+  EXPECT_EQ(GetKeywordValue(table, 1), "a");
+  ResetKeywordValue(table, 1);
+  EXPECT_EQ(GetKeywordValue(table, 1), "long default");
+  EXPECT_EQ(Read(table, ""), kReadOk);
+  EXPECT_EQ(GetKeywordValue(table, 1), "long default");
+}
+
+TEST(KeywordTable, HoldsAtMost255Keywords) {
+  Heap heap;
+  KeywordTableRef table;
+  ASSERT_TRUE(CreateKeywordTable(table, false, heap));
+  for (int i = 1; i <= 255; ++i) {
+    ASSERT_TRUE(RegisterKeyword(table, "K" + std::to_string(i) + " ", -1, "", heap));
+  }
+  EXPECT_FALSE(RegisterKeyword(table, "K256 ", -1, "", heap));
+  EXPECT_EQ(table->entries.size(), 255u);
+}
+
+TEST(KeywordTable, MemoryThresholds) {
+  struct Case {
+    size_t budget;
+    bool created;
+    bool registered;
+  };
+  // A table needs more than 1026 bytes free; an entry at least 770 after it.
+  const Case cases[] = {
+      {1026, false, false},
+      {1027, true, false},
+      {1026 + 770 - 1, true, false},
+      {1026 + 770, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    Heap heap;
+    heap.SetBudget(c.budget);
+    KeywordTableRef table;
+    EXPECT_EQ(CreateKeywordTable(table, false, heap), c.created);
+    EXPECT_EQ(table != nullptr, c.created);
+    EXPECT_EQ(RegisterKeyword(table, "Squish ", -1, "", heap), c.registered);
+    FreeKeywordTable(table, heap);
+    if (c.created) {
+      EXPECT_EQ(heap.LargestFreeBlock(), c.budget);
+    }
+  }
+}
+
+TEST(KeywordTable, CaseInsensitiveKeywordsAreStoredUpperCaseValuesKeepTheirCase) {
+  Node node;
+  KeywordTableRef table;
+  ASSERT_TRUE(CreateKeywordTable(table, true, node.heap));
+  RegisterKeyword(table, "AreaFile ", -1, "", node.heap);
+  EXPECT_EQ(table->entries[0].keyword, "AREAFILE ");
+  node.Put("a.cfg", "\xa0reaFile x\r\nareaFILE MiXed\r\n");
+  EXPECT_EQ(ReadKeywordFile(table, "a.cfg", node.files), kReadOk);
+  EXPECT_EQ(GetKeywordValue(table, 1), "MiXed");
+}
+
+}  // namespace
+}  // namespace zelvane

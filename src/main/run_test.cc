@@ -1,0 +1,203 @@
+// Whole runs of the program, in-process, checked on the cell model.
+#include "main/run.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Every cell of the rows shown is in this colour on black.
+void ExpectRowColours(const Node& node, int row, uint8_t fg) {
+  const std::string text = node.console.screen().RowText(row);
+  for (int col = 1; col <= static_cast<int>(text.size()); ++col) {
+    const Cell& cell = node.console.screen().At(col, row);
+    EXPECT_EQ(cell.fg, fg) << "row " << row << " col " << col;
+    EXPECT_EQ(cell.bg, kBlack) << "row " << row << " col " << col;
+  }
+}
+
+// The lines the run wrote, in order, up to its n-th line.
+Lines TranscriptHead(const Node& node, size_t n) {
+  Lines lines;
+  std::string line;
+  for (char c : node.console.transcript()) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+    if (lines.size() == n) break;
+  }
+  return lines;
+}
+
+// A node whose run can go all the way: an areas file with one area.
+void PutWorkingNode(Node& node, const Lines& ctl) {
+  node.Put("zelvane.ctl", CrLf(ctl));
+  node.Put("areas.cfg", CrLf({"EchoArea ONE one"}));
+  MakeDir(node.dir / "echo");
+  // Enough for a debug pause and the list screen, whichever comes.
+  node.console.Type("x\x1b");
+}
+
+TEST(Run, WithoutControlFile) {
+  Node node;
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+                                  "Cannot open CTL - disk error or not found"}));
+  for (int row = 1; row <= 3; ++row) ExpectRowColours(node, row, kLightGrey);
+  EXPECT_EQ(node.err.str(), "");
+}
+
+TEST(Run, WithoutSquishLine) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"; nothing here", "squish lower.cfg"}));
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+                                  "Error!", "Squish CFG file not found ()!"}));
+  ExpectRowColours(node, 2, kLightGrey);
+  ExpectRowColours(node, 3, kLightRed);
+  ExpectRowColours(node, 4, kLightRed);
+  EXPECT_EQ(node.console.screen().text_color(), kLightGrey);
+}
+
+TEST(Run, SwitchLines) {
+  struct Case {
+    Lines args;
+    Lines expected;
+  };
+  const std::string debug = "Work in debug mode optionally.";
+  const std::string purge = "Purge dead area's files mode enabled.";
+  const Case cases[] = {
+      {{}, {}},
+      {{"dp"}, {debug, purge}},
+      {{"UPDATE"}, {debug, purge}},
+      {{"P"}, {purge}},
+      {{"x", "D"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    Node node;
+    PutWorkingNode(node, {"Squish areas.cfg", "Echo echo"});
+    EXPECT_EQ(node.Run(c.args), 0);
+    Lines expected = {"Zelvane 0.22 + Tessil 0.2"};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    expected.push_back("Reading zelvane.ctl... Done.");
+    EXPECT_EQ(TranscriptHead(node, expected.size()), expected);
+    EXPECT_NE(node.console.transcript().find("Zelvane 0.22\nAll OK. Bye.\n"), std::string::npos);
+    EXPECT_TRUE(node.console.screen().cursor_visible());
+  }
+}
+
+TEST(Run, ParTossConfigurationNamesTheAreasFile) {
+  Node node;
+  PutWorkingNode(node, {"Squish ignored.cfg", "ParToss yes", "ParTossCFG toss\\partoss.cfg"});
+  MakeDir(node.dir / "toss");
+  node.Put("toss/partoss.cfg", CrLf({"AREAFILE first.cfg", "; comment", "AreaFile areas.cfg"}));
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(TranscriptHead(node, 3),
+            (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+                   "Reading toss\\partoss.cfg... Done."}));
+  EXPECT_NE(node.console.transcript().find("areas.cfg"), std::string::npos);
+  EXPECT_EQ(node.console.transcript().find("ignored.cfg"), std::string::npos);
+  EXPECT_EQ(node.console.transcript().find("first.cfg"), std::string::npos);
+}
+
+TEST(Run, ParTossConfigurationMissingOrUnnamed) {
+  struct Case {
+    std::string cfgLine;
+    std::string readingLine;
+  };
+  const Case cases[] = {
+      {"ParTossCFG missing.cfg", "Reading missing.cfg... Cannot open CTL - disk error or not found"},
+      {"ParTossCFG ", "Reading ... Cannot open CTL - disk error or not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cfgLine);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "ParToss Yes", c.cfgLine}));
+    EXPECT_EQ(node.Run(), 0);
+    EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+                                    c.readingLine}));
+    ExpectRowColours(node, 3, kLightGrey);
+  }
+}
+
+TEST(Run, ParTossConfigurationWithoutAreaFile) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "ParToss yes", "ParTossCFG toss.cfg"}));
+  node.Put("toss.cfg", CrLf({"; no area file here"}));
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Screen(),
+            (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+                   "Reading toss.cfg... Done.", "Error!", "Squish CFG file not found ()!"}));
+}
+
+TEST(Run, NoMemoryForTheTables) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
+  node.heap.SetBudget(1000);
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+                                  "Trying write to NIL pointer"}));
+}
+
+TEST(Run, ControlFileReadErrors) {
+  struct Case {
+    FileOp op;
+    int nth;
+    Lines screen;
+  };
+  const Case cases[] = {
+      // The first read of zelvane.ctl fails.
+      {FileOp::kRead, 1,
+       {"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", "Error reading CTL"}},
+      // The second read, for AreaFile, fails to open.
+      {FileOp::kOpen, 2,
+       {"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+        "Cannot open CTL - disk error or not found"}},
+  };
+  for (const Case& c : cases) {
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
+    node.files.FailOn(c.op, c.nth, "zelvane.ctl");
+    EXPECT_EQ(node.Run(), 0);
+    EXPECT_EQ(node.Screen(), c.screen);
+  }
+}
+
+TEST(Run, UnhandledFileFailureIsARuntimeError) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
+  node.files.FailOn(FileOp::kEof, 1, "zelvane.ctl");
+  EXPECT_EQ(node.Run(), 100);
+  EXPECT_EQ(node.err.str().rfind("Runtime error 100 at ", 0), 0u);
+  EXPECT_EQ(node.err.str().back(), '\n');
+}
+
+TEST(Run, HelpAndVersionChangeNothing) {
+  for (const char* arg : {"--help", "-h", "-?", "/?", "--version"}) {
+    SCOPED_TRACE(arg);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
+    node.Put("areas.cfg", CrLf({"EchoArea ONE one"}));
+    EXPECT_EQ(node.Run({arg}), 0);
+    Lines screen = node.Screen();
+    ASSERT_FALSE(screen.empty());
+    if (std::string(arg) == "--version") {
+      EXPECT_EQ(screen, (Lines{"Zelvane 0.22"}));
+    } else {
+      EXPECT_EQ(screen[0].rfind("Usage: zelvane", 0), 0u);
+    }
+    EXPECT_EQ(node.console.transcript().find("Reading"), std::string::npos);
+    EXPECT_FALSE(node.Has("areas.bak"));
+  }
+}
+
+}  // namespace
+}  // namespace zelvane

@@ -1,0 +1,124 @@
+#include "main/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/run_exit.h"
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+TEST(ReadYesNo, FirstThreeCharactersFolded) {
+  struct Case {
+    const char* value;
+    uint8_t defaultValue;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {"yes", 0, 1}, {"Yes", 0, 1},  {"Yesterday", 0, 1}, {"no", 1, 0}, {"Non", 1, 0},
+      {"ANO", 1, 0}, {"NO", 1, 0},   {"Y", 0, 0},         {"1", 1, 1},  {"on", 0, 0},
+      {"", 1, 1},    {"maybe", 1, 1}, {"true", 0, 0},     {"xxno", 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadYesNo(c.value, c.defaultValue), c.expected) << c.value;
+  }
+}
+
+// Start-up on a node with this zelvane.ctl; returns the state it leaves.
+struct StartedRun {
+  explicit StartedRun(const std::vector<std::string>& ctl, std::vector<std::string> args = {}) {
+    node.Put("zelvane.ctl", CrLf(ctl));
+    StartUp(run, args);
+  }
+  Node node;
+  RunState run = node.State();
+};
+
+TEST(StartUp, NormalisesSettings) {
+  struct Case {
+    std::vector<std::string> lines;
+    int pathFirstChars;
+    std::string mark;
+    uint8_t markDown;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {{"PathFirstChars 7"}, 7, "-", 1, ""},
+      {{"PathFirstChars 1"}, 3, "-", 1, ""},
+      {{"PathFirstChars 99"}, 44, "-", 1, ""},
+      {{"PathFirstChars -5"}, 3, "-", 1, ""},
+      {{"PathFirstChars 7 "}, 12, "-", 1, ""},
+      {{"PathFirstChars ab"}, 12, "-", 1, ""},
+      {{"PathFirstChars $F"}, 15, "-", 1, ""},
+      {{"PathFirstChars +9"}, 9, "-", 1, ""},
+      {{"PathFirstChars "}, 12, "-", 1, ""},
+      {{}, 12, "-", 1, ""},
+      {{"Mark    "}, 12, "-", 1, ""},
+      {{"Mark *"}, 12, "*", 1, ""},
+      {{"Mark \t"}, 12, "-", 1, ""},
+      {{"MarkDown NO"}, 12, "-", 0, ""},
+      {{"MarkDown maybe"}, 12, "-", 1, ""},
+      {{"Echo C:\\MAIL\\ECHO\\\\\\"}, 12, "-", 1, "C:\\MAIL\\ECHO"},
+      {{"Echo C:\\MAIL\\ECHO"}, 12, "-", 1, "C:\\MAIL\\ECHO"},
+      {{"Echo \\"}, 12, "-", 1, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> ctl = c.lines;
+    ctl.push_back("Squish areas.cfg");
+    SCOPED_TRACE(ctl.front());
+    StartedRun s(ctl);
+    EXPECT_EQ(s.run.PathFirstChars, c.pathFirstChars);
+    EXPECT_EQ(s.run.Setting(kSettingMark), c.mark);
+    EXPECT_EQ(s.run.MarkDownFlag, c.markDown);
+    EXPECT_EQ(s.run.Setting(kSettingEcho), c.echo);
+    EXPECT_EQ(s.run.AreasPath(), "areas.cfg");
+  }
+}
+
+TEST(StartUp, ParTossValues) {
+  struct Case {
+    const char* value;
+    uint8_t flag;
+  };
+  const Case cases[] = {{"yes", 1}, {"Yes", 1}, {"true", 0}, {"No", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish a.cfg", std::string("ParToss ") + c.value,
+                                  "ParTossCFG toss.cfg"}));
+    node.Put("toss.cfg", CrLf({"AreaFile b.cfg"}));
+    RunState run = node.State();
+    StartUp(run, {});
+    EXPECT_EQ(run.ParTossFlag, c.flag);
+    EXPECT_EQ(run.AreasPath(), c.flag ? "b.cfg" : "a.cfg");
+  }
+}
+
+TEST(StartUp, SwitchLetters) {
+  struct Case {
+    std::vector<std::string> args;
+    uint8_t runMode;
+    uint8_t purge;
+  };
+  const Case cases[] = {
+      {{}, 0, 0},          {{"dp"}, 16, 1},      {{"UPDATE"}, 16, 1}, {{"-d"}, 16, 0},
+      {{"/P"}, 0, 1},      {{"x", "d"}, 0, 0},   {{""}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    StartedRun s({"Squish a.cfg"}, c.args);
+    EXPECT_EQ(s.run.RunMode, c.runMode);
+    EXPECT_EQ(s.run.DebugBase, c.runMode);
+    EXPECT_EQ(s.run.PurgeSwitch, c.purge);
+  }
+}
+
+TEST(StartUp, AreaFileInTheControlFileReplacesSquish) {
+  StartedRun s({"Squish c:\\squish\\squish.cfg", "areafile c:\\areas.cfg"});
+  EXPECT_EQ(s.run.AreasPath(), "c:\\areas.cfg");
+  StartedRun lower({"squish c:\\squish\\squish.cfg", "Squish real.cfg"});
+  EXPECT_EQ(lower.run.AreasPath(), "real.cfg");
+}
+
+}  // namespace
+}  // namespace zelvane

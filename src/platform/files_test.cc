@@ -1,0 +1,192 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+std::vector<std::string> ReadAll(Files& files, const std::string& name, LineEnd* style = nullptr) {
+  TextReader reader;
+  EXPECT_TRUE(reader.Open(files, name));
+  std::vector<std::string> lines;
+  std::string line;
+  bool at_end = false;
+  while (reader.AtEnd(&at_end) && !at_end && reader.ReadLine(&line)) lines.push_back(line);
+  if (style) *style = reader.line_end();
+  reader.Close();
+  return lines;
+}
+
+TEST(TextReader, LineRules) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    Lines lines;
+    LineEnd style;
+  };
+  const Case cases[] = {
+      {"", {}, LineEnd::kCrLf},
+      {"a\r\nb\r\n", {"a", "b"}, LineEnd::kCrLf},
+      {"a\r\nb", {"a", "b"}, LineEnd::kCrLf},
+      {"a\nb\n", {"a", "b"}, LineEnd::kLf},
+      {"a\rb\r", {"a", "b"}, LineEnd::kCrLf},
+      {"a\r\n\r\nb", {"a", "", "b"}, LineEnd::kCrLf},
+      {"a\n\r\nb", {"a", "", "b"}, LineEnd::kLf},
+      {"a\r\nb\x1a" "c\r\n", {"a", "b"}, LineEnd::kCrLf},
+      {"\x1a" "a", {}, LineEnd::kCrLf},
+      {"a\r\r\nb", {"a", "", "b"}, LineEnd::kCrLf},
+      {std::string("n\0l\r\n", 5), {std::string("n\0l", 3)}, LineEnd::kCrLf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    Node node;
+    node.Put("f.txt", c.bytes);
+    LineEnd style;
+    EXPECT_EQ(ReadAll(node.files, "f.txt", &style), c.lines);
+    EXPECT_EQ(style, c.style);
+  }
+}
+
+TEST(TextReader, LongLinesComeBackWhole) {
+  Node node;
+  std::string longLine(100000, 'x');
+  node.Put("f.txt", longLine + "\r\nshort\r\n");
+  EXPECT_EQ(ReadAll(node.files, "f.txt"), (std::vector<std::string>{longLine, "short"}));
+}
+
+TEST(TextReader, RefusesWhatIsNotARegularFile) {
+  Node node;
+  MakeDir(node.dir / "folder");
+  ASSERT_EQ(::mkfifo((node.dir / "fifo").c_str(), 0600), 0);
+  TextReader reader;
+  EXPECT_FALSE(reader.Open(node.files, "folder"));
+  EXPECT_FALSE(reader.Open(node.files, "fifo"));  // and does not hang
+  EXPECT_FALSE(reader.Open(node.files, "missing"));
+  EXPECT_FALSE(reader.Open(node.files, ""));
+}
+
+TEST(TextWriter, WritesChosenLineEndsAndEmptiesOldContents) {
+  Node node;
+  node.Put("out.txt", "old old old old");
+  for (LineEnd style : {LineEnd::kCrLf, LineEnd::kLf}) {
+    TextWriter writer;
+    ASSERT_TRUE(writer.Create(node.files, "out.txt", style));
+    EXPECT_TRUE(writer.WriteLine("a"));
+    EXPECT_TRUE(writer.WriteLine(""));
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(node.Get("out.txt"), style == LineEnd::kLf ? "a\n\n" : "a\r\n\r\n");
+  }
+}
+
+TEST(TextWriter, NeverWritesThroughALinkOrIntoAFolder) {
+  Node node;
+  node.Put("target.txt", "keep me");
+  ASSERT_EQ(::symlink((node.dir / "target.txt").c_str(), (node.dir / "link.txt").c_str()), 0);
+  MakeDir(node.dir / "folder");
+  TextWriter writer;
+  EXPECT_FALSE(writer.Create(node.files, "link.txt"));
+  EXPECT_FALSE(writer.Create(node.files, "folder"));
+  EXPECT_FALSE(writer.Create(node.files, ""));
+  EXPECT_EQ(node.Get("target.txt"), "keep me");
+}
+
+TEST(Files, DosPathsResolveIgnoringCase) {
+  Node node;
+  MakeDir(node.dir / "Mail/Echo");
+  node.Put("Mail/Echo/foo.sqd", "x");
+  struct Case {
+    std::string dos;
+    std::string os;
+  };
+  const Case cases[] = {
+      {"MAIL\\ECHO\\FOO.SQD", node.dir / "Mail/Echo/foo.sqd"},
+      {"mail/echo/foo.sqd", node.dir / "Mail/Echo/foo.sqd"},
+      {"Mail\\\\Echo\\", node.dir / "Mail/Echo"},
+      {"MAIL\\NEW\\FILE.TXT", node.dir / "Mail/NEW/FILE.TXT"},
+      {"\\abs\\PATH", "/abs/PATH"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(node.files.MapPath(c.dos), c.os) << c.dos;
+  // Names are never cut to DOS lengths.
+  std::string longName(120, 'n');
+  EXPECT_EQ(node.files.MapPath(longName), node.dir / longName);
+}
+
+TEST(Files, RootFolderIsSettable) {
+  TempDir root;
+  MakeDir(root / "Echo");
+  Files files("/nowhere", root.path());
+  EXPECT_EQ(files.MapPath("\\ECHO\\a.sqd"), root / "Echo/a.sqd");
+}
+
+TEST(Files, EraseResolvesCaseAndIgnoresFolders) {
+  Node node;
+  node.Put("foo.sqd", "x");
+  MakeDir(node.dir / "dir.sqi");
+  EXPECT_TRUE(node.files.Erase("FOO.SQD"));
+  EXPECT_FALSE(node.Has("foo.sqd"));
+  EXPECT_FALSE(node.files.Erase("FOO.SQD"));
+  EXPECT_FALSE(node.files.Erase("dir.sqi"));
+  EXPECT_TRUE(node.Has("dir.sqi"));
+  // A file made after a failed lookup is found: the folder cache follows changes.
+  node.Put("BAR.SQL", "x");
+  EXPECT_TRUE(node.files.Erase("bar.sql"));
+}
+
+TEST(Files, ReplaceKeepsModeAndFollowsALink) {
+  Node node;
+  MakeDir(node.dir / "real");
+  node.Put("real/areas.cfg", "old");
+  ASSERT_EQ(::chmod((node.dir / "real/areas.cfg").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real/areas.cfg", (node.dir / "areas.cfg").c_str()), 0);
+  node.Put("areas.tmp", "new");
+  ASSERT_TRUE(node.files.Replace("areas.tmp", "areas.cfg"));
+  struct stat st;
+  ASSERT_EQ(::lstat((node.dir / "areas.cfg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(node.Get("real/areas.cfg"), "new");
+  ASSERT_EQ(::stat((node.dir / "real/areas.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(node.Has("areas.tmp"));
+}
+
+TEST(Files, SameFile) {
+  Node node;
+  node.Put("AREAS.BAK", "x");
+  node.Put("other", "y");
+  ASSERT_EQ(::link((node.dir / "other").c_str(), (node.dir / "hard").c_str()), 0);
+  EXPECT_TRUE(node.files.SameFile("AREAS.BAK", "areas.bak"));
+  EXPECT_TRUE(node.files.SameFile("other", "hard"));
+  EXPECT_FALSE(node.files.SameFile("new.txt", "NEW.TXT"));
+  EXPECT_TRUE(node.files.SameFile("new.txt", "new.txt"));
+  EXPECT_FALSE(node.files.SameFile("other", "AREAS.BAK"));
+}
+
+TEST(Files, FaultHookFailsTheChosenOperationOnce) {
+  Node node;
+  node.Put("a.txt", "1\r\n2\r\n");
+  node.files.FailOn(FileOp::kRead, 2, "a.txt");
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(node.files, "a.txt"));
+  std::string line;
+  EXPECT_TRUE(reader.ReadLine(&line));
+  EXPECT_FALSE(reader.ReadLine(&line));
+  EXPECT_TRUE(reader.ReadLine(&line));
+  reader.Close();
+
+  long before = node.files.operations();
+  node.files.FailNthOperation(2);
+  EXPECT_TRUE(node.files.Exists("a.txt"));  // not counted: no hookable operation
+  ASSERT_TRUE(reader.Open(node.files, "a.txt"));
+  bool at_end;
+  EXPECT_FALSE(reader.AtEnd(&at_end));
+  EXPECT_TRUE(reader.AtEnd(&at_end));
+  EXPECT_EQ(node.files.operations(), before + 3);
+}
+
+}  // namespace
+}  // namespace zelvane
