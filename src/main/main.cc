@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,14 @@ int main(int argc, char** argv) {
   std::string work_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
   zelvane::Files files(work_dir);
   zelvane::Heap heap;
+  // A runtime error may come while the list is on the alternate screen; its
+  // message waits until the terminal is restored, so that it stays readable.
+  std::ostringstream err;
   int code;
   {
     zelvane::TerminalConsole console;
-    code = zelvane::RunZelvane(args, console, files, heap, std::cerr);
+    code = zelvane::RunZelvane(args, console, files, heap, err);
   }
+  std::cerr << err.str();
   return code;
 }
