@@ -1,0 +1,33 @@
+// Code page 866 (the Russian DOS code page) for a UTF-8 terminal: every byte,
+// control bytes included, shows as a visible glyph the way a DOS text screen
+// would show it, so data can never drive the terminal.
+#ifndef ZELVANE_PLATFORM_CP866_H_
+#define ZELVANE_PLATFORM_CP866_H_
+
+#include <cstdint>
+#include <string>
+
+namespace zelvane {
+
+// The glyph a DOS screen shows for a CP866 byte; 0 shows as a space.
+char32_t Cp866ToUnicode(uint8_t byte);
+
+// The CP866 byte showing this code point, or -1 when there is none.
+int Cp866FromUnicode(char32_t code_point);
+
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// Appends how one CP866 byte is shown: UTF-8 on a UTF-8 terminal; otherwise
+// bytes 128-255 pass through and control bytes become '?' ('^' and 'v' for
+// the scroll marks 30 and 31).
+void AppendCp866(std::string& out, uint8_t byte, bool utf8);
+
+// Whether the locale named by the first set one of LC_ALL, LC_CTYPE, LANG is
+// UTF-8. Null or empty arguments count as unset.
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
+// The same for this process's environment.
+bool LocaleIsUtf8();
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_PLATFORM_CP866_H_

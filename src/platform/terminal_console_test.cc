@@ -1,0 +1,422 @@
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/run_exit.h"
+
+namespace zelvane {
+namespace {
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+std::string ReadAvailable(int fd) {
+  std::string data;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) data.append(buf, static_cast<size_t>(n));
+  return data;
+}
+
+// One pipe; the console writes to or reads from one end, the test the other.
+class Pipe {
+ public:
+  Pipe() {
+    EXPECT_EQ(pipe(fds_), 0);
+    SetNonBlocking(fds_[0]);
+  }
+  ~Pipe() {
+    for (int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  int read_fd() const { return fds_[0]; }
+  int write_fd() const { return fds_[1]; }
+  std::string Drain() { return ReadAvailable(fds_[0]); }
+  void Put(const std::string& bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseWrite() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// A pseudo-terminal: the console gets the slave side, the test the master.
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(grantpt(master_), 0);
+    EXPECT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    SetNonBlocking(master_);
+    Resize(80, 25);
+  }
+  ~Pty() {
+    close(slave_);
+    close(master_);
+  }
+  int slave() const { return slave_; }
+
+  void Resize(int cols, int rows) {
+    struct winsize size {};
+    size.ws_col = static_cast<unsigned short>(cols);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // The output so far; a pty passes it on asynchronously, so wait for a
+  // text known to be in it.
+  std::string ReadUntil(const std::string& marker) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      struct pollfd p = {master_, POLLIN, 0};
+      poll(&p, 1, 100);
+      output_ += ReadAvailable(master_);
+    }
+    EXPECT_NE(output_.find(marker), std::string::npos) << "waiting for " << marker;
+    return std::move(output_);
+  }
+  // Waits until the slave side has input to read.
+  void AwaitInput() {
+    struct pollfd p = {slave_, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string output_;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::vector<int> ReadKeys(TerminalConsole& console, size_t count) {
+  std::vector<int> keys;
+  while (keys.size() < count) keys.push_back(console.ReadKey());
+  return keys;
+}
+
+TEST(TerminalConsoleTest, PlainOutputToAFileHasNoEscapes) {
+  Pipe in, out;
+  std::string sent;
+  {
+    TerminalConsole console({in.read_fd(), out.write_fd(), false, true});
+    console.SetTextColor(kYellow);
+    console.SetBackground(1);
+    console.Write("Reading zelvane.ctl... ");
+    console.SetTextColor(kLightGrey);
+    console.SetBackground(kBlack);
+    console.Write("Done.");
+    console.EndLine();
+    console.HideCursor();
+    console.Write("\x1b[2J\x07\x1e\x1f");
+    console.StartTone(440);
+    console.BeginFullScreen();
+    console.ClearScreen();
+    console.GotoXY(5, 5);
+    console.Write("list");
+    console.Wait(0);
+    console.EndFullScreen();
+    console.EndLine();
+    sent = out.Drain();
+    EXPECT_EQ(console.bytes_sent(), static_cast<long long>(sent.size()));
+  }
+  sent += out.Drain();
+  EXPECT_EQ(sent, "Reading zelvane.ctl... Done.\n\u2190[2J\u2022\u25b2\u25bc\n");
+}
+
+// Each step's output on a terminal, in order: colours are sent only when
+// text is written in a colour other than the terminal's.
+TEST(TerminalConsoleTest, LineModeSendsColourOnlyWhenItChanges) {
+  Pipe in, out;
+  TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+  struct Step {
+    std::function<void()> action;
+    const char* sent;
+  };
+  const Step steps[] = {
+      {[&] { console.Write("a"); }, "a"},
+      {[&] { console.SetTextColor(kYellow); console.Write("b"); }, "\x1b[93;40mb"},
+      {[&] { console.SetTextColor(kYellow); console.Write("c"); }, "c"},
+      {[&] { console.SetTextColor(kRed); console.SetTextColor(kLightRed); console.Write("d"); }, "\x1b[91md"},
+      {[&] { console.SetBackground(1); console.Write("e"); }, "\x1b[44me"},
+      {[&] { console.EndLine(); }, "\x1b[0m\r\n"},
+      {[&] { console.Write("f"); }, "\x1b[91;44mf"},
+      {[&] { console.SetTextColor(kLightGrey); console.SetBackground(kBlack); console.Write("g"); }, "\x1b[0mg"},
+      {[&] { console.SetTextColor(kGreen); console.Write(""); }, ""},
+      {[&] { console.SetTextColor(kLightGrey); console.Write("h\x1b"); }, "h\u2190"},
+      {[&] { console.StartTone(800); console.Wait(1); console.StopTone(); }, "\a"},
+      {[&] { console.HideCursor(); console.HideCursor(); }, "\x1b[?25l"},
+      {[&] { console.ShowCursor(); }, "\x1b[?25h"},
+      {[&] { console.EndLine(); }, "\r\n"},
+  };
+  int i = 0;
+  for (const Step& step : steps) {
+    step.action();
+    EXPECT_EQ(out.Drain(), step.sent) << "step " << i++;
+  }
+}
+
+TEST(TerminalConsoleTest, DosColoursMapToAnsi) {
+  Pipe in, out;
+  TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+  const char* fg_codes[16] = {"30", "34", "32", "36", "31", "35", "33", nullptr,
+                              "90", "94", "92", "96", "91", "95", "93", "97"};
+  for (int color = 0; color < 16; ++color) {
+    console.SetTextColor(static_cast<uint8_t>(color));
+    console.Write("x");
+    std::string expected = fg_codes[color] ? std::string("\x1b[") + fg_codes[color] + ";40mx" : "x";
+    EXPECT_EQ(out.Drain(), expected) << "foreground " << color;
+    console.SetTextColor(kLightGrey);
+    console.Write("y");
+    EXPECT_EQ(out.Drain(), fg_codes[color] ? "\x1b[0my" : "y");
+  }
+  const char* bg_codes[8] = {nullptr, "44", "42", "46", "41", "45", "43", "47"};
+  for (int color = 1; color < 8; ++color) {
+    console.SetBackground(static_cast<uint8_t>(color));
+    console.Write("x");
+    EXPECT_EQ(out.Drain(), std::string("\x1b[37;") + bg_codes[color] + "mx") << "background " << color;
+    console.SetBackground(kBlack);
+    console.Write("y");
+    EXPECT_EQ(out.Drain(), "\x1b[0my");
+  }
+}
+
+// Fills the model with a full screen of text, as the list screen does.
+void PaintList(TerminalConsole& console) {
+  console.ClearScreen();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    console.GotoXY(1, row);
+    console.SetTextColor(row % 2 ? kWhite : kLightGrey);
+    console.SetBackground(row == 1 ? 1 : kBlack);
+    console.Write(std::string(kScreenCols - (row == kScreenRows), static_cast<char>('A' + row)));
+  }
+}
+
+TEST(TerminalConsoleTest, FullScreenSendsOnlyWhatChanged) {
+  Pipe in, out;
+  TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+  std::string all;
+  auto take = [&] {
+    std::string sent = out.Drain();
+    all += sent;
+    return sent;
+  };
+  console.BeginFullScreen();
+  PaintList(console);
+  console.Wait(0);
+  std::string first = take();
+  EXPECT_EQ(first.rfind("\x1b[?1049h", 0), 0u);
+  EXPECT_TRUE(Contains(first, "\x1b[2J"));
+  EXPECT_TRUE(Contains(first, std::string(kScreenCols, 'B'))) << "one row goes out as one run";
+  EXPECT_GT(first.size(), 2000u);
+
+  console.Wait(0);
+  EXPECT_EQ(take(), "") << "nothing changed";
+  PaintList(console);
+  console.KeyWaiting();
+  EXPECT_EQ(take(), "") << "same cells written again";
+
+  console.SetTextColor(kLightGrey);
+  console.SetBackground(kBlack);
+  console.GotoXY(10, 5);
+  console.Write("Z");
+  console.Wait(0);
+  std::string second = take();
+  EXPECT_TRUE(Contains(second, "\x1b[5;10H")) << second;
+  EXPECT_TRUE(Contains(second, "Z")) << second;
+  EXPECT_LT(second.size(), 24u) << second;
+
+  console.GotoXY(20, 6);
+  console.Write("1");
+  console.GotoXY(23, 6);
+  console.Write("2");
+  console.GotoXY(30, 9);
+  console.Write("3");
+  console.GotoXY(33, 9);
+  console.Write("4");
+  console.Wait(0);
+  std::string gaps = take();
+  EXPECT_TRUE(Contains(gaps, "1GG2")) << "unchanged cells in the same colour rewritten: " << gaps;
+  EXPECT_TRUE(Contains(gaps, "3\x1b[2C4")) << "cells in another colour skipped: " << gaps;
+
+  console.SetTextColor(kYellow);
+  console.GotoXY(1, 7);
+  console.Write("yyyy");
+  console.GotoXY(1, 8);
+  console.Write("yyyy");
+  console.Wait(0);
+  EXPECT_TRUE(Contains(take(), "yyyy\x1b[8Hyyyy")) << "one colour change for both runs";
+
+  console.HideCursor();
+  EXPECT_EQ(take(), "") << "waits for the next update";
+  console.Wait(0);
+  EXPECT_EQ(take(), "\x1b[?25l");
+
+  console.EndFullScreen();
+  std::string left = take();
+  EXPECT_EQ(left.rfind("\x1b[?1049l", 0), 0u) << left;
+  console.Write("after");
+  EXPECT_TRUE(Contains(take(), "after")) << "line mode again";
+  EXPECT_EQ(console.bytes_sent(), static_cast<long long>(all.size()));
+}
+
+TEST(TerminalConsoleTest, ClosingRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    bool full_screen;
+  };
+  for (Case c : {Case{"line mode", false}, Case{"full screen", true}}) {
+    Pipe in, out;
+    {
+      TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+      if (c.full_screen) console.BeginFullScreen();
+      console.HideCursor();
+      console.SetTextColor(kYellow);
+      console.Write("x");
+      console.Wait(0);
+      out.Drain();
+    }
+    std::string tail = out.Drain();
+    EXPECT_EQ(Contains(tail, "\x1b[?1049l"), c.full_screen) << c.name << ": " << tail;
+    EXPECT_TRUE(Contains(tail, "\x1b[?25h")) << c.name;
+    EXPECT_TRUE(Contains(tail, "\x1b[0m")) << c.name;
+  }
+}
+
+TEST(TerminalConsoleTest, SmallWindowClipsAndResizeRepaints) {
+  Pty pty;
+  Pipe in;
+  pty.Resize(40, 10);
+  TerminalConsole console({in.read_fd(), pty.slave(), false, true});
+  console.BeginFullScreen();
+  console.ClearScreen();
+  console.GotoXY(60, 5);
+  console.Write("X");
+  console.GotoXY(5, 20);
+  console.Write("Y");
+  console.GotoXY(40, 10);
+  console.Write("W");
+  console.Wait(0);
+  std::string clipped = pty.ReadUntil("W");
+  EXPECT_FALSE(Contains(clipped, "X"));
+  EXPECT_FALSE(Contains(clipped, "Y"));
+
+  pty.Resize(80, 25);
+  raise(SIGWINCH);
+  console.Wait(0);
+  std::string repainted = pty.ReadUntil("Y");
+  EXPECT_TRUE(Contains(repainted, "\x1b[2J"));
+  EXPECT_TRUE(Contains(repainted, "X"));
+  EXPECT_TRUE(Contains(repainted, "W"));
+}
+
+TEST(TerminalConsoleTest, KeysFromATerminal) {
+  Pty pty;
+  Pipe out;
+  struct termios before {};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  {
+    TerminalConsole console({pty.slave(), out.write_fd(), false, true});
+    struct termios raw {};
+    ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
+    EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C must still interrupt";
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
+
+    EXPECT_FALSE(console.KeyWaiting());
+    pty.Type("k");
+    pty.AwaitInput();
+    EXPECT_TRUE(console.KeyWaiting());
+    EXPECT_EQ(console.ReadKey(), 'k');
+    EXPECT_FALSE(console.KeyWaiting());
+
+    pty.Type("\x1b[Ax\r\x1bOH\x1b[4~\x7f\x1b[15~q\x1b");
+    EXPECT_EQ(ReadKeys(console, 11), (std::vector<int>{0, 72, 'x', 13, 0, 71, 0, 79, 8, 'q', 27}));
+    pty.Type("\x1b");
+    pty.AwaitInput();
+    EXPECT_TRUE(console.KeyWaiting()) << "a lone Esc is a key once its time is up";
+    EXPECT_EQ(console.ReadKey(), 27);
+  }
+  struct termios after {};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VSUSP], before.c_cc[VSUSP]);
+}
+
+TEST(TerminalConsoleTest, EndOfInputIsAConsoleError) {
+  Pipe in, out;
+  TerminalConsole console({in.read_fd(), out.write_fd(), false, true});
+  in.Put("a\x1b");
+  in.CloseWrite();
+  EXPECT_EQ(ReadKeys(console, 2), (std::vector<int>{'a', 27}));
+  EXPECT_FALSE(console.KeyWaiting());
+  try {
+    console.ReadKey();
+    ADD_FAILURE() << "no error at the end of input";
+  } catch (const RunExit& exit) {
+    EXPECT_EQ(exit.code, kErrorConsole);
+    EXPECT_EQ(exit.message, "Runtime error 105 at ReadKey.");
+  }
+}
+
+// The handler runs in a child, which it ends; the parent sees the terminal.
+TEST(TerminalConsoleTest, TerminatingSignalRestoresTheTerminal) {
+  Pty pty;
+  struct termios before {};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalConsole console({pty.slave(), pty.slave(), false, true});
+    console.BeginFullScreen();
+    console.HideCursor();
+    console.SetTextColor(kYellow);
+    console.Write("x");
+    console.Wait(0);
+    raise(SIGTERM);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  std::string sent = pty.ReadUntil("\x1b[0m");
+  size_t entered = sent.find("\x1b[?1049h");
+  ASSERT_NE(entered, std::string::npos);
+  EXPECT_NE(sent.find("\x1b[?1049l", entered), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[?25h", entered), std::string::npos) << sent;
+  struct termios after {};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+}  // namespace
+}  // namespace zelvane

@@ -1,0 +1,155 @@
+#include "testing/tmux.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace zelvane {
+namespace {
+
+constexpr char kSession[] = "zelvane";
+constexpr char kPath[] = "/usr/local/bin:/usr/bin:/bin";
+
+// Quotes one word for sh.
+std::string Quote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// Runs a shell command line; returns its standard output.
+std::string Shell(const std::string& command, bool* ok) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+  }
+  int status = pipe ? pclose(pipe) : -1;
+  if (ok) *ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return output;
+}
+
+std::string Trim(std::string text) {
+  text.erase(text.find_last_not_of(" \n") + 1);
+  return text;
+}
+
+template <typename Check>
+bool PollUntil(int timeout_ms, Check check) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!check()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Tmux::Available() {
+  bool ok = false;
+  Shell("tmux -V >/dev/null 2>&1", &ok);
+  return ok;
+}
+
+Tmux::Tmux(const std::vector<std::string>& argv, const std::string& work_dir, int cols, int rows)
+    : rows_(rows) {
+  char dir[] = "/tmp/zelvane-tmux-XXXXXX";
+  if (mkdtemp(dir)) state_dir_ = dir;
+  socket_ = std::filesystem::path(state_dir_).filename().string();
+  status_file_ = state_dir_ + "/status";
+
+  std::string command = "cd " + Quote(work_dir) + " && env -i TERM=xterm-256color LANG=C.UTF-8 HOME=" +
+                        Quote(work_dir) + " PATH=" + kPath;
+  for (const std::string& arg : argv) command += " " + Quote(arg);
+  // The status appears at once, complete; the pane then stays as left.
+  command += "; echo $? > " + Quote(status_file_ + ".new") + " && mv " +
+             Quote(status_file_ + ".new") + " " + Quote(status_file_) + "; exec sleep 100000";
+  Run({"set-option", "-g", "default-shell", "/bin/sh", ";",
+       "set-option", "-g", "remain-on-exit", "on", ";",
+       "new-session", "-d", "-s", kSession, "-x", std::to_string(cols), "-y", std::to_string(rows),
+       "-c", work_dir, command});
+}
+
+Tmux::~Tmux() {
+  Run({"kill-server"});
+  std::error_code ignored;
+  if (!state_dir_.empty()) std::filesystem::remove_all(state_dir_, ignored);
+}
+
+std::string Tmux::Run(const std::vector<std::string>& args, bool* ok) const {
+  std::string command = std::string("env -i PATH=") + kPath + " LANG=C.UTF-8 tmux -f /dev/null -L " +
+                        Quote(socket_);
+  for (const std::string& arg : args) command += " " + (arg == ";" ? std::string("\\;") : Quote(arg));
+  return Shell(command + " 2>/dev/null", ok);
+}
+
+std::string Tmux::Query(const std::string& format) const {
+  return Trim(Run({"display-message", "-p", "-t", kSession, format}));
+}
+
+void Tmux::Type(const std::string& text) { Run({"send-keys", "-t", kSession, "-l", "--", text}); }
+
+void Tmux::Press(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", kSession};
+  args.insert(args.end(), keys.begin(), keys.end());
+  Run(args);
+}
+
+std::vector<std::string> Tmux::Lines(bool colours) const {
+  std::vector<std::string> args = {"capture-pane", "-p", "-t", kSession};
+  if (colours) args.push_back("-e");
+  std::istringstream captured(Run(args));
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(captured, line) && static_cast<int>(lines.size()) < rows_) {
+    if (!colours) line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  lines.resize(static_cast<size_t>(rows_));
+  return lines;
+}
+
+std::string Tmux::Screen(bool colours) const {
+  std::string screen;
+  for (const std::string& line : Lines(colours)) screen += line + "\n";
+  return screen;
+}
+
+bool Tmux::WaitFor(const std::string& text, int timeout_ms) const {
+  return PollUntil(timeout_ms, [&] { return Screen().find(text) != std::string::npos; });
+}
+
+bool Tmux::Exited() const { return access(status_file_.c_str(), F_OK) == 0; }
+
+bool Tmux::WaitForExit(int timeout_ms) const {
+  return PollUntil(timeout_ms, [&] { return Exited(); });
+}
+
+int Tmux::ExitStatus() const {
+  std::ifstream file(status_file_);
+  int status = -1;
+  file >> status;
+  return status;
+}
+
+bool Tmux::AlternateScreen() const { return Query("#{alternate_on}") == "1"; }
+
+bool Tmux::CursorVisible() const { return Query("#{cursor_flag}") == "1"; }
+
+}  // namespace zelvane

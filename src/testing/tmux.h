@@ -1,0 +1,63 @@
+// End-to-end test support: runs a command in a detached 80x25 tmux pane of a
+// private tmux server, types into it and reads its screen back.
+//
+// The command runs in a clean environment (TERM=xterm-256color, LANG=C.UTF-8)
+// under a small shell wrapper that records its exit status and then keeps the
+// pane open, so the terminal state the command left behind (alternate
+// screen, cursor) can still be read after it has exited.
+#ifndef ZELVANE_TESTING_TMUX_H_
+#define ZELVANE_TESTING_TMUX_H_
+
+#include <string>
+#include <vector>
+
+namespace zelvane {
+
+class Tmux {
+ public:
+  static bool Available();
+
+  // Starts argv[0] with its arguments in the folder work_dir.
+  Tmux(const std::vector<std::string>& argv, const std::string& work_dir, int cols = 80,
+       int rows = 25);
+  ~Tmux();
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  // Types text literally.
+  void Type(const std::string& text);
+  // Presses keys by tmux name: Down, PgDn, Home, End, Escape, DC, Space, Enter, y...
+  void Press(const std::vector<std::string>& keys);
+
+  // The screen as its rows, trailing blanks removed; with colours, the rows
+  // carry the escape sequences that produce them.
+  std::vector<std::string> Lines(bool colours = false) const;
+  // The rows joined with "\n".
+  std::string Screen(bool colours = false) const;
+  // Polls the screen until it shows text; false when timeout_ms ran out.
+  bool WaitFor(const std::string& text, int timeout_ms = 10000) const;
+
+  bool Exited() const;
+  // Polls until the command has exited; false when timeout_ms ran out.
+  bool WaitForExit(int timeout_ms = 10000) const;
+  // The command's exit status (128 + signal number when a signal ended it);
+  // -1 while it runs.
+  int ExitStatus() const;
+
+  bool AlternateScreen() const;
+  bool CursorVisible() const;
+
+ private:
+  // Runs one tmux command on this server and returns what it printed.
+  std::string Run(const std::vector<std::string>& args, bool* ok = nullptr) const;
+  std::string Query(const std::string& format) const;
+
+  std::string socket_;
+  std::string state_dir_;
+  std::string status_file_;
+  int rows_;
+};
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_TESTING_TMUX_H_
