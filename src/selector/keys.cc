@@ -1,0 +1,206 @@
+#include "selector/keys.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "echoarea/area_line.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "text/upper.h"
+
+namespace zelvane {
+namespace {
+
+// A key is known by its value alone (a scan code of console.h, Space or Esc),
+// so a typed capital H moves up just as the Up key does.
+constexpr uint8_t kSpace = 32;
+
+// From the first row of a page to the last row of the next one.
+constexpr int kNextPageEnd = 2 * kPageRows - 1;
+
+// Messages and the Del question stand on row 25 from column 5.
+constexpr int kMessageCol = 5;
+constexpr int kMessageRow = 25;
+
+void ShowMessage(RunState& run, const char* text) {
+  run.console.GotoXY(kMessageCol, kMessageRow);
+  run.console.SetTextColor(kLightRed);
+  run.console.Write(text);
+}
+
+void ClearMessage(RunState& run) {
+  run.console.SetTextColor(kWhite);
+  run.console.GotoXY(kMessageCol, kMessageRow);
+  run.console.ClearToEndOfRow();
+}
+
+// The top index of the last page.
+int LastTop(const ListState& list) { return std::max(1, list.ListCount - (kPageRows - 1)); }
+
+void MoveUp(RunState& run, ListState& list) {
+  if (list.CursorIndex <= 1) return Beep(run);
+  if (list.CursorIndex <= list.TopIndex) --list.TopIndex;
+  --list.CursorIndex;
+}
+
+void MoveDown(RunState& run, ListState& list) {
+  if (list.CursorIndex >= list.ListCount) return Beep(run);
+  if (list.CursorIndex >= list.TopIndex + kPageRows - 1) ++list.TopIndex;
+  ++list.CursorIndex;
+}
+
+void PageStart(ListState& list) {
+  if (list.ListCount > 0) list.CursorIndex = list.TopIndex;
+}
+
+void PageEnd(ListState& list) {
+  if (list.ListCount == 0) return;
+  list.CursorIndex = static_cast<uint16_t>(std::min<int>(list.TopIndex + kPageRows - 1, list.ListCount));
+}
+
+// The uneven results are the rule: from top 10, cursor 15 gives top 1, cursor 5.
+void PageUp(RunState& run, ListState& list) {
+  if (list.ListCount == 0) return Beep(run);
+  if (list.TopIndex > kPageRows) {
+    list.CursorIndex -= kPageRows;
+    list.TopIndex -= kPageRows;
+    return;
+  }
+  if (list.TopIndex != 1 && list.TopIndex != list.CursorIndex) list.CursorIndex -= list.TopIndex;
+  else list.CursorIndex = list.TopIndex;
+  list.TopIndex = 1;
+}
+
+void PageDown(RunState& run, ListState& list) {
+  if (list.ListCount == 0) return Beep(run);
+  if (list.TopIndex + kNextPageEnd < list.ListCount) {
+    list.CursorIndex += kPageRows;
+    list.TopIndex += kPageRows;
+    return;
+  }
+  uint16_t lastTop = static_cast<uint16_t>(LastTop(list));
+  if (list.TopIndex == lastTop) list.CursorIndex = list.ListCount;
+  list.TopIndex = lastTop;
+  if (list.CursorIndex < list.TopIndex) list.CursorIndex += list.TopIndex;
+  if (list.CursorIndex > list.ListCount) list.CursorIndex = list.ListCount;
+}
+
+void ToggleMark(RunState& run, ListState& list) {
+  if (list.ListCount == 0) return Beep(run);
+  uint8_t& marked = run.AreaList[list.CursorIndex - 1].marked;
+  if (marked != 0) {
+    marked = 0;
+    --list.MarkedCount;
+  } else {
+    marked = 1;
+    ++list.MarkedCount;
+  }
+  if (run.MarkDownFlag == 1 && list.CursorIndex < list.ListCount) MoveDown(run, list);
+}
+
+// With nothing marked the message takes one read: an extended key leaves its
+// scan code for the loop, which then acts on it as a key of its own.
+void DeleteKey(RunState& run, ListState& list) {
+  if (list.MarkedCount == 0) {
+    ShowMessage(run, "None area(s) selected! Press any key");
+    list.LastKey = run.console.ReadKey();
+    ClearMessage(run);
+    return;
+  }
+  ShowMessage(run, "Are YOU deleting this area(s)??? (y/n)");
+  bool yes = AskYesNo(run);
+  list.LastKey = yes ? 'Y' : 'N';
+  ClearMessage(run);
+  if (yes) DeleteMarked(run, list);
+}
+
+void ActOnKey(RunState& run, ListState& list) {
+  switch (list.LastKey) {
+    case kScanUp: return MoveUp(run, list);
+    case kScanDown: return MoveDown(run, list);
+    case kScanHome: return PageStart(list);
+    case kScanEnd: return PageEnd(list);
+    case kScanPgUp: return PageUp(run, list);
+    case kScanPgDn: return PageDown(run, list);
+    case kSpace: return ToggleMark(run, list);
+    case kScanDel: return DeleteKey(run, list);
+    default: return;  // Left, Right, Esc and every other key
+  }
+}
+
+// An area line without a path names no base: its six names would be bare
+// extensions in the current folder, which belong to no area.
+void EraseBase(RunState& run, const std::string& path) {
+  Console& console = run.console;
+  console.SetTextColor(kWhite);
+  for (const char* ext : BaseExtensions) {
+    console.GotoXY(kMessageCol, kMessageRow);
+    console.Write("Deleting " + path);
+    if (!path.empty()) run.files.Erase(path + "." + ext);
+  }
+  console.GotoXY(kMessageCol, kMessageRow);
+  console.ClearToEndOfRow();
+}
+
+// One pass keeps deletion linear however many areas are marked.
+void RemoveMarked(RunState& run, ListState& list) {
+  size_t kept = 0;
+  for (size_t i = 0; i < list.ListCount; ++i) {
+    AreaRecord& area = run.AreaList[i];
+    if (area.marked != 0) {
+      run.DeletedLines.push_back(std::move(area.line));
+      run.heap.Give(kAreaRecordBytes);
+    } else {
+      if (kept != i) run.AreaList[kept] = std::move(area);
+      ++kept;
+    }
+  }
+  run.AreaList.resize(kept);
+  list.ListCount = static_cast<uint16_t>(kept);
+}
+
+}  // namespace
+
+void Beep(RunState& run) {
+  run.console.StartTone(2000);
+  run.console.Wait(500);
+  run.console.StopTone();
+}
+
+bool AskYesNo(RunState& run) {
+  for (;;) {
+    uint8_t key = AsciiUpper(run.console.ReadKey());
+    if (key == 'Y' || key == 'N') return key == 'Y';
+  }
+}
+
+void DeleteMarked(RunState& run, ListState& list) {
+  if (run.debug()) {
+    run.console.Wait(1);
+  } else {
+    for (size_t i = 0; i < list.ListCount; ++i) {
+      const AreaRecord& area = run.AreaList[i];
+      if (area.marked != 0) EraseBase(run, AreaPath(area.line));
+    }
+  }
+  RemoveMarked(run, list);
+  if (list.CursorIndex > list.ListCount) {
+    list.TopIndex -= std::min(list.TopIndex - 1, list.CursorIndex - list.ListCount);
+    list.CursorIndex = list.ListCount;
+  }
+  list.MarkedCount = 0;
+}
+
+void RunKeyLoop(RunState& run, ListState& list) {
+  do {
+    DrawList(run, list);
+    list.LastKey = run.console.ReadKey();
+    if (list.LastKey == 0) list.LastKey = run.console.ReadKey();
+    HighlightRow(run, list, false);
+    ActOnKey(run, list);
+  } while (list.LastKey != kEsc);
+}
+
+}  // namespace zelvane

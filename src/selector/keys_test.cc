@@ -1,0 +1,487 @@
+#include "selector/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "selector/selector_testing.h"
+
+namespace zelvane {
+namespace {
+
+struct KeyPress {
+  bool extended;
+  uint8_t value;
+};
+
+constexpr KeyPress kUp{true, kScanUp}, kDown{true, kScanDown}, kHome{true, kScanHome},
+    kEnd{true, kScanEnd}, kPgUp{true, kScanPgUp}, kPgDn{true, kScanPgDn},
+    kLeft{true, kScanLeft}, kRight{true, kScanRight}, kDel{true, kScanDel},
+    kSpace{false, ' '};
+constexpr KeyPress Typed(char c) { return {false, static_cast<uint8_t>(c)}; }
+constexpr KeyPress Ext(uint8_t scan) { return {true, scan}; }
+
+std::vector<KeyPress> Times(int n, KeyPress key) { return std::vector<KeyPress>(n, key); }
+
+void Queue(ScriptedConsole& console, const std::vector<KeyPress>& keys) {
+  for (const KeyPress& k : keys) {
+    if (k.extended) console.Extended(k.value);
+    else console.Key(k.value);
+  }
+}
+
+// Queues the keys and Esc, and runs the loop to its end.
+void RunKeys(SelectorNode& t, ListState& list, const std::vector<KeyPress>& keys) {
+  Queue(t.console, keys);
+  t.console.Key(kEsc);
+  RunKeyLoop(t.run, list);
+}
+
+::testing::AssertionResult Beeped(const ScriptedConsole& console, size_t count) {
+  if (console.tones().size() != count) {
+    return ::testing::AssertionFailure() << console.tones().size() << " tones, expected " << count;
+  }
+  for (const Tone& tone : console.tones()) {
+    if (tone.hertz != 2000 || tone.stop_ms - tone.start_ms != 500) {
+      return ::testing::AssertionFailure() << "tone " << tone.hertz << " Hz from " << tone.start_ms
+                                           << " to " << tone.stop_ms;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether any cell of the list rows is highlighted.
+bool AnyHighlight(const CellScreen& s) {
+  for (int y = 6; y <= 23; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      if (s.At(x, y).bg != kBlack) return true;
+    }
+  }
+  return false;
+}
+
+// ------------------------------------------------------------- the keys
+
+struct KeyCase {
+  const char* name;
+  int areas;
+  uint8_t markDown;
+  uint16_t top, cursor;
+  std::vector<KeyPress> keys;
+  uint16_t wantTop, wantCursor;
+  int wantMarked;
+  int beeps;
+};
+
+TEST(SelectorKeys, KeyTable) {
+  const KeyCase cases[] = {
+      {"up within the page", 40, 1, 5, 9, {kUp}, 5, 8, 0, 0},
+      {"up on the first row scrolls", 40, 1, 5, 5, {kUp}, 4, 4, 0, 0},
+      {"up at area 1 beeps", 40, 1, 1, 1, {kUp}, 1, 1, 0, 1},
+      {"down within the page", 40, 1, 1, 1, {kDown}, 1, 2, 0, 0},
+      {"down on the last row scrolls", 40, 1, 1, 18, {kDown}, 2, 19, 0, 0},
+      {"down at the last area beeps", 40, 1, 23, 40, {kDown}, 23, 40, 0, 1},
+      {"left and right do nothing", 40, 1, 5, 9, {kLeft, kRight}, 5, 9, 0, 0},
+      {"home goes to the page's first row", 40, 1, 19, 30, {kHome}, 19, 19, 0, 0},
+      {"end goes to the page's last row", 40, 1, 19, 20, {kEnd}, 19, 36, 0, 0},
+      {"end on a short list", 5, 1, 1, 2, {kEnd}, 1, 5, 0, 0},
+      {"pgup at top 1 goes to area 1", 40, 1, 1, 7, {kPgUp}, 1, 1, 0, 0},
+      {"pgup from top 19", 40, 1, 19, 25, {kPgUp}, 1, 7, 0, 0},
+      {"pgup from top 10 cursor 15", 40, 1, 10, 15, {kPgUp}, 1, 5, 0, 0},
+      {"pgup from top 10 cursor 10", 40, 1, 10, 10, {kPgUp}, 1, 10, 0, 0},
+      {"pgup by a whole page", 60, 1, 37, 40, {kPgUp}, 19, 22, 0, 0},
+      {"pgdn on 30 areas", 30, 1, 1, 1, {kPgDn}, 13, 14, 0, 0},
+      {"pgdn on 40 areas", 40, 1, 1, 5, {kPgDn}, 19, 23, 0, 0},
+      {"pgdn twice on 40 areas", 40, 1, 1, 5, {kPgDn, kPgDn}, 23, 23, 0, 0},
+      {"pgdn three times on 40 areas", 40, 1, 1, 5, Times(3, kPgDn), 23, 40, 0, 0},
+      {"pgdn on 18 areas", 18, 1, 1, 3, {kPgDn}, 1, 18, 0, 0},
+      {"pgdn on 5 areas", 5, 1, 1, 1, {kPgDn}, 1, 5, 0, 0},
+      {"space marks and moves down", 40, 1, 1, 3, {kSpace}, 1, 4, 1, 0},
+      {"space on the last row scrolls", 40, 1, 1, 18, {kSpace}, 2, 19, 1, 0},
+      {"space on the last area stays", 40, 1, 23, 40, {kSpace}, 23, 40, 1, 0},
+      {"space without MarkDown stays", 40, 0, 1, 3, {kSpace}, 1, 3, 1, 0},
+      {"two spaces without MarkDown", 40, 0, 1, 3, {kSpace, kSpace}, 1, 3, 0, 0},
+      {"marks along the way", 40, 1, 1, 1, {kSpace, kSpace, kUp, kSpace}, 1, 3, 1, 0},
+      {"extended 32 is space", 40, 0, 1, 3, {Ext(32)}, 1, 3, 1, 0},
+      {"capital H is up", 40, 1, 5, 5, {Typed('H')}, 4, 4, 0, 0},
+      {"capital P is down", 40, 1, 1, 18, {Typed('P')}, 2, 19, 0, 0},
+      {"capital G is home", 40, 1, 19, 30, {Typed('G')}, 19, 19, 0, 0},
+      {"capital O is end", 40, 1, 19, 20, {Typed('O')}, 19, 36, 0, 0},
+      {"capital I is pgup", 40, 1, 19, 25, {Typed('I')}, 1, 7, 0, 0},
+      {"capital Q is pgdn", 40, 1, 1, 5, {Typed('Q')}, 19, 23, 0, 0},
+      {"other keys do nothing", 40, 1, 5, 9,
+       {Typed('q'), Typed('h'), Typed('x'), Typed('\r'), Ext(82), Ext(59)}, 5, 9, 0, 0},
+      {"empty list beeps", 0, 1, 1, 1, {kUp, kDown, kPgUp, kPgDn, kSpace}, 1, 1, 0, 5},
+      {"empty list home and end are silent", 0, 1, 1, 1, {kHome, kEnd}, 1, 1, 0, 0},
+      {"every one of 300 areas is reached", 300, 1, 1, 1, Times(299, kDown), 283, 300, 0, 0},
+      {"and back again", 300, 1, 283, 300, Times(299, kUp), 1, 1, 0, 0},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectorNode t;
+    t.AddNumbered(c.areas);
+    t.run.MarkDownFlag = c.markDown;
+    ListState list = t.List(c.top, c.cursor);
+    RunKeys(t, list, c.keys);
+    EXPECT_EQ(list.TopIndex, c.wantTop);
+    EXPECT_EQ(list.CursorIndex, c.wantCursor);
+    EXPECT_EQ(list.MarkedCount, c.wantMarked);
+    int flags = 0;
+    for (const AreaRecord& a : t.run.AreaList) flags += a.marked != 0;
+    EXPECT_EQ(flags, c.wantMarked);
+    EXPECT_TRUE(Beeped(t.console, c.beeps));
+    EXPECT_EQ(t.console.now_ms(), 500L * c.beeps);
+    EXPECT_EQ(list.ListCount, c.areas);
+    EXPECT_EQ(list.LastKey, kEsc);
+    EXPECT_EQ(t.console.keys_left(), 0u);
+  }
+}
+
+TEST(SelectorKeys, ExtendedEscEndsTheLoop) {
+  SelectorNode t;
+  t.AddNumbered(3);
+  ListState list = t.List();
+  RunKeys(t, list, {kDown, Ext(kEsc)});
+  EXPECT_EQ(t.console.keys_left(), 1u);
+  EXPECT_EQ(list.CursorIndex, 2);
+}
+
+TEST(SelectorKeys, TheListIsRedrawnBeforeEveryKeyAndLeftPlain) {
+  SelectorNode t;
+  t.AddNumbered(40);
+  ListState list = t.List();
+  t.console.SetTextColor(kWhite);
+  RunKeys(t, list, {kDown, kDown, kPgDn});
+  const std::vector<CellScreen>& seen = t.console.seen;
+  // Reads: 0 and 80, 0 and 80, 0 and 81, Esc.
+  ASSERT_EQ(seen.size(), 7u);
+  const int rows[] = {6, 7, 8, 8};
+  const char* tags[] = {"AREA.001", "AREA.002", "AREA.003", "AREA.021"};
+  const size_t reads[] = {0, 2, 4, 6};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const CellScreen& s = seen[reads[k]];
+    EXPECT_TRUE(CellsAre(s, 29, rows[k], tags[k], kBlack, kLightGrey));
+    int highlighted = 0;
+    for (int y = 6; y <= 23; ++y) highlighted += s.At(29, y).bg == kLightGrey;
+    EXPECT_EQ(highlighted, 1);
+  }
+  EXPECT_EQ(seen[6].Text(29, 6, 8), "AREA.019");
+  EXPECT_EQ(seen[6].At(2, 6).ch, 30);
+  EXPECT_FALSE(AnyHighlight(t.screen()));
+  EXPECT_EQ(t.screen().text_color(), kWhite);
+  EXPECT_EQ(t.screen().background(), kBlack);
+}
+
+// ----------------------------------------------------- beep and question
+
+TEST(SelectorBeep, SoundsTwoThousandHertzForHalfASecond) {
+  SelectorNode t;
+  Beep(t.run);
+  ASSERT_EQ(t.console.tones().size(), 1u);
+  EXPECT_EQ(t.console.tones()[0].hertz, 2000);
+  EXPECT_EQ(t.console.tones()[0].start_ms, 0);
+  EXPECT_EQ(t.console.tones()[0].stop_ms, 500);
+  EXPECT_EQ(t.console.now_ms(), 500);
+}
+
+TEST(SelectorQuestion, WaitsForYOrNInEitherCase) {
+  struct AskCase {
+    std::vector<KeyPress> keys;
+    bool answer;
+  };
+  const AskCase cases[] = {
+      {{Typed('y')}, true},
+      {{Typed('Y')}, true},
+      {{Typed('n')}, false},
+      {{Typed('N')}, false},
+      {{Typed('x'), kDown, Typed('\r'), Typed('1'), Typed('y')}, true},
+      // Neither half of an extended key is an answer, whatever its scan code.
+      {{Ext(21), Ext(49), Typed('n')}, false},
+  };
+  for (const AskCase& c : cases) {
+    SelectorNode t;
+    Queue(t.console, c.keys);
+    t.console.Key(kEsc);
+    EXPECT_EQ(AskYesNo(t.run), c.answer);
+    EXPECT_EQ(t.console.keys_left(), 1u);
+    EXPECT_EQ(t.console.transcript(), "");
+    EXPECT_TRUE(t.console.tones().empty());
+  }
+}
+
+// ------------------------------------------------------------ deletion
+
+// Five areas whose six base files each exist under echo/, named in lower case
+// while the area lines name them in mixed case.
+class SelectorDelete : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDir(t.node.dir / "echo");
+    for (int i = 1; i <= 5; ++i) {
+      t.Add(Line(i));
+      for (const char* ext : BaseExtensions) t.node.Put(File(i, ext), "");
+    }
+  }
+  static std::string Line(int i) {
+    return "EchoArea AREA." + SelectorNode::Number(i) + " Echo\\A" + SelectorNode::Number(i) +
+           " -$ -p2:5020/" + std::to_string(i);
+  }
+  static std::string File(int i, const char* ext) {
+    return "echo/a" + SelectorNode::Number(i) + "." + ext;
+  }
+  // How many of area i's six base files are left.
+  int FilesLeft(int i) const {
+    int left = 0;
+    for (const char* ext : BaseExtensions) left += t.node.Has(File(i, ext));
+    return left;
+  }
+  void Mark(std::initializer_list<int> areas, ListState& list) {
+    for (int i : areas) {
+      t.run.AreaList[i - 1].marked = 1;
+      ++list.MarkedCount;
+    }
+  }
+  std::vector<std::string> Tags() const {
+    std::vector<std::string> tags;
+    for (const AreaRecord& a : t.run.AreaList) tags.push_back(a.line.substr(9, 8));
+    return tags;
+  }
+  size_t Count(const std::string& text) const {
+    const std::string& all = t.console.transcript();
+    size_t n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+  }
+  const std::vector<CellScreen>& seen() const { return t.console.seen; }
+
+  SelectorNode t;
+};
+
+const char* const kNoneSelected = "None area(s) selected! Press any key";
+const char* const kQuestion = "Are YOU deleting this area(s)??? (y/n)";
+
+TEST_F(SelectorDelete, NothingMarkedThenEscEndsTheSelection) {
+  ListState list = t.List(1, 2);
+  t.console.Extended(kScanDel);
+  t.console.Key(kEsc);
+  RunKeyLoop(t.run, list);
+  // Reads: 0, 83, then the message's one read.
+  ASSERT_EQ(seen().size(), 3u);
+  EXPECT_TRUE(CellsAre(seen()[2], 5, 25, kNoneSelected, kLightRed));
+  EXPECT_FALSE(AnyHighlight(seen()[2]));
+  EXPECT_EQ(t.screen().RowText(25), "");
+  EXPECT_EQ(list.LastKey, kEsc);
+  EXPECT_EQ(list.CursorIndex, 2);
+  EXPECT_EQ(list.ListCount, 5);
+}
+
+TEST_F(SelectorDelete, NothingMarkedThenAPlainKeyOnlyClearsTheMessage) {
+  ListState list = t.List(1, 2);
+  RunKeys(t, list, {kDel, Typed('x')});
+  ASSERT_EQ(seen().size(), 4u);
+  EXPECT_EQ(seen()[3].RowText(25), "");
+  EXPECT_TRUE(CellsAre(seen()[3], 29, 7, "AREA.002", kBlack, kLightGrey));
+  EXPECT_EQ(list.CursorIndex, 2);
+  EXPECT_TRUE(t.console.tones().empty());
+}
+
+TEST_F(SelectorDelete, NothingMarkedThenDownMovesDown) {
+  ListState list = t.List(1, 2);
+  RunKeys(t, list, {kDel, kDown});
+  EXPECT_EQ(list.CursorIndex, 3);
+  EXPECT_EQ(t.screen().RowText(25), "");
+  EXPECT_EQ(list.ListCount, 5);
+}
+
+TEST_F(SelectorDelete, AnsweredNoChangesNothing) {
+  for (char no : {'n', 'N'}) {
+    SCOPED_TRACE(no);
+    ListState list = t.List(1, 4);
+    Mark({2}, list);
+    t.console.seen.clear();
+    RunKeys(t, list, {kDel, Typed('x'), kDown, Typed(kEsc), Typed(no)});
+    // The question waits on row 25 with no tag highlighted.
+    ASSERT_GE(seen().size(), 3u);
+    EXPECT_TRUE(CellsAre(seen()[2], 5, 25, kQuestion, kLightRed));
+    EXPECT_FALSE(AnyHighlight(seen()[2]));
+    EXPECT_EQ(t.screen().RowText(25), "");
+    EXPECT_EQ(list.ListCount, 5);
+    EXPECT_EQ(list.CursorIndex, 4);
+    EXPECT_EQ(list.MarkedCount, 1);
+    EXPECT_EQ(t.run.AreaList[1].marked, 1);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+    EXPECT_TRUE(t.run.DeletedLines.empty());
+  }
+}
+
+TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
+  t.node.heap.SetBudget(10000);
+  t.console.SetTextColor(kWhite);
+  ListState list = t.List(1, 5);
+  Mark({2, 3}, list);
+  RunKeys(t, list, {kDel, Typed('q'), Typed('y')});
+
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
+  EXPECT_EQ(t.run.AreaCount(), 3u);
+  EXPECT_EQ(list.ListCount, 3);
+  EXPECT_EQ(list.CursorIndex, 3);
+  EXPECT_EQ(list.TopIndex, 1);
+  EXPECT_EQ(list.MarkedCount, 0);
+  for (const AreaRecord& a : t.run.AreaList) EXPECT_EQ(a.marked, 0);
+  EXPECT_EQ(t.run.DeletedLines, (std::vector<std::string>{Line(2), Line(3)}));
+  EXPECT_EQ(t.node.heap.LargestFreeBlock(), 10000 + 2 * kAreaRecordBytes);
+
+  const int left[] = {6, 0, 0, 6, 6};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), left[i - 1]) << i;
+  EXPECT_EQ(Count("Deleting Echo\\A002"), 6u);
+  EXPECT_EQ(Count("Deleting Echo\\A003"), 6u);
+  EXPECT_EQ(Count("Deleting "), 12u);
+
+  // The list the operator sees next: three areas, the cursor on the last.
+  const CellScreen& next = seen().back();
+  EXPECT_EQ(next.RowText(25), "");
+  EXPECT_EQ(next.Text(29, 6, 8) + next.Text(29, 7, 8) + next.Text(29, 8, 8),
+            "AREA.001AREA.004AREA.005");
+  EXPECT_TRUE(CellsAre(next, 29, 8, "AREA.005", kBlack, kLightGrey));
+  EXPECT_EQ(next.Text(29, 9, 8), "        ");
+}
+
+TEST_F(SelectorDelete, EachEraseShowsItsAreaOnRowTwentyFive) {
+  ListState list = t.List(1, 1);
+  Mark({2, 4}, list);
+  RunKeys(t, list, {kDel, Typed('Y')});
+  std::vector<std::string> expected(6, "5,25,15:Deleting Echo\\A002");
+  expected.insert(expected.end(), 6, "5,25,15:Deleting Echo\\A004");
+  EXPECT_EQ(t.console.deleting, expected);
+}
+
+TEST_F(SelectorDelete, AFailedOrMissingEraseStopsNoOtherErase) {
+  t.node.files.FailOn(FileOp::kErase, 1, "A002.sqd");
+  std::filesystem::remove(t.node.dir / File(3, "sqp"));
+  ListState list = t.List(1, 1);
+  Mark({2, 3}, list);
+  RunKeys(t, list, {kDel, Typed('Y')});
+  EXPECT_EQ(FilesLeft(2), 1);
+  EXPECT_TRUE(t.node.Has(File(2, "sqd")));
+  EXPECT_EQ(FilesLeft(3), 0);
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
+  EXPECT_EQ(t.screen().RowText(25), "");
+}
+
+TEST_F(SelectorDelete, CapitalSIsTheDelKey) {
+  ListState list = t.List(1, 1);
+  Mark({1}, list);
+  RunKeys(t, list, {Typed('S'), Typed('y')});
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.002", "AREA.003", "AREA.004", "AREA.005"}));
+  EXPECT_EQ(FilesLeft(1), 0);
+}
+
+TEST_F(SelectorDelete, EveryAreaDeletedLeavesAnEmptyListThatStillAnswersKeys) {
+  ListState list = t.List(1, 5);
+  Mark({1, 2, 3, 4, 5}, list);
+  RunKeys(t, list,
+          {kDel, Typed('Y'), kUp, kDown, kPgUp, kPgDn, kSpace, kHome, kEnd, kDel, Typed('x')});
+  EXPECT_EQ(list.ListCount, 0);
+  EXPECT_EQ(list.CursorIndex, 0);
+  EXPECT_EQ(list.TopIndex, 1);
+  EXPECT_TRUE(t.run.AreaList.empty());
+  EXPECT_EQ(t.run.DeletedLines.size(), 5u);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 0) << i;
+  EXPECT_TRUE(Beeped(t.console, 5));
+  EXPECT_EQ(Count(kNoneSelected), 1u);
+
+  const CellScreen& last = seen().back();
+  for (int y = 6; y <= 23; ++y) {
+    EXPECT_EQ(last.Text(5, y, 22) + last.Text(29, y, 52), std::string(74, ' ')) << y;
+  }
+  EXPECT_EQ(last.At(2, 6).ch, ' ');
+  EXPECT_EQ(last.At(2, 23).ch, ' ');
+  EXPECT_FALSE(AnyHighlight(last));
+}
+
+TEST_F(SelectorDelete, DebugModeErasesNoFile) {
+  t.run.RunMode = kDebugMode;
+  ListState list = t.List(1, 1);
+  Mark({2, 3}, list);
+  RunKeys(t, list, {kDel, Typed('y')});
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+  EXPECT_EQ(Count("Deleting"), 0u);
+  EXPECT_EQ(t.node.files.operations(), 0);
+  EXPECT_EQ(t.console.now_ms(), 1);
+  EXPECT_EQ(t.run.DeletedLines.size(), 2u);
+}
+
+TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
+  for (const char* ext : BaseExtensions) t.node.Put(std::string(".") + ext, "");
+  t.Add("EchoArea NOPATH");
+  t.Add("EchoArea NOPATH.EITHER   ");
+  ListState list = t.List(1, 6);
+  Mark({6, 7}, list);
+  RunKeys(t, list, {kDel, Typed('y')});
+  EXPECT_EQ(list.ListCount, 5);
+  for (const char* ext : BaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+  EXPECT_EQ(t.node.files.operations(), 0);
+}
+
+struct CursorCase {
+  const char* name;
+  int areas;
+  std::vector<int> marked;
+  uint16_t top, cursor;
+  uint16_t wantTop, wantCursor;
+};
+
+TEST(SelectorDeleteCursor, TheCursorKeepsItsIndexOrGoesToTheNewLastArea) {
+  const CursorCase cases[] = {
+      {"cursor past the new end", 5, {2, 3}, 1, 5, 1, 3},
+      {"index still there", 5, {1, 2}, 1, 3, 1, 3},
+      {"window moves up with the cursor", 40, {38, 39, 40}, 23, 40, 20, 37},
+      {"window stops at the first area", 20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+       3, 20, 1, 1},
+      {"areas before the page", 40, {1, 2, 3}, 19, 25, 19, 25},
+      {"every area", 30, {}, 13, 30, 1, 0},
+  };
+  for (const CursorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectorNode t;
+    t.run.RunMode = kDebugMode;
+    t.AddNumbered(c.areas);
+    ListState list = t.List(c.top, c.cursor);
+    std::vector<int> marked = c.marked;
+    if (marked.empty()) {
+      for (int i = 1; i <= c.areas; ++i) marked.push_back(i);
+    }
+    for (int i : marked) t.run.AreaList[i - 1].marked = 1;
+    list.MarkedCount = static_cast<uint16_t>(marked.size());
+    DeleteMarked(t.run, list);
+    EXPECT_EQ(list.TopIndex, c.wantTop);
+    EXPECT_EQ(list.CursorIndex, c.wantCursor);
+    EXPECT_EQ(list.ListCount, c.areas - static_cast<int>(marked.size()));
+    EXPECT_EQ(t.run.AreaCount(), list.ListCount);
+    EXPECT_EQ(list.MarkedCount, 0);
+  }
+}
+
+TEST(SelectorDeleteCursor, OneOfThreeHundredAreasLeavesTwoHundredNinetyNine) {
+  SelectorNode t;
+  t.run.RunMode = kDebugMode;
+  t.AddNumbered(300);
+  ListState list = t.List();
+  std::vector<KeyPress> keys = Times(299, kDown);
+  keys.insert(keys.end(), {kSpace, kDel, Typed('y')});
+  RunKeys(t, list, keys);
+  EXPECT_EQ(t.run.AreaCount(), 299u);
+  EXPECT_EQ(t.run.AreaList.back().line, SelectorNode::Numbered(299));
+  EXPECT_EQ(t.run.DeletedLines, std::vector<std::string>{SelectorNode::Numbered(300)});
+  EXPECT_EQ(list.TopIndex, 282);
+  EXPECT_EQ(list.CursorIndex, 299);
+}
+
+}  // namespace
+}  // namespace zelvane

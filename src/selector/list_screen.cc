@@ -1,0 +1,132 @@
+#include "selector/list_screen.h"
+
+#include <algorithm>
+
+#include "echoarea/area_line.h"
+#include "platform/console.h"
+
+namespace zelvane {
+namespace {
+
+constexpr size_t kHeaderWidth = 59;
+constexpr const char* kFrameLine =
+    "===============================================================[Esc to quit]===";
+constexpr const char* kKeyHelp =
+    "Up/Dn/PgUp/PgDn/Home/End select area, Space to mark area, Del to delete area(s)";
+constexpr char kUpMark = 30;
+constexpr char kDownMark = 31;
+
+int LastListRow() { return kFirstListRow + kPageRows - 1; }
+
+std::string_view TagOf(const RunState& run, int index) {
+  return AreaTagView(run.AreaList[index - 1].line);
+}
+
+void DrawModeLabels(RunState& run) {
+  Console& console = run.console;
+  console.GotoXY(4, 1);
+  if ((run.RunMode & 15) == kSecureMode) {
+    console.SetTextColor(kLightRed);
+    console.Write("[Secure mode]");
+  } else {
+    console.SetTextColor(kLightGreen);
+    console.Write("[Normal mode]");
+  }
+  console.GotoXY(18, 1);
+  if (run.RunMode / 16 == 0) {
+    console.SetTextColor(kRed);
+    console.Write("============");
+  } else {
+    console.SetTextColor(kYellow);
+    console.Write("<Debug mode>");
+  }
+}
+
+// One list row; an index past the end leaves the row empty. The address is
+// written after the tag, so a long one runs on over it.
+void DrawRow(RunState& run, const ListState& list, int y, int index, const std::string& mark) {
+  Console& console = run.console;
+  bool shown = index <= list.ListCount;
+  const std::string* line = shown ? &run.AreaList[index - 1].line : nullptr;
+  console.GotoXY(29, y);
+  console.ClearToEndOfRow();
+  if (shown) console.Write(AreaTagView(*line));
+  console.GotoXY(7, y);
+  console.Write(shown ? AreaAddress(*line) : std::string(14, ' '));
+  console.GotoXY(23, y);
+  console.Write(shown ? AreaStatus(*line, console) : std::string(4, ' '));
+  console.SetTextColor(kWhite);
+  console.GotoXY(5, y);
+  if (shown && run.AreaList[index - 1].marked != 0) {
+    console.Write(mark);
+  } else {
+    console.Write(" ");
+  }
+}
+
+}  // namespace
+
+std::string ShortenForHeader(std::string_view path, uint8_t firstChars) {
+  if (path.size() <= kHeaderWidth) return std::string(path);
+  size_t head = std::min<size_t>(firstChars, kHeaderWidth - 3);
+  size_t tail = kHeaderWidth - 3 - head;
+  return std::string(path.substr(0, head)) + "..." +
+         std::string(path.substr(path.size() - tail));
+}
+
+void DrawFrame(RunState& run) {
+  Console& console = run.console;
+  std::string header = ShortenForHeader(run.AreasPath(), run.PathFirstChars);
+  console.SetBackground(kBlack);
+  console.ClearScreen();
+  console.SetTextColor(kRed);
+  console.WriteLine(kFrameLine);
+  console.WriteLine(kStartBanner);
+  console.SetTextColor(kGreen);
+  console.WriteLine(kKeyHelp);
+  console.SetTextColor(kLightGrey);
+  console.WriteLine("Squish config file: " + header);
+  console.WriteLine(kFrameLine);
+  console.GotoXY(1, 24);
+  console.WriteLine(kFrameLine);
+  for (int y = kFirstListRow + 1; y < LastListRow(); ++y) {
+    console.GotoXY(3, y);
+    console.Write("|");
+    console.GotoXY(1, y);
+    console.Write("|");
+  }
+  console.SetTextColor(kBrown);
+  console.GotoXY(7, 5);
+  console.Write("AreaTo Address");
+  console.GotoXY(22, 5);
+  console.Write("Status");
+  console.GotoXY(29, 5);
+  console.Write("Area names");
+  DrawModeLabels(run);
+}
+
+void DrawList(RunState& run, const ListState& list) {
+  Console& console = run.console;
+  std::string mark = run.Setting(kSettingMark);
+  for (int r = 1; r <= kPageRows; ++r) {
+    DrawRow(run, list, r + kFirstListRow - 1, list.TopIndex + r - 1, mark);
+  }
+  console.GotoXY(2, kFirstListRow);
+  console.Write(std::string(1, list.TopIndex > 1 ? kUpMark : ' '));
+  console.GotoXY(2, LastListRow());
+  console.Write(std::string(1, list.TopIndex + 17 < list.ListCount ? kDownMark : ' '));
+  HighlightRow(run, list, true);
+}
+
+void HighlightRow(RunState& run, const ListState& list, bool on) {
+  if (list.ListCount == 0) return;
+  Console& console = run.console;
+  console.GotoXY(29, list.CursorIndex - list.TopIndex + kFirstListRow);
+  console.SetBackground(on ? kLightGrey : kBlack);
+  console.SetTextColor(on ? kBlack : kWhite);
+  console.Write(TagOf(run, list.CursorIndex));
+  console.SetBackground(kBlack);
+  console.SetTextColor(kWhite);
+}
+
+}  // namespace zelvane

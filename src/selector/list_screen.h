@@ -1,0 +1,40 @@
+// The list screen: the fixed frame, the window of 18 rows onto the area list,
+// the scroll marks and the highlighted tag of the area under the cursor.
+#ifndef ZELVANE_SELECTOR_LIST_SCREEN_H_
+#define ZELVANE_SELECTOR_LIST_SCREEN_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "main/run_state.h"
+
+namespace zelvane {
+
+// Rows of the window onto the list, and where the first one is on screen.
+constexpr int kPageRows = 18;
+constexpr int kFirstListRow = 6;
+
+// The selector's own state; it lives only while SelectAreas runs.
+struct ListState {
+  uint16_t ListCount = 0;
+  uint16_t CursorIndex = 1;
+  uint16_t TopIndex = 1;
+  uint16_t MarkedCount = 0;
+  uint8_t LastKey = 0;
+};
+
+// The path whole when it has at most 59 characters, else its first
+// `firstChars` characters, "..." and its tail: 59 characters in all.
+std::string ShortenForHeader(std::string_view path, uint8_t firstChars);
+
+// Everything but the list rows: drawn once per selection.
+void DrawFrame(RunState& run);
+// All 18 rows and both scroll marks, then the highlight.
+void DrawList(RunState& run, const ListState& list);
+// Rewrites the cursor's tag highlighted (on) or plain; leaves 15 on 0.
+void HighlightRow(RunState& run, const ListState& list, bool on);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_SELECTOR_LIST_SCREEN_H_

@@ -1,0 +1,275 @@
+#include "selector/list_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "selector/selector_testing.h"
+
+namespace zelvane {
+namespace {
+
+const std::string kFrame =
+    "===============================================================[Esc to quit]===";
+
+// ---------------------------------------------------------------- the frame
+
+struct ModeCase {
+  uint8_t runMode;
+  const char* label;
+  int labelColor;
+  const char* debugLabel;
+  int debugColor;
+};
+
+TEST(ListFrame, RowsTextsAndColoursForEachRunMode) {
+  const ModeCase cases[] = {
+      {0, "[Normal mode]", kLightGreen, "============", kRed},
+      {2, "[Secure mode]", kLightRed, "============", kRed},
+      {16, "[Normal mode]", kLightGreen, "<Debug mode>", kYellow},
+      {18, "[Secure mode]", kLightRed, "<Debug mode>", kYellow},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(int(c.runMode));
+    SelectorNode t("C:\\FIDO\\SQUISH.CFG");
+    t.run.RunMode = c.runMode;
+    // Leftovers of the start-up lines, in a colour the frame must not keep.
+    t.console.SetBackground(kGreen);
+    t.console.GotoXY(5, 25);
+    t.console.Write("Reading zelvane.ctl... Done.");
+    DrawFrame(t.run);
+    const CellScreen& s = t.screen();
+
+    EXPECT_TRUE(CellsAre(s, 1, 1, "===", kRed));
+    EXPECT_TRUE(CellsAre(s, 4, 1, c.label, c.labelColor));
+    EXPECT_TRUE(CellsAre(s, 17, 1, "=", kRed));
+    EXPECT_TRUE(CellsAre(s, 18, 1, c.debugLabel, c.debugColor));
+    EXPECT_TRUE(CellsAre(s, 30, 1, kFrame.substr(29), kRed));
+    EXPECT_TRUE(CellsAre(s, 80, 1, " ", kLightGrey));
+    EXPECT_TRUE(CellsAre(s, 1, 2, "Zelvane 0.22 + Tessil 0.2", kRed));
+    EXPECT_TRUE(CellsAre(s, 1, 3,
+                         "Up/Dn/PgUp/PgDn/Home/End select area, Space to mark area, Del to "
+                         "delete area(s)",
+                         kGreen));
+    EXPECT_TRUE(CellsAre(s, 1, 4, "Squish config file: C:\\FIDO\\SQUISH.CFG", kLightGrey));
+    EXPECT_EQ(s.RowText(4), "Squish config file: C:\\FIDO\\SQUISH.CFG");
+
+    EXPECT_TRUE(CellsAre(s, 1, 5, "======", kLightGrey));
+    EXPECT_TRUE(CellsAre(s, 7, 5, "AreaTo Address", kBrown));
+    EXPECT_TRUE(CellsAre(s, 21, 5, "=", kLightGrey));
+    EXPECT_TRUE(CellsAre(s, 22, 5, "Status", kBrown));
+    EXPECT_TRUE(CellsAre(s, 28, 5, "=", kLightGrey));
+    EXPECT_TRUE(CellsAre(s, 29, 5, "Area names", kBrown));
+    EXPECT_TRUE(CellsAre(s, 39, 5, kFrame.substr(38), kLightGrey));
+
+    EXPECT_TRUE(CellsAre(s, 1, 24, kFrame, kLightGrey));
+    for (int y = 6; y <= 23; ++y) {
+      SCOPED_TRACE(y);
+      bool barred = y >= 7 && y <= 22;
+      EXPECT_EQ(s.Text(1, y, 3), barred ? "| |" : "   ");
+      if (barred) {
+        EXPECT_TRUE(CellsAre(s, 1, y, "|", kLightGrey));
+        EXPECT_TRUE(CellsAre(s, 3, y, "|", kLightGrey));
+      }
+      EXPECT_EQ(s.Text(4, y, 77), std::string(77, ' '));
+    }
+    EXPECT_EQ(s.RowText(25), "");
+    for (int y = 1; y <= 25; ++y) {
+      for (int x = 1; x <= 80; ++x) ASSERT_EQ(s.At(x, y).bg, kBlack) << x << "," << y;
+    }
+  }
+}
+
+// ------------------------------------------------------- the header path
+
+std::string PathOfLength(size_t length) {
+  const std::string digits = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string path = "C:\\";
+  while (path.size() < length) path += digits[path.size() % digits.size()];
+  return path;
+}
+
+struct HeaderCase {
+  size_t length;
+  uint8_t firstChars;
+  size_t tailFrom;  // 0: shown whole
+};
+
+TEST(ListHeader, LongPathsAreShortenedToFiftyNineCharacters) {
+  const HeaderCase cases[] = {
+      {10, 12, 0}, {59, 3, 0}, {59, 12, 0}, {59, 44, 0},
+      {60, 3, 7},  {60, 12, 16}, {60, 44, 48}, {255, 12, 211},
+  };
+  for (const HeaderCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " chars, first " + std::to_string(c.firstChars));
+    std::string path = PathOfLength(c.length);
+    std::string expected =
+        c.tailFrom == 0 ? path : path.substr(0, c.firstChars) + "..." + path.substr(c.tailFrom);
+    EXPECT_EQ(ShortenForHeader(path, c.firstChars), expected);
+    EXPECT_LE(expected.size(), 59u);
+
+    // On the screen row 4 ends by column 79, so row 5 keeps its frame line.
+    SelectorNode t(path);
+    t.run.PathFirstChars = c.firstChars;
+    DrawFrame(t.run);
+    EXPECT_EQ(t.screen().RowText(4), "Squish config file: " + expected);
+    EXPECT_EQ(t.screen().Text(1, 5, 6), "======");
+    EXPECT_EQ(t.run.AreasPath(), path);
+  }
+}
+
+// --------------------------------------------------------- the list rows
+
+TEST(ListRows, EachRowShowsMarkAddressStatusAndTag) {
+  SelectorNode t;
+  t.Add("EchoArea AREA.ONE echo\\one -$ -p2:5020/1");
+  t.Add("EchoArea AREA.TWO echo\\two -0 -p2:5020/2.5 -$");
+  t.Add("EchoArea AREA.THREE echo\\three");
+  t.run.AreaList[1].marked = 1;
+  t.Show(t.List(1, 2));
+  const CellScreen& s = t.screen();
+
+  EXPECT_TRUE(CellsAre(s, 2, 6, " ", kWhite));
+  EXPECT_TRUE(CellsAre(s, 5, 6, " ", kWhite));
+  EXPECT_TRUE(CellsAre(s, 7, 6, "2:5020/1      ", kWhite));
+  EXPECT_TRUE(CellsAre(s, 23, 6, "Here", kWhite));
+  EXPECT_TRUE(CellsAre(s, 29, 6, "AREA.ONE", kWhite));
+
+  EXPECT_TRUE(CellsAre(s, 5, 7, "-", kWhite));
+  EXPECT_TRUE(CellsAre(s, 7, 7, "2:5020/2.5    ", kWhite));
+  EXPECT_TRUE(CellsAre(s, 23, 7, "Pass", kYellow));
+  EXPECT_TRUE(CellsAre(s, 29, 7, "AREA.TWO", kBlack, kLightGrey));
+  EXPECT_TRUE(CellsAre(s, 37, 7, " ", kWhite, kBlack));
+
+  EXPECT_TRUE(CellsAre(s, 7, 8, std::string(14, ' '), kWhite));
+  EXPECT_TRUE(CellsAre(s, 23, 8, "Here", kWhite));
+  EXPECT_TRUE(CellsAre(s, 29, 8, "AREA.THREE", kWhite));
+
+  for (int y = 9; y <= 23; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_TRUE(CellsAre(s, 5, y, " ", kWhite));
+    EXPECT_TRUE(CellsAre(s, 7, y, std::string(14, ' '), kWhite));
+    EXPECT_TRUE(CellsAre(s, 23, y, "    ", kWhite));
+    EXPECT_EQ(s.Text(29, y, 52), std::string(52, ' '));
+  }
+  // The columns between the fields keep the frame's bars and blanks.
+  EXPECT_EQ(s.Text(1, 7, 4), "| | ");
+  EXPECT_EQ(s.Text(21, 7, 2) + s.Text(27, 7, 2), "    ");
+  EXPECT_EQ(s.text_color(), kWhite);
+  EXPECT_EQ(s.background(), kBlack);
+}
+
+TEST(ListRows, RedrawingAfterAMoveLeavesOnlyTheNewHighlight) {
+  SelectorNode t;
+  t.AddNumbered(3);
+  DrawList(t.run, t.List(1, 1));
+  DrawList(t.run, t.List(1, 3));
+  EXPECT_TRUE(CellsAre(t.screen(), 29, 6, "AREA.001", kWhite));
+  EXPECT_TRUE(CellsAre(t.screen(), 29, 8, "AREA.003", kBlack, kLightGrey));
+  HighlightRow(t.run, t.List(1, 3), false);
+  EXPECT_TRUE(CellsAre(t.screen(), 29, 8, "AREA.003", kWhite));
+}
+
+struct ScrollCase {
+  int areas;
+  uint16_t top;
+  char up;
+  char down;
+};
+
+TEST(ListRows, ScrollMarksShowWhatLiesBeyondThePage) {
+  const ScrollCase cases[] = {
+      {0, 1, ' ', ' '}, {18, 1, ' ', ' '}, {19, 1, ' ', 31}, {19, 2, 30, ' '}, {40, 2, 30, 31},
+  };
+  for (const ScrollCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.areas) + " areas, top " + std::to_string(c.top));
+    SelectorNode t;
+    t.AddNumbered(c.areas);
+    DrawList(t.run, t.List(c.top, c.top));
+    EXPECT_TRUE(CellsAre(t.screen(), 2, 6, std::string(1, c.up), kWhite));
+    EXPECT_TRUE(CellsAre(t.screen(), 2, 23, std::string(1, c.down), kWhite));
+  }
+}
+
+TEST(ListRows, AnEmptyListHasEighteenEmptyRowsAndNoHighlight) {
+  SelectorNode t;
+  t.Show(t.List(1, 1));
+  for (int y = 6; y <= 23; ++y) {
+    EXPECT_EQ(t.screen().Text(4, y, 77), std::string(77, ' ')) << y;
+    for (int x = 1; x <= 80; ++x) EXPECT_EQ(t.screen().At(x, y).bg, kBlack);
+  }
+}
+
+TEST(ListRows, MarkedAreasShowTheMarkSetting) {
+  struct MarkCase {
+    const char* mark;
+    char shown;  // in column 5 of a marked row
+  };
+  const MarkCase cases[] = {{"-", '-'}, {"*", '*'}, {"", 'X'}};
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.mark);
+    SelectorNode t;
+    t.AddNumbered(2);
+    SetKeywordValue(t.run.SettingsTable, kSettingMark, c.mark);
+    t.run.AreaList[0].marked = 2;  // any non-zero value is set
+    // An empty mark writes nothing, so what stood in column 5 stays.
+    t.console.GotoXY(5, 6);
+    t.console.Write("X");
+    t.console.GotoXY(5, 7);
+    t.console.Write("X");
+    DrawList(t.run, t.List(1, 2));
+    EXPECT_EQ(t.screen().At(5, 6).ch, c.shown);
+    EXPECT_EQ(t.screen().At(5, 7).ch, ' ');
+  }
+}
+
+TEST(ListRows, ALongTagRunsOnIntoTheNextRow) {
+  const std::string tag = std::string(52, 'A') + "BCDEFGHI";
+  for (uint16_t cursor : {1, 2}) {
+    SCOPED_TRACE(cursor);
+    SelectorNode t;
+    t.Add("EchoArea " + tag + " echo\\long");
+    t.Add("EchoArea SHORT echo\\short");
+    t.Show(t.List(1, cursor));
+    const CellScreen& s = t.screen();
+    if (cursor == 1) {
+      // The highlight is written last, over the next row's start.
+      EXPECT_TRUE(CellsAre(s, 29, 6, std::string(52, 'A'), kBlack, kLightGrey));
+      EXPECT_TRUE(CellsAre(s, 1, 7, "BCDEFGHI", kBlack, kLightGrey));
+    } else {
+      EXPECT_TRUE(CellsAre(s, 1, 7, "BCDE", kWhite));
+      EXPECT_TRUE(CellsAre(s, 5, 7, " ", kWhite));
+      EXPECT_TRUE(CellsAre(s, 6, 7, "G", kWhite));
+      EXPECT_TRUE(CellsAre(s, 7, 7, std::string(14, ' '), kWhite));
+      EXPECT_TRUE(CellsAre(s, 29, 7, "SHORT", kBlack, kLightGrey));
+    }
+  }
+}
+
+TEST(ListRows, ALongAddressRunsOnOverStatusAndTag) {
+  const std::string address = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+  SelectorNode t;
+  t.Add("EchoArea FIRST echo\\first");
+  t.Add("EchoArea SECOND.AREA.TAG echo\\second -p" + address + " -$");
+  t.Show(t.List(1, 1));
+  const CellScreen& s = t.screen();
+  EXPECT_TRUE(CellsAre(s, 7, 7, "ABCDEFGHIJKLMNOP", kWhite));
+  EXPECT_TRUE(CellsAre(s, 23, 7, "Here", kWhite));
+  EXPECT_TRUE(CellsAre(s, 27, 7, "UVWXYZ0123", kWhite));
+  EXPECT_EQ(s.RowText(7).substr(36), "REA.TAG");
+
+  // On the cursor's row the highlight puts the tag back.
+  DrawList(t.run, t.List(1, 2));
+  EXPECT_TRUE(CellsAre(s, 27, 7, "UV", kWhite));
+  EXPECT_TRUE(CellsAre(s, 29, 7, "SECOND.AREA.TAG", kBlack, kLightGrey));
+
+  // An empty row writes only its fields: the run-on columns stay.
+  t.run.AreaList.pop_back();
+  DrawList(t.run, t.List(1, 1));
+  EXPECT_EQ(s.Text(7, 7, 22), std::string(14, ' ') + "OP" + "    " + "UV");
+  EXPECT_EQ(s.Text(29, 7, 52), std::string(52, ' '));
+}
+
+}  // namespace
+}  // namespace zelvane
