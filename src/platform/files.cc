@@ -98,11 +98,13 @@ std::string Files::ResolveIn(const std::string& dir, const std::string& name) co
   FoldedDir& folded = folded_[dir];
   if (folded.by_lower.empty() || folded.mtime_ns != MTimeNs(dir_st)) {
     folded.by_lower.clear();
+    folded.crowded.clear();
     folded.mtime_ns = MTimeNs(dir_st);
     if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
       while (dirent* e = ::readdir(d)) {
         // The first of several case variants wins, in directory order.
-        folded.by_lower.emplace(AsciiLower(e->d_name), e->d_name);
+        auto added = folded.by_lower.emplace(AsciiLower(e->d_name), e->d_name);
+        if (!added.second) folded.crowded.insert(added.first->first);
       }
       ::closedir(d);
     }
@@ -115,6 +117,24 @@ void Files::Changed(const std::string& os_path) {
   // Our own change of a folder makes its cached listing stale; drop it so the
   // next lookup reads the folder again.
   folded_.erase(DirName(os_path));
+}
+
+void Files::Erased(const std::string& os_path, long long dir_mtime_before) {
+  // Erasing file after file in a big folder must not read the folder again
+  // for each: a listing that was current before the erase loses just the name.
+  std::string dir = DirName(os_path);
+  auto it = folded_.find(dir);
+  if (it == folded_.end()) return;
+  FoldedDir& folded = it->second;
+  std::string key = AsciiLower(os_path.substr(os_path.rfind('/') + 1));
+  struct stat dir_st;
+  if (folded.mtime_ns != dir_mtime_before || folded.crowded.count(key) != 0 ||
+      ::stat(dir.c_str(), &dir_st) != 0) {
+    folded_.erase(it);
+    return;
+  }
+  folded.by_lower.erase(key);
+  folded.mtime_ns = MTimeNs(dir_st);
 }
 
 void Files::FailOn(FileOp op, int nth, std::string path_part) {
@@ -143,8 +163,10 @@ bool Files::Erase(std::string_view dos_path) {
   std::string path = MapPath(dos_path);
   struct stat st;
   if (!LStat(path, &st) || S_ISDIR(st.st_mode)) return false;
+  struct stat dir_st;
+  long long before = ::stat(DirName(path).c_str(), &dir_st) == 0 ? MTimeNs(dir_st) : -1;
   if (::unlink(path.c_str()) != 0) return false;
-  Changed(path);
+  Erased(path, before);
   return true;
 }
 
@@ -236,11 +258,18 @@ bool TextReader::AtEnd(bool* at_end) {
 }
 
 bool TextReader::ReadLine(std::string* line) {
-  line->clear();
+  std::string_view view;
+  bool ok = ReadLineView(&view);
+  line->assign(view);
+  return ok;
+}
+
+bool TextReader::ReadLineView(std::string_view* line) {
+  *line = std::string_view();
   if (files_->ShouldFail(FileOp::kRead, path_) || !open_ || read_error_) return false;
   size_t stop = pos_;
   while (stop < end_ && data_[stop] != '\r' && data_[stop] != '\n') ++stop;
-  line->assign(data_, pos_, stop - pos_);
+  *line = std::string_view(data_).substr(pos_, stop - pos_);
   pos_ = stop;
   if (pos_ >= end_) return true;
   bool lone_lf = data_[pos_] == '\n';
@@ -257,7 +286,7 @@ bool TextReader::Close() {
   bool was_open = open_;
   open_ = false;
   data_.clear();
-  data_.shrink_to_fit();
+  if (!keep_storage_) data_.shrink_to_fit();
   if (files_ != nullptr && files_->ShouldFail(FileOp::kClose, path_)) return false;
   return was_open;
 }

@@ -9,6 +9,7 @@
 #define ZELVANE_PLATFORM_FILES_H_
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,12 @@ class Files {
   struct FoldedDir {
     long long mtime_ns = 0;
     std::map<std::string, std::string> by_lower;
+    // Lower-case names held by more than one entry.
+    std::set<std::string> crowded;
   };
   std::string ResolveIn(const std::string& dir, const std::string& name) const;
+  // Like Changed, for an erase: keeps a listing that was current before it.
+  void Erased(const std::string& os_path, long long dir_mtime_before);
 
   std::string work_dir_;
   std::string root_dir_;
@@ -85,7 +90,13 @@ class TextReader {
   bool AtEnd(bool* at_end);
   // False on a read failure.
   bool ReadLine(std::string* line);
+  // ReadLine without the copy: the line stays in the reader's buffer and is
+  // valid until the next read or Close.
+  bool ReadLineView(std::string_view* line);
   bool Close();
+  // Keeps the buffer's storage over Close, for a reader that opens file after
+  // file (or one file again and again) without allocating each time.
+  void KeepStorage() { keep_storage_ = true; }
   bool is_open() const { return open_; }
   // The style of the first line end met: LF when it was a lone LF.
   LineEnd line_end() const { return line_end_; }
@@ -99,6 +110,7 @@ class TextReader {
   bool open_ = false;
   bool read_error_ = false;
   bool saw_line_end_ = false;
+  bool keep_storage_ = false;
   LineEnd line_end_ = LineEnd::kCrLf;
 };
 

@@ -1,7 +1,175 @@
 #include "purge/purge.h"
 
-namespace zelvane {
+#include <algorithm>
+#include <cstdint>
 
-void PurgeDeadBases(RunState&) {}
+#include "echoarea/area_line.h"
+#include "main/ending.h"
+#include "main/fatal.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "selector/keys.h"
+#include "text/upper.h"
+
+namespace zelvane {
+namespace {
+
+const char* const kAnnouncement[] = {
+    "Purge mode activated. It will take a some time because of reread CFG file",
+    "for each founded packet (*.sq?). You can abort it at any time by pressing",
+    "Esc button.",
+};
+
+// UpperChar of every byte: each pass folds a few hundred thousand characters,
+// and a table keeps that to one load each.
+struct FoldTable {
+  uint8_t upper[256];
+  FoldTable() {
+    for (int c = 0; c < 256; ++c) upper[c] = UpperChar(static_cast<uint8_t>(c));
+  }
+};
+
+const FoldTable& Folds() {
+  static const FoldTable table;
+  return table;
+}
+
+// True when `base` (folded already) occurs in `text` once that is folded. An
+// empty text holds nothing; an empty base occurs in any other.
+bool ContainsFolded(std::string_view text, std::string_view base) {
+  if (text.empty() || base.size() > text.size()) return false;
+  const uint8_t* upper = Folds().upper;
+  const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* b = reinterpret_cast<const uint8_t*>(base.data());
+  size_t last = text.size() - base.size();
+  for (size_t i = 0; i <= last; ++i) {
+    size_t j = 0;
+    while (j < base.size() && upper[t[i + j]] == b[j]) ++j;
+    if (j == base.size()) return true;
+  }
+  return false;
+}
+
+bool SameExtension(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    uint8_t x = static_cast<uint8_t>(a[i]);
+    uint8_t y = static_cast<uint8_t>(b[i]);
+    if (AsciiUpper(x) != AsciiUpper(y)) return false;
+  }
+  return true;
+}
+
+// Whether a search for *.ext yields the entry. A name with a separator is
+// passed over: it cannot be a DOS file name, and its base would send the erase
+// into a subfolder.
+bool Yields(std::string_view name, std::string_view ext) {
+  if (name.find_first_of("\\/") != std::string_view::npos) return false;
+  size_t last = name.rfind('.');
+  return last != std::string_view::npos && SameExtension(name.substr(last + 1), ext);
+}
+
+[[noreturn]] void Fail(RunState& run, TextReader& reader, uint8_t code) {
+  reader.Close();
+  ReportFatal(run, code);
+  EndRun(run);
+}
+
+// One pass over the areas file as it stands now: does any line's path field
+// hold the base? Ends the run when the file cannot be opened or read.
+bool Referred(RunState& run, TextReader& reader, const std::string& areasPath,
+              const std::string& base) {
+  if (!reader.Open(run.files, areasPath)) {
+    ReportFatal(run, kFatalPurgeOpen);
+    EndRun(run);
+  }
+  for (;;) {
+    bool atEnd = false;
+    if (!reader.AtEnd(&atEnd)) Fail(run, reader, kFatalPurgeRead);
+    if (atEnd) break;
+    std::string_view line;
+    if (!reader.ReadLineView(&line)) Fail(run, reader, kFatalPurgeRead);
+    // A string holds the first 255 characters of a longer line.
+    if (ContainsFolded(AreaPathView(line.substr(0, kMaxString)), base)) {
+      reader.Close();
+      return true;
+    }
+  }
+  reader.Close();
+  return false;
+}
+
+// A key waiting between two entries is taken; Esc ends the run.
+void CheckForAbort(RunState& run) {
+  if (!run.console.KeyWaiting() || run.console.ReadKey() != kEsc) return;
+  run.console.WriteLine("Purge mode aborted by user.");
+  EndRun(run);
+}
+
+// The debug-mode question; true erases. Esc at the pause after it ends the run
+// before anything of this base is erased.
+bool ConfirmErase(RunState& run, const std::string& base) {
+  Console& console = run.console;
+  console.Write("Debug mode. Do you sure about deleting packet " + base + "? (y/n)");
+  bool yes = AskYesNo(run);
+  console.EndLine();
+  console.WriteLine("Press any key to continue or Esc to abort.");
+  if (console.ReadKey() == kEsc) EndRun(run);
+  return yes;
+}
+
+void EraseBase(Files& files, const std::string& echo, const std::string& base) {
+  // Failures (a missing file, a read-only one, a folder) are no concern here.
+  for (const char* ext : BaseExtensions) files.Erase(echo + "\\" + base + "." + ext);
+}
+
+}  // namespace
+
+std::vector<std::string> SearchEntries(Files& files, const std::string& echo,
+                                       std::string_view ext) {
+  std::vector<std::string> names;
+  std::vector<std::string> found;
+  // A search that cannot run (no such folder) yields nothing.
+  if (!files.ListDirectory(echo + "\\", &names)) return found;
+  for (std::string& name : names) {
+    if (Yields(name, ext)) found.push_back(std::move(name));
+  }
+  // In name order, so that a run (and its debug questions) can be foreseen.
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string BaseName(std::string_view entry) {
+  std::string base(entry.substr(0, entry.find('.')));
+  UpperString(base);
+  return base;
+}
+
+void PurgeDeadBases(RunState& run) {
+  Console& console = run.console;
+  console.SetTextColor(kLightGrey);
+  console.SetBackground(kBlack);
+  for (const char* line : kAnnouncement) console.WriteLine(line);
+  const std::string areasPath = run.AreasPath();
+  const std::string echo = run.Setting(kSettingEcho);
+  uint16_t purgeCount = 0;
+  TextReader reader;
+  reader.KeepStorage();
+  for (const char* ext : BaseExtensions) {
+    for (const std::string& entry : SearchEntries(run.files, echo, ext)) {
+      // The search runs on while bases are erased; what is gone is not yielded.
+      if (!run.files.Exists(echo + "\\" + entry)) continue;
+      CheckForAbort(run);
+      std::string base = BaseName(entry);
+      bool dead = !Referred(run, reader, areasPath, base);
+      if (dead && run.debug()) dead = ConfirmErase(run, base);
+      if (!dead) continue;
+      EraseBase(run.files, echo, base);
+      ++purgeCount;
+    }
+  }
+  console.WriteLine("Purge mode finished. Found&killed " + std::to_string(purgeCount) +
+                    " dead area's files");
+}
 
 }  // namespace zelvane

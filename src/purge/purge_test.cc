@@ -1,0 +1,421 @@
+#include "purge/purge.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "main/startup.h"
+#include "platform/run_exit.h"
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kAnnouncement = {
+    "Purge mode activated. It will take a some time because of reread CFG file",
+    "for each founded packet (*.sq?). You can abort it at any time by pressing",
+    "Esc button.",
+};
+
+std::string Finished(int count) {
+  return "Purge mode finished. Found&killed " + std::to_string(count) + " dead area's files";
+}
+
+const Lines kSixFiles = {"FOO.SQD", "FOO.SQI", "FOO.SQL", "FOO.SQP", "FOO._QD", "FOO._QI"};
+
+// The purge alone, over a node whose areas file is squish.cfg and whose echo
+// folder is MAIL\ECHO.
+class PurgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDir(node.dir / "MAIL/ECHO");
+    CreateSettingsTables(run);
+    SetKeywordValue(run.SettingsTable, kSettingSquish, "squish.cfg");
+    SetKeywordValue(run.SettingsTable, kSettingEcho, "MAIL\\ECHO");
+  }
+
+  void Areas(const Lines& lines) { node.Put("squish.cfg", CrLf(lines)); }
+  void Bases(const Lines& names) {
+    for (const std::string& name : names) node.Put("MAIL/ECHO/" + name, "base");
+  }
+  bool Has(const std::string& name) const { return node.Has("MAIL/ECHO/" + name); }
+  // Runs the purge; false when it left through EndRun.
+  bool Purge() {
+    try {
+      PurgeDeadBases(run);
+      return true;
+    } catch (const RunExit& exit) {
+      EXPECT_EQ(exit.code, 0);
+      return false;
+    }
+  }
+  Lines Transcript() const {
+    Lines lines;
+    std::string text = node.console.transcript();
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+  }
+  Lines Expected(const Lines& middle, int count) const {
+    Lines lines = kAnnouncement;
+    lines.insert(lines.end(), middle.begin(), middle.end());
+    lines.push_back(Finished(count));
+    return lines;
+  }
+
+  Node node;
+  RunState run{node.State()};
+};
+
+TEST_F(PurgeTest, KeepsABaseWhileItsLineRemains) {
+  Areas({"EchoArea FOO C:\\MAIL\\ECHO\\FOO -$"});
+  Bases({"FOO.SQD", "FOO.SQI"});
+  ASSERT_TRUE(Purge());
+  EXPECT_TRUE(Has("FOO.SQD"));
+  EXPECT_TRUE(Has("FOO.SQI"));
+  EXPECT_EQ(Transcript(), Expected({}, 0));
+}
+
+TEST_F(PurgeTest, ErasesAllSixFilesOfADeadBaseAndCountsItOnce) {
+  Areas({"EchoArea BAR C:\\MAIL\\ECHO\\BAR -$", "; nothing about the other one"});
+  Bases(kSixFiles);
+  Bases({"BAR.SQD", "BAR.SQI"});
+  ASSERT_TRUE(Purge());
+  for (const std::string& name : kSixFiles) EXPECT_FALSE(Has(name)) << name;
+  EXPECT_TRUE(Has("BAR.SQD"));
+  EXPECT_TRUE(Has("BAR.SQI"));
+  EXPECT_EQ(Transcript(), Expected({}, 1));
+}
+
+TEST_F(PurgeTest, FindsAndErasesFilesNamedInAnyCase) {
+  Areas({"EchoArea LIVE C:\\MAIL\\ECHO\\live"});
+  Bases({"foo.sqd", "foo.sqi", "Foo.Sql", "bar.SqI", "live.sqd", "Live.SQI"});
+  ASSERT_TRUE(Purge());
+  for (const char* name : {"foo.sqd", "foo.sqi", "Foo.Sql", "bar.SqI"}) {
+    EXPECT_FALSE(Has(name)) << name;
+  }
+  EXPECT_TRUE(Has("live.sqd"));
+  EXPECT_TRUE(Has("Live.SQI"));
+  EXPECT_EQ(Transcript().back(), Finished(2));
+}
+
+// The search runs on while bases are erased: a.b.sqd comes first and its base
+// A takes a.sqd with it, which then is not yielded again.
+TEST_F(PurgeTest, AnEntryErasedDuringTheSearchIsNotYielded) {
+  Areas({"EchoArea LIVE C:\\LIVE"});
+  Bases({"a.b.sqd", "a.sqd"});
+  ASSERT_TRUE(Purge());
+  EXPECT_TRUE(Has("a.b.sqd"));
+  EXPECT_FALSE(Has("a.sqd"));
+  EXPECT_EQ(Transcript().back(), Finished(1));
+}
+
+// Two names for one base on a case-sensitive disk: the erase of FOO.sqd
+// takes one, then the other when that one is found.
+TEST_F(PurgeTest, EveryCaseVariantOfADeadBaseGoes) {
+  Areas({});
+  Bases({"foo.sqd", "FOO.SQD", "Foo.sqi"});
+  ASSERT_TRUE(Purge());
+  EXPECT_FALSE(Has("foo.sqd"));
+  EXPECT_FALSE(Has("FOO.SQD"));
+  EXPECT_FALSE(Has("Foo.sqi"));
+  EXPECT_EQ(Transcript().back(), Finished(2));
+}
+
+// Which lines keep the base of FOO.SQD alive: a substring of the path field,
+// the third blank-separated word, of any line, after folding.
+TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
+  struct Case {
+    const char* what;
+    std::string entry;
+    Lines lines;
+    bool kept;
+  };
+  std::string longLine = "EchoArea LONG " + std::string(241, 'X') + "FOO";
+  const Case cases[] = {
+      {"a longer name", "FOO.SQD", {"EchoArea FOOBAR C:\\MAIL\\ECHO\\FOOBAR"}, true},
+      {"a folder name", "FOO.SQD", {"EchoArea X C:\\FOO\\BASE"}, true},
+      {"a comment line", "FOO.SQD", {"; old FOO here"}, true},
+      {"any keyword", "FOO.SQD", {"NetArea NETMAIL C:\\MAIL\\FOO"}, true},
+      {"a lower-case path", "FOO.SQD", {"EchoArea FOO c:\\mail\\echo\\foo"}, true},
+      {"a lower-case file", "foo.sqd", {"EchoArea FOO C:\\MAIL\\ECHO\\FOO"}, true},
+      {"Cyrillic folded", "\xa0\xef.sqd", {"EchoArea R C:\\\x80\x9f"}, true},
+      {"Cyrillic both ways", "\x80\x9f.sqd", {"EchoArea R C:\\\xa0\xef"}, true},
+      {"the last line", "FOO.SQD", {"EchoArea A C:\\A", "EchoArea B B", "EchoArea F FOO"}, true},
+      {"only in the tag", "FOO.SQD", {"EchoArea FOO C:\\MAIL\\ECHO\\BAR"}, false},
+      {"only in the fourth word", "FOO.SQD", {"EchoArea BAR C:\\BAR -$FOO"}, false},
+      {"no path field", "FOO.SQD", {"EchoArea FOO"}, false},
+      {"split by a blank", "FOO.SQD", {"EchoArea A C:\\FO O"}, false},
+      {"past the 255th character", "FOO.SQD", {longLine}, false},
+      {"after character 26", "FOO.SQD", {"EchoArea A C:\\A", "\x1a" "EchoArea F FOO"}, false},
+      {"an empty areas file", "FOO.SQD", {}, false},
+      {"Latin folding only", "\xf1.sqd", {"EchoArea R C:\\\xf0"}, false},
+  };
+  ASSERT_EQ(longLine.size(), 258u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Areas(c.lines);
+    Bases({c.entry});
+    ASSERT_TRUE(Purge());
+    EXPECT_EQ(Has(c.entry), c.kept);
+    std::remove((node.dir / "MAIL/ECHO/" + c.entry).c_str());
+  }
+}
+
+TEST_F(PurgeTest, NoEchoFolderOrNoBaseFilesCountsNothing) {
+  Areas({"EchoArea FOO C:\\MAIL\\ECHO\\FOO"});
+  SetKeywordValue(run.SettingsTable, kSettingEcho, "NO\\SUCH\\FOLDER");
+  ASSERT_TRUE(Purge());
+  EXPECT_EQ(Transcript(), Expected({}, 0));
+
+  SetKeywordValue(run.SettingsTable, kSettingEcho, "MAIL\\ECHO");
+  Bases({"FOO.TXT", "FOO.SQX", "FOO.SQD.BAK", "SQD", "FOOSQD"});
+  ASSERT_TRUE(Purge());
+  for (const char* name : {"FOO.TXT", "FOO.SQX", "FOO.SQD.BAK", "SQD", "FOOSQD"}) {
+    EXPECT_TRUE(Has(name)) << name;
+  }
+  EXPECT_EQ(Transcript().back(), Finished(0));
+}
+
+// Every kind of entry is found; one that holds a separator is passed over, so
+// that its base cannot send the erase into a subfolder.
+TEST_F(PurgeTest, SearchYieldsEveryKindOfEntryButNamesWithASeparator) {
+  Bases({"foo.sqd", "BAR.SQD", "baz.SqD", "a.b.sqd", ".sqd", "sqd", "foo.sqdx", "foo.sqi",
+         "x\\y.sqd"});
+  MakeDir(node.dir / "MAIL/ECHO/dir.sqd");
+  std::vector<std::string> found = SearchEntries(node.files, "MAIL\\ECHO", "sqd");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (Lines{".sqd", "BAR.SQD", "a.b.sqd", "baz.SqD", "dir.sqd", "foo.sqd"}));
+  EXPECT_EQ(SearchEntries(node.files, "MAIL\\ECHO", "_qd"), Lines{});
+  EXPECT_EQ(SearchEntries(node.files, "NO\\SUCH", "sqd"), Lines{});
+}
+
+TEST(PurgeBaseName, IsTheNameBeforeTheFirstPointFolded) {
+  EXPECT_EQ(BaseName("foo.sqd"), "FOO");
+  EXPECT_EQ(BaseName("a.b.sqd"), "A");
+  EXPECT_EQ(BaseName(".sqd"), "");
+  EXPECT_EQ(BaseName("\xa0z.sqd"), "\x80Z");
+}
+
+TEST_F(PurgeTest, ABackslashNameNeverErasesInASubfolder) {
+  Areas({"EchoArea LIVE C:\\LIVE"});
+  MakeDir(node.dir / "MAIL/ECHO/SUB");
+  Bases({"SUB\\DEAD.sqd", "SUB/DEAD.sqd"});
+  ASSERT_TRUE(Purge());
+  EXPECT_TRUE(Has("SUB\\DEAD.sqd"));
+  EXPECT_TRUE(Has("SUB/DEAD.sqd"));
+  EXPECT_EQ(Transcript().back(), Finished(0));
+}
+
+TEST_F(PurgeTest, AFolderOrAHiddenEntryIsJudgedLikeAFile) {
+  Areas({"EchoArea NOPATH"});
+  MakeDir(node.dir / "MAIL/ECHO/OLD.SQD");
+  Bases({"OLD.SQI", ".sqi"});
+  ASSERT_TRUE(Purge());
+  // The folder cannot be erased; its base is dead all the same.
+  EXPECT_TRUE(Has("OLD.SQD"));
+  EXPECT_FALSE(Has("OLD.SQI"));
+  EXPECT_FALSE(Has(".sqi"));
+  EXPECT_EQ(Transcript().back(), Finished(2));
+}
+
+TEST_F(PurgeTest, AHiddenEntryWithoutABaseStaysWhileAnyLineHasAPath) {
+  Areas({"EchoArea NOPATH", "EchoArea A C:\\A"});
+  Bases({".sqd"});
+  ASSERT_TRUE(Purge());
+  EXPECT_TRUE(Has(".sqd"));
+}
+
+TEST_F(PurgeTest, DebugModeAsksBeforeEachErasure) {
+  const std::string question = "Debug mode. Do you sure about deleting packet FOO? (y/n)";
+  const std::string pause = "Press any key to continue or Esc to abort.";
+  Areas({});
+  run.RunMode = kDebugMode;
+
+  // No keeps the files, and the base is asked about again for its next file.
+  // A key typed ahead is taken by the check between two entries: "." each time.
+  Bases({"foo.sqd", "foo.sqi"});
+  node.console.Type(".xn .N ");
+  ASSERT_TRUE(Purge());
+  EXPECT_TRUE(Has("foo.sqd"));
+  EXPECT_TRUE(Has("foo.sqi"));
+  EXPECT_EQ(Transcript(), Expected({question, pause, question, pause}, 0));
+  EXPECT_EQ(node.console.keys_left(), 0u);
+}
+
+TEST_F(PurgeTest, DebugModeYesErasesAfterThePause) {
+  Areas({});
+  run.RunMode = kDebugMode + kSecureMode;
+  Bases({"foo.sqd", "foo.sqi"});
+  node.console.Type(".qy ");
+  ASSERT_TRUE(Purge());
+  EXPECT_FALSE(Has("foo.sqd"));
+  EXPECT_FALSE(Has("foo.sqi"));
+  EXPECT_EQ(Transcript(), Expected({"Debug mode. Do you sure about deleting packet FOO? (y/n)",
+                                    "Press any key to continue or Esc to abort."},
+                                   1));
+}
+
+TEST_F(PurgeTest, EscAtTheDebugPauseEndsTheRunBeforeErasing) {
+  Areas({});
+  run.RunMode = kDebugMode;
+  Bases({"foo.sqd"});
+  node.console.Type(".Y\x1b");
+  EXPECT_FALSE(Purge());
+  EXPECT_TRUE(Has("foo.sqd"));
+  Lines expected = kAnnouncement;
+  expected.push_back("Debug mode. Do you sure about deleting packet FOO? (y/n)");
+  expected.push_back("Press any key to continue or Esc to abort.");
+  EXPECT_EQ(Transcript(), expected);
+  EXPECT_FALSE(run.SettingsTable);
+}
+
+TEST_F(PurgeTest, EscBetweenEntriesAbortsAndOtherKeysAreDropped) {
+  Areas({});
+  Bases({"foo.sqd"});
+  node.console.Type("a\x1b");
+  ASSERT_TRUE(Purge());  // the stray key is dropped, Esc comes too late
+  EXPECT_FALSE(Has("foo.sqd"));
+  EXPECT_EQ(node.console.keys_left(), 1u);
+
+  Bases({"foo.sqd"});
+  node.console.Type("b");  // queue now: Esc, b
+  EXPECT_FALSE(Purge());
+  EXPECT_TRUE(Has("foo.sqd"));
+  Lines lines = Transcript();
+  EXPECT_EQ(lines.back(), "Purge mode aborted by user.");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), Finished(0)), 0);
+}
+
+TEST_F(PurgeTest, EscWhileTheDebugQuestionsGoOnStopsAtTheNextEntry) {
+  Areas({});
+  run.RunMode = kDebugMode;
+  Bases({"foo.sqd", "bar.sqd"});
+  node.console.Type(".y \x1b");
+  EXPECT_FALSE(Purge());
+  EXPECT_NE(Has("foo.sqd"), Has("bar.sqd"));
+  EXPECT_EQ(Transcript().back(), "Purge mode aborted by user.");
+}
+
+// Each pass over the two-line file asks: end? line, end? line, end?
+TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
+  const std::string cannotOpen = "Cannot open file squish.cfg! Purge mode aborted.";
+  const std::string cannotRead = "Cannot read file squish.cfg! Purge mode aborted.";
+  struct Case {
+    FileOp op;
+    int nth;
+    int basesLeft;
+  };
+  const Case cases[] = {
+      {FileOp::kOpen, 1, 2}, {FileOp::kOpen, 2, 1}, {FileOp::kEof, 1, 2},
+      {FileOp::kEof, 3, 2},  {FileOp::kEof, 4, 1},  {FileOp::kRead, 1, 2},
+      {FileOp::kRead, 2, 2}, {FileOp::kRead, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(c.op) << " nth " << c.nth);
+    Node node;
+    RunState run = node.State();
+    CreateSettingsTables(run);
+    SetKeywordValue(run.SettingsTable, kSettingSquish, "squish.cfg");
+    SetKeywordValue(run.SettingsTable, kSettingEcho, "ECHO");
+    MakeDir(node.dir / "ECHO");
+    // Both bases are dead, so each costs a full pass.
+    node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
+    node.Put("ECHO/foo.sqd", "");
+    node.Put("ECHO/bar.sqd", "");
+    node.files.FailOn(c.op, c.nth, "squish.cfg");
+    EXPECT_THROW(PurgeDeadBases(run), RunExit);
+    EXPECT_EQ(node.Has("ECHO/foo.sqd") + node.Has("ECHO/bar.sqd"), c.basesLeft);
+    const std::string& message = c.op == FileOp::kOpen ? cannotOpen : cannotRead;
+    const std::string& text = node.console.transcript();
+    EXPECT_NE(text.find("\nError!\n" + message + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Purge mode finished"), std::string::npos);
+  }
+}
+
+TEST_F(PurgeTest, AMissingAreasFileIsCodeNine) {
+  Bases({"foo.sqd"});
+  EXPECT_FALSE(Purge());
+  EXPECT_TRUE(Has("foo.sqd"));
+  EXPECT_EQ(Transcript().back(), "Cannot open file squish.cfg! Purge mode aborted.");
+}
+
+TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {
+  Areas({});
+  Bases({"FOO.SQD", "FOO.SQI", "BAR.SQD"});
+  node.files.FailOn(FileOp::kErase, 1, "FOO.sqd");
+  ASSERT_TRUE(Purge());
+  EXPECT_TRUE(Has("FOO.SQD"));
+  EXPECT_FALSE(Has("FOO.SQI"));
+  EXPECT_FALSE(Has("BAR.SQD"));
+  EXPECT_EQ(Transcript().back(), Finished(2));
+}
+
+// An empty Echo value names the root folder; the test gives the files a root
+// of their own.
+TEST(PurgeRoot, AnEmptyEchoValueSearchesTheRootFolder) {
+  Node node;
+  TempDir root;
+  Files files(node.dir.path(), root.path());
+  RunState run(node.console, files, node.heap);
+  CreateSettingsTables(run);
+  SetKeywordValue(run.SettingsTable, kSettingSquish, "squish.cfg");
+  node.Put("squish.cfg", CrLf({"EchoArea LIVE \\LIVE"}));
+  for (const char* name : {"dead.sqd", "DEAD.SQI", "live.sqd"}) WriteFile(root / name, "");
+  node.Put("other.sqd", "");
+  PurgeDeadBases(run);
+  EXPECT_FALSE(FileExists(root / "dead.sqd"));
+  EXPECT_FALSE(FileExists(root / "DEAD.SQI"));
+  EXPECT_TRUE(FileExists(root / "live.sqd"));
+  EXPECT_TRUE(node.Has("other.sqd"));
+  EXPECT_NE(node.console.transcript().find(Finished(1)), std::string::npos);
+}
+
+// A whole run with the purge switch. The areas file came from a DOS node and
+// names its bases under C:\FIDO\ECHO, which the list screen cannot reach here;
+// the purge judges the echo folder against the rewritten file instead.
+TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+  node.Put("areas.cfg", CrLf({"; areas of a test node", "EchoArea AAA C:\\FIDO\\ECHO\\AAA -$",
+                              "EchoArea BBB C:\\FIDO\\ECHO\\BBB -$",
+                              "EchoArea CCC C:\\FIDO\\ECHO\\CCC -$"}));
+  MakeDir(node.dir / "echo");
+  for (const char* base : {"AAA", "BBB", "CCC", "orphan"}) {
+    node.Put(std::string("echo/") + base + ".sqd", "");
+    node.Put(std::string("echo/") + base + ".sqi", "");
+  }
+  // On the list: down to BBB, mark it, delete it, leave.
+  node.console.Extended(kScanDown);
+  node.console.Type(" ");
+  node.console.Extended(kScanDel);
+  node.console.Type("y");
+  node.console.Key(kEsc);
+  EXPECT_EQ(node.Run({"p"}), 0) << node.err.str();
+
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas of a test node",
+                                         "EchoArea AAA C:\\FIDO\\ECHO\\AAA -$",
+                                         "EchoArea CCC C:\\FIDO\\ECHO\\CCC -$"}));
+  for (const char* name : {"AAA.sqd", "AAA.sqi", "CCC.sqd", "CCC.sqi"}) {
+    EXPECT_TRUE(node.Has(std::string("echo/") + name)) << name;
+  }
+  for (const char* name : {"BBB.sqd", "BBB.sqi", "orphan.sqd", "orphan.sqi"}) {
+    EXPECT_FALSE(node.Has(std::string("echo/") + name)) << name;
+  }
+  const std::string& text = node.console.transcript();
+  size_t announced = text.find(kAnnouncement[0] + "\n" + kAnnouncement[1] + "\n" +
+                               kAnnouncement[2] + "\n" + Finished(2) + "\n");
+  size_t bye = text.find("All OK. Bye.");
+  EXPECT_NE(announced, std::string::npos) << text;
+  EXPECT_NE(bye, std::string::npos) << text;
+  EXPECT_LT(announced, bye);
+}
+
+}  // namespace
+}  // namespace zelvane
