@@ -1,13 +1,176 @@
 #include "main/areas_file.h"
 
+#include <unordered_set>
+
+#include "main/ending.h"
+#include "main/fatal.h"
+#include "main/loader.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "text/upper.h"
+
 namespace zelvane {
+namespace {
+
+constexpr const char* kNoChanges = "Debug mode - no changes write.";
+
+// The output is only created once the first line has been read: that line
+// tells which line-end style the areas file uses.
+struct Output {
+  std::string name;
+  TextWriter writer;
+  bool created = false;
+};
+
+bool EndsWithIgnoringCase(std::string_view path, std::string_view suffix) {
+  if (path.size() < suffix.size()) return false;
+  std::string_view tail = path.substr(path.size() - suffix.size());
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    if (AsciiUpper(static_cast<uint8_t>(tail[i])) != AsciiUpper(static_cast<uint8_t>(suffix[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writing the output would empty the very file being copied: the path already
+// ends in the output's suffix (in any case), or the two names reach one file.
+bool OutputIsAreasFile(RunState& run, const std::string& path, std::string_view suffix,
+                       const Output& out) {
+  return EndsWithIgnoringCase(path, suffix) || run.files.SameFile(path, out.name);
+}
+
+bool Create(RunState& run, TextReader& areas, Output& out) {
+  out.created = out.writer.Create(run.files, out.name, areas.line_end());
+  return out.created;
+}
+
+// The next line into *line; false at the end of the file. A failed read, or
+// a failed test for the end, aborts the copy.
+bool NextLine(RunState& run, TextReader& areas, Output& out, std::string* line) {
+  bool atEnd = false;
+  if (!areas.AtEnd(&atEnd) || (!atEnd && !areas.ReadLine(line))) {
+    // An output not yet created is not ours to erase.
+    AbortCopy(run, kFatalReadAreas, areas, out.writer, out.created ? out.name : std::string());
+  }
+  return !atEnd;
+}
+
+// False when the backup file cannot be made. A failed write stops the copy
+// and is reported here; the short backup stays.
+bool CopyToBackup(RunState& run, TextReader& areas, const std::string& path, Output& bak) {
+  if (OutputIsAreasFile(run, path, "bak", bak)) return false;
+  std::string line;
+  bool more = NextLine(run, areas, bak, &line);
+  if (!Create(run, areas, bak)) return false;
+  bool written = true;
+  while (more && written) {
+    written = bak.writer.WriteLine(line);
+    more = written && NextLine(run, areas, bak, &line);
+  }
+  bool closed = bak.writer.Close();
+  if (!written || !closed) ReportFatal(run, kFatalBackupWrite);
+  return true;
+}
+
+// Stops the rewrite before anything is written: the areas file stays as it
+// is, and whatever stands at the temporary name is not ours to erase.
+[[noreturn]] void StopBeforeWriting(RunState& run, TextReader& areas) {
+  areas.Close();
+  ReportFatal(run, kFatalTempWrite);
+  run.console.ReadKey();
+  EndRun(run);
+}
+
+// The texts of areas deleted in this run that no listed area still has. An
+// area line is identified by the first 255 characters an area record holds.
+std::unordered_set<std::string_view> LinesToDrop(const RunState& run) {
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(run.AreaList.size());
+  for (const AreaRecord& area : run.AreaList) listed.insert(area.line);
+  std::unordered_set<std::string_view> drop;
+  for (const std::string& deleted : run.DeletedLines) {
+    std::string_view text = std::string_view(deleted).substr(0, kMaxString);
+    if (listed.count(text) == 0) drop.insert(text);
+  }
+  return drop;
+}
+
+void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp) {
+  const std::unordered_set<std::string_view> drop = LinesToDrop(run);
+  std::string line;
+  bool more = NextLine(run, areas, tmp, &line);
+  if (!Create(run, areas, tmp)) StopBeforeWriting(run, areas);
+  while (more) {
+    bool dropped =
+        IsAreaLine(line) && drop.count(std::string_view(line).substr(0, kMaxString)) != 0;
+    if (!dropped && !tmp.writer.WriteLine(line)) {
+      AbortCopy(run, kFatalTempWrite, areas, tmp.writer, tmp.name);
+    }
+    more = NextLine(run, areas, tmp, &line);
+  }
+  if (!tmp.writer.Close()) AbortCopy(run, kFatalTempWrite, areas, tmp.writer, tmp.name);
+}
+
+}  // namespace
 
 std::string DerivedName(std::string_view path, std::string_view suffix) {
   std::string name(path.substr(0, path.size() > 3 ? path.size() - 3 : 0));
   return name + std::string(suffix);
 }
 
-void BackupAreasFile(RunState&) {}
-void RewriteAreasFile(RunState&) {}
+void BackupAreasFile(RunState& run) {
+  Console& console = run.console;
+  if (run.debug()) {
+    console.WriteLine(kNoChanges);
+    return;
+  }
+  const std::string path = run.AreasPath();
+  console.Write("Backuping " + path + "... ");
+  TextReader areas;
+  if (!areas.Open(run.files, path)) {
+    ReportFatal(run, kFatalNoAreasFile);
+    EndRun(run);
+  }
+  Output bak;
+  bak.name = DerivedName(path, "bak");
+  if (!CopyToBackup(run, areas, path, bak)) {
+    ReportFatal(run, kFatalBackupCreate);
+    run.RunMode = run.DebugBase + kSecureMode;
+  }
+  areas.Close();
+  console.WriteLine("Done.");
+}
+
+void RewriteAreasFile(RunState& run) {
+  Console& console = run.console;
+  const std::string path = run.AreasPath();
+  Output tmp;
+  tmp.name = DerivedName(path, "tmp");
+  if (run.debug()) {
+    console.WriteLine(kNoChanges);
+    ReleaseAreas(run);
+    console.WriteLine(kNoChanges);
+    return;
+  }
+  TextReader areas;
+  if (!areas.Open(run.files, path)) {
+    ReportFatal(run, kFatalNoAreasFile);
+    EndRun(run);
+  }
+  console.Write("Writing changes to " + tmp.name + "... ");
+  if (OutputIsAreasFile(run, path, "tmp", tmp)) StopBeforeWriting(run, areas);
+  CopyWithoutDeleted(run, areas, tmp);
+  areas.Close();
+  console.WriteLine("Done.");
+  ReleaseAreas(run);
+  console.Write("Renaming " + tmp.name + " to " + path + "... ");
+  // One step: at every moment the areas file is the old one or the new one.
+  if (!run.files.Replace(tmp.name, path)) {
+    ReportFatal(run, kFatalRename);
+    EndRun(run);
+  }
+  console.WriteLine("Done.");
+}
 
 }  // namespace zelvane

@@ -11,7 +11,12 @@ namespace zelvane {
 
 // The path without its last three characters, plus the suffix.
 std::string DerivedName(std::string_view path, std::string_view suffix);
+// Outside debug mode copies the areas file to its "bak" name; when that cannot
+// be made the run goes on in secure mode.
 void BackupAreasFile(RunState& run);
+// Outside debug mode writes the areas file anew through its "tmp" name,
+// leaving out the lines of the areas deleted in this run, and puts it in place
+// in one step. Releases the areas in every mode.
 void RewriteAreasFile(RunState& run);
 
 }  // namespace zelvane

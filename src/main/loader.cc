@@ -1,7 +1,82 @@
 #include "main/loader.h"
 
-namespace zelvane {
+#include <string>
 
-void LoadAreas(RunState&) {}
+#include "main/area_sort.h"
+#include "main/ending.h"
+#include "main/fatal.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "text/upper.h"
+
+namespace zelvane {
+namespace {
+
+void ForceDebugMode(RunState& run) {
+  run.console.WriteLine("Force debug mode.");
+  if (run.RunMode < kDebugMode) run.RunMode += kDebugMode;
+}
+
+[[noreturn]] void ReadFailure(RunState& run, TextReader& areas) {
+  areas.Close();
+  ReportFatal(run, kFatalReadAreas);
+  run.console.ReadKey();
+  EndRun(run);
+}
+
+// True to go on reading; false at an early stop, after its messages.
+bool TakeAreaLine(RunState& run, const std::string& line) {
+  Console& console = run.console;
+  if (run.AreaCount() >= kMaxAreas) {
+    console.WriteLine(std::string("Warning! CFG file exceeds area limit of current version ( ") +
+                      kVersion + " )");
+    console.WriteLine("Only " + std::to_string(kMaxAreas) + " avaliable to view now.");
+    ForceDebugMode(run);
+    return false;
+  }
+  if (run.heap.LargestFreeBlock() <= kAreaMemoryFloor) {
+    console.WriteLine("Out of memory. Work with " + std::to_string(run.AreaCount()) +
+                      " areas only.");
+    ForceDebugMode(run);
+    return false;
+  }
+  run.heap.Take(kAreaRecordBytes);
+  run.AreaList.push_back(AreaRecord{Capped(line), 0});
+  return true;
+}
+
+}  // namespace
+
+bool IsAreaLine(std::string_view line) { return line.substr(0, 8) == "EchoArea"; }
+
+void LoadAreas(RunState& run) {
+  Console& console = run.console;
+  const std::string path = run.AreasPath();
+  console.Write("Reading " + path + "... ");
+  TextReader areas;
+  if (!areas.Open(run.files, path)) {
+    ReportFatal(run, kFatalNoAreasFile);
+    EndRun(run);
+  }
+  ReleaseAreas(run);
+  std::string line;
+  for (;;) {
+    bool atEnd = false;
+    if (!areas.AtEnd(&atEnd)) ReadFailure(run, areas);
+    if (atEnd) break;
+    if (!areas.ReadLine(&line)) ReadFailure(run, areas);
+    if (IsAreaLine(line) && !TakeAreaLine(run, line)) break;
+  }
+  // Nothing was written, so a failed close loses nothing.
+  areas.Close();
+  console.WriteLine("Done.");
+  if (run.debug()) {
+    console.WriteLine("Debug mode. Press any key to continue.");
+    console.ReadKey();
+  }
+  for (AreaRecord& area : run.AreaList) area.marked = 0;
+  SortAreas(run.AreaList);
+}
 
 }  // namespace zelvane

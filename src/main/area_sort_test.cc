@@ -1,0 +1,133 @@
+#include "main/area_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "echoarea/area_line.h"
+#include "text/upper.h"
+
+namespace zelvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Unsigned bytes, a prefix before the longer string.
+bool TagLess(const std::string& a, const std::string& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    auto ca = static_cast<uint8_t>(a[i]);
+    auto cb = static_cast<uint8_t>(b[i]);
+    if (ca != cb) return ca < cb;
+  }
+  return a.size() < b.size();
+}
+
+// The exchange sort as the original does it, over the line texts.
+void ReferenceSort(std::vector<AreaRecord>& areas) {
+  for (size_t i = 0; i + 1 < areas.size(); ++i) {
+    for (size_t j = i + 1; j < areas.size(); ++j) {
+      if (TagLess(AreaTag(areas[j].line), AreaTag(areas[i].line))) {
+        SwapStrings(areas[i].line, areas[j].line);
+      }
+    }
+  }
+}
+
+std::vector<AreaRecord> Records(const Lines& lines) {
+  std::vector<AreaRecord> areas;
+  for (const std::string& line : lines) areas.push_back(AreaRecord{line, 0});
+  return areas;
+}
+
+Lines Texts(const std::vector<AreaRecord>& areas) {
+  Lines lines;
+  for (const AreaRecord& area : areas) lines.push_back(area.line);
+  return lines;
+}
+
+Lines Sorted(const Lines& lines) {
+  std::vector<AreaRecord> areas = Records(lines);
+  SortAreas(areas);
+  return Texts(areas);
+}
+
+Lines ReferenceSorted(const Lines& lines) {
+  std::vector<AreaRecord> areas = Records(lines);
+  ReferenceSort(areas);
+  return Texts(areas);
+}
+
+TEST(AreaSort, KnownOrders) {
+  struct Case {
+    Lines file;
+    Lines sorted;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"EchoArea ONE 1"}, {"EchoArea ONE 1"}},
+      // Equal tags: the exchanges, not the file order, decide.
+      {{"EchoArea B 1", "EchoArea B 2", "EchoArea A 3"},
+       {"EchoArea A 3", "EchoArea B 2", "EchoArea B 1"}},
+      {{"EchoArea a 1", "EchoArea Z 2"}, {"EchoArea Z 2", "EchoArea a 1"}},
+      {{"EchoArea ABCD 1", "EchoArea ABC 2"}, {"EchoArea ABC 2", "EchoArea ABCD 1"}},
+      {{"EchoArea B 1", "EchoArea", "EchoArea A 2"}, {"EchoArea", "EchoArea A 2", "EchoArea B 1"}},
+      // Code page 866 letters come after every Latin one: bytes compare unsigned.
+      {{"EchoArea \xA0 1", "EchoArea z 2"}, {"EchoArea z 2", "EchoArea \xA0 1"}},
+      // Only the tag counts, not the rest of the line.
+      {{"EchoArea SAME Z", "EchoArea SAME A"}, {"EchoArea SAME Z", "EchoArea SAME A"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sorted(c.file), c.sorted);
+    EXPECT_EQ(ReferenceSorted(c.file), c.sorted);
+  }
+}
+
+// Lines with few distinct tags, many sharing a prefix, some with no tag; each
+// line is told apart by what follows its tag.
+Lines RandomLines(std::mt19937& random, size_t count) {
+  static const char* const kTags[] = {"",    "A", "AB", "ABC",  "ABCD", "B",
+                                      "B.X", "a", "Z",  "\xA0", "\xE0"};
+  std::uniform_int_distribution<size_t> pick(0, std::size(kTags) - 1);
+  // Some lists draw from only two or three tags, to pile up ties.
+  size_t variety = std::uniform_int_distribution<size_t>(1, std::size(kTags))(random);
+  Lines lines;
+  for (size_t i = 0; i < count; ++i) {
+    std::string tag = kTags[pick(random) % variety];
+    if (tag.empty()) {
+      lines.push_back("EchoArea" + std::string(i, ' '));
+    } else {
+      lines.push_back("EchoArea " + tag + " P" + std::to_string(i));
+    }
+  }
+  switch (random() % 4) {
+    case 0:
+      std::sort(lines.begin(), lines.end());
+      break;
+    case 1:
+      std::sort(lines.rbegin(), lines.rend());
+      break;
+    default:
+      break;
+  }
+  return lines;
+}
+
+TEST(AreaSort, EqualsTheExchangeSortOnRandomLists) {
+  std::mt19937 random(20240522);
+  for (int round = 0; round < 400; ++round) {
+    Lines lines = RandomLines(random, static_cast<size_t>(round % 61));
+    ASSERT_EQ(Sorted(lines), ReferenceSorted(lines)) << "round " << round;
+  }
+  Lines large = RandomLines(random, 1500);
+  EXPECT_EQ(Sorted(large), ReferenceSorted(large));
+}
+
+TEST(AreaSort, OrderOfManyEqualTags) {
+  // Every tag the same: nothing is exchanged.
+  std::vector<std::string_view> same(1000, "SAME");
+  std::vector<size_t> order = ExchangeSortOrder(same);
+  for (size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], i);
+}
+
+}  // namespace
+}  // namespace zelvane

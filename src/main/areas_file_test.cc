@@ -1,0 +1,496 @@
+#include "main/areas_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "main/areas_testing.h"
+#include "main/loader.h"
+#include "platform/heap.h"
+#include "platform/run_exit.h"
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kFile[] = "AREAS.BBS";
+
+// Runs one phase; false when it ended the run.
+template <typename Phase>
+bool Completes(Phase phase, RunState& run) {
+  try {
+    phase(run);
+    return true;
+  } catch (const RunExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+    return false;
+  }
+}
+
+// Takes an area off the list as the list screen's deletion does.
+void Delete(RunState& run, const std::string& line) {
+  auto it = std::find_if(run.AreaList.begin(), run.AreaList.end(),
+                         [&line](const AreaRecord& area) { return area.line == line; });
+  ASSERT_NE(it, run.AreaList.end()) << line;
+  run.DeletedLines.push_back(it->line);
+  run.AreaList.erase(it);
+  run.heap.Give(kAreaRecordBytes);
+}
+
+Lines FolderEntries(Node& node) {
+  Lines names;
+  node.files.ListDirectory(".", &names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+class AreasFileTest : public ::testing::Test {
+ protected:
+  bool Backup() { return Completes(BackupAreasFile, run); }
+  bool Load() { return Completes(LoadAreas, run); }
+  bool Rewrite() { return Completes(RewriteAreasFile, run); }
+
+  Node node;
+  RunState run = AreasState(node);
+};
+
+TEST(DerivedName, DropsThreeCharactersWithoutLookingForAPoint) {
+  struct Case {
+    std::string path, suffix, name;
+  };
+  const Case cases[] = {
+      {"C:\\SQUISH\\SQUISH.CFG", "bak", "C:\\SQUISH\\SQUISH.bak"},
+      {"C:\\SQUISH\\SQUISH.CFG", "tmp", "C:\\SQUISH\\SQUISH.tmp"},
+      {"AREAS.CF", "bak", "AREASbak"},
+      {"AREAS", "bak", "ARbak"},
+      {"C:\\MAIL\\AREAS", "tmp", "C:\\MAIL\\ARtmp"},
+      {"abc", "bak", "bak"},
+      {"ab", "bak", "bak"},
+      {"", "tmp", "tmp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DerivedName(c.path, c.suffix), c.name) << c.path;
+}
+
+// Backup and rewrite without deletions: each line whole, the line ends of the
+// file's first line, one after the last line, nothing from character 26 on.
+TEST_F(AreasFileTest, CopiesKeepEveryLineAndTheLineEndStyle) {
+  const std::string longArea = "EchoArea LONG " + std::string(290, 'l');
+  const std::string longComment = "; " + std::string(400, 'c');
+  struct Case {
+    std::string bytes, copy;
+  };
+  const Case cases[] = {
+      {CrLf({"; areas", "EchoArea A a", "", "EchoArea B b -0 "}),
+       CrLf({"; areas", "EchoArea A a", "", "EchoArea B b -0 "})},
+      {Lf({"; areas", "EchoArea A a", "", "EchoArea B b"}),
+       Lf({"; areas", "EchoArea A a", "", "EchoArea B b"})},
+      {CrLf({"EchoArea A a"}) + "\x1a" + CrLf({"EchoArea Z z"}), CrLf({"EchoArea A a"})},
+      {std::string("\x1a") + "EchoArea Z z\r\n", ""},
+      {"EchoArea A a\r\nlast", CrLf({"EchoArea A a", "last"})},
+      {"EchoArea A a\nlast", Lf({"EchoArea A a", "last"})},
+      {"only", CrLf({"only"})},
+      {"a\nb\r\nc\rd\n", Lf({"a", "b", "c", "d"})},
+      {"a\r\nb\nc\rd", CrLf({"a", "b", "c", "d"})},
+      {"", ""},
+      {Lf({longArea, longComment}), Lf({longArea, longComment})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    Node n;
+    RunState state = AreasState(n);
+    n.Put(kFile, c.bytes);
+    ASSERT_TRUE(Completes(BackupAreasFile, state));
+    EXPECT_EQ(n.Get("AREAS.bak"), c.copy);
+    EXPECT_EQ(n.Get(kFile), c.bytes);
+    ASSERT_TRUE(Completes(LoadAreas, state));
+    ASSERT_TRUE(Completes(RewriteAreasFile, state));
+    EXPECT_EQ(n.Get(kFile), c.copy);
+    EXPECT_EQ(FolderEntries(n), (Lines{"AREAS.BBS", "AREAS.bak"}));
+    EXPECT_EQ(state.AreaCount(), 0u);
+    EXPECT_EQ(n.console.transcript(),
+              "Backuping AREAS.BBS... Done.\n"
+              "Reading AREAS.BBS... Done.\n"
+              "Writing changes to AREAS.tmp... Done.\n"
+              "Renaming AREAS.tmp to AREAS.BBS... Done.\n");
+  }
+}
+
+TEST_F(AreasFileTest, OutputNamesComeFromTheLastThreeCharacters) {
+  MakeDir(node.dir / "MAIL");
+  node.Put("MAIL/AREAS", CrLf({"EchoArea A a", "EchoArea B b"}));
+  RunState state = AreasState(node, "MAIL\\AREAS");
+  ASSERT_TRUE(Completes(BackupAreasFile, state));
+  ASSERT_TRUE(Completes(LoadAreas, state));
+  Delete(state, "EchoArea A a");
+  ASSERT_TRUE(Completes(RewriteAreasFile, state));
+  EXPECT_EQ(node.Get("MAIL/ARbak"), CrLf({"EchoArea A a", "EchoArea B b"}));
+  EXPECT_EQ(node.Get("MAIL/AREAS"), CrLf({"EchoArea B b"}));
+  EXPECT_FALSE(node.Has("MAIL/ARtmp"));
+  EXPECT_EQ(node.console.transcript(),
+            "Backuping MAIL\\AREAS... Done.\n"
+            "Reading MAIL\\AREAS... Done.\n"
+            "Writing changes to MAIL\\ARtmp... Done.\n"
+            "Renaming MAIL\\ARtmp to MAIL\\AREAS... Done.\n");
+}
+
+TEST_F(AreasFileTest, DebugModeTouchesNothing) {
+  const std::string bytes = CrLf({"EchoArea A a", "EchoArea B b"});
+  node.Put(kFile, bytes);
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (node.dir / kFile).c_str(), old, 0), 0);
+  run.RunMode = kDebugMode;
+  node.console.Type("x");
+  ASSERT_TRUE(Backup());
+  ASSERT_TRUE(Load());
+  Delete(run, "EchoArea A a");
+  ASSERT_TRUE(Rewrite());
+  EXPECT_EQ(node.console.transcript(),
+            "Debug mode - no changes write.\n"
+            "Reading AREAS.BBS... Done.\n"
+            "Debug mode. Press any key to continue.\n"
+            "Debug mode - no changes write.\n"
+            "Debug mode - no changes write.\n");
+  EXPECT_EQ(node.Get(kFile), bytes);
+  EXPECT_EQ(StatOf(node.dir / kFile).st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS"}));
+  EXPECT_EQ(run.AreaCount(), 0u);
+}
+
+TEST_F(AreasFileTest, SecureModeStillRewrites) {
+  node.Put(kFile, CrLf({"EchoArea A a", "EchoArea B b"}));
+  node.files.FailOn(FileOp::kCreate, 1, ".bak");
+  ASSERT_TRUE(Backup());
+  ExpectFatal(node, "Backuping AREAS.BBS... ",
+              "Cannot backup file AREAS.BBS! Forsing Secure mode... ");
+  EXPECT_EQ(node.console.screen().RowText(3), "Done.");
+  EXPECT_EQ(run.RunMode, kSecureMode);
+  ASSERT_TRUE(Load());
+  Delete(run, "EchoArea B b");
+  ASSERT_TRUE(Rewrite());
+  EXPECT_EQ(node.Get(kFile), CrLf({"EchoArea A a"}));
+  EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS"}));
+}
+
+struct FailureCase {
+  FileOp op;
+  int nth;
+  std::string pathPart;
+  bool ends;  // the run ends here
+  bool waitsForKey;
+  std::string progress;  // the text "Error!" continues
+  std::string message;
+  std::optional<std::string> output;  // what is left at the output name
+};
+
+const std::string kBackupProgress = "Backuping AREAS.BBS... ";
+const std::string kWriteProgress = "Writing changes to AREAS.tmp... ";
+const std::string kRenameProgress = "Renaming AREAS.tmp to AREAS.BBS... ";
+const std::string kNotFound = "Squish CFG file not found (AREAS.BBS)!";
+const std::string kReadError = "Error during reading AREAS.BBS! Press any key to abort program.";
+const std::string kBackupWrite = "Cannot backup file AREAS.BBS! Disk error or out of free space!";
+const std::string kBackupCreate = "Cannot backup file AREAS.BBS! Forsing Secure mode... ";
+const std::string kTempWrite = "Error writing temporary file! Press any key to abort program.";
+const std::string kRename = "Cannot rename temporary file to AREAS.BBS! Make this manually.";
+
+const Lines kAreas = {"; areas", "EchoArea A a", "EchoArea B b", "EchoArea C c"};
+
+TEST(BackupFailures, EachReportsAndLeavesTheAreasFileAlone) {
+  const std::string all = CrLf(kAreas);
+  const FailureCase cases[] = {
+      {FileOp::kOpen, 1, "", true, false, kBackupProgress, kNotFound, "old"},
+      {FileOp::kCreate, 1, ".bak", false, false, kBackupProgress, kBackupCreate, "old"},
+      // The first line is read before the backup is made: an old one stays.
+      {FileOp::kRead, 1, "", true, true, kBackupProgress, kReadError, "old"},
+      {FileOp::kRead, 3, "", true, true, kBackupProgress, kReadError, std::nullopt},
+      {FileOp::kEof, 2, "", true, true, kBackupProgress, kReadError, std::nullopt},
+      {FileOp::kWrite, 3, ".bak", false, false, kBackupProgress, kBackupWrite,
+       CrLf({"; areas", "EchoArea A a"})},
+      {FileOp::kClose, 1, ".bak", false, false, kBackupProgress, kBackupWrite, all},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.message + " at " + std::to_string(c.nth));
+    Node node;
+    RunState run = AreasState(node);
+    node.Put(kFile, all);
+    node.Put("AREAS.bak", "old");
+    node.files.FailOn(c.op, c.nth, c.pathPart);
+    node.console.Type("x");
+    EXPECT_EQ(Completes(BackupAreasFile, run), !c.ends);
+    ExpectFatal(node, c.progress, c.message);
+    EXPECT_EQ(node.console.keys_left(), c.waitsForKey ? 0u : 1u);
+    if (!c.ends) {
+      EXPECT_EQ(node.console.screen().RowText(3), "Done.");
+    }
+    EXPECT_EQ(run.RunMode, c.op == FileOp::kCreate ? kSecureMode : kNormalMode);
+    EXPECT_EQ(node.Get(kFile), all);
+    if (c.output) {
+      EXPECT_EQ(node.Get("AREAS.bak"), *c.output);
+    } else {
+      EXPECT_FALSE(node.Has("AREAS.bak"));
+    }
+  }
+}
+
+TEST(RewriteFailures, EachReportsAndLeavesTheAreasFileAlone) {
+  const std::string all = CrLf(kAreas);
+  const std::string without = CrLf({"; areas", "EchoArea A a", "EchoArea C c"});
+  const FailureCase cases[] = {
+      {FileOp::kOpen, 1, "", true, false, "", kNotFound, std::nullopt},
+      {FileOp::kCreate, 1, ".tmp", true, true, kWriteProgress, kTempWrite, std::nullopt},
+      {FileOp::kRead, 1, "", true, true, kWriteProgress, kReadError, std::nullopt},
+      {FileOp::kRead, 2, "", true, true, kWriteProgress, kReadError, std::nullopt},
+      {FileOp::kEof, 4, "", true, true, kWriteProgress, kReadError, std::nullopt},
+      {FileOp::kWrite, 2, ".tmp", true, true, kWriteProgress, kTempWrite, std::nullopt},
+      {FileOp::kClose, 1, ".tmp", true, true, kWriteProgress, kTempWrite, std::nullopt},
+      {FileOp::kRename, 1, "", true, false, kRenameProgress, kRename, without},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.message + " at " + std::to_string(c.nth));
+    Node node;
+    RunState run = AreasState(node);
+    node.Put(kFile, all);
+    ASSERT_TRUE(Completes(LoadAreas, run));
+    Delete(run, "EchoArea B b");
+    node.console.ClearScreen();
+    node.files.FailOn(c.op, c.nth, c.pathPart);
+    node.console.Type("x");
+    EXPECT_FALSE(Completes(RewriteAreasFile, run));
+    ExpectFatal(node, c.progress, c.message);
+    EXPECT_EQ(node.console.keys_left(), c.waitsForKey ? 0u : 1u);
+    EXPECT_EQ(node.Get(kFile), all);
+    if (c.output) {
+      EXPECT_EQ(node.Get("AREAS.tmp"), *c.output);
+    } else {
+      EXPECT_FALSE(node.Has("AREAS.tmp"));
+    }
+    EXPECT_EQ(run.AreaCount(), 0u);
+  }
+}
+
+// Paths whose output name would be the areas file itself.
+TEST(OwnNames, NeverOverwriteTheAreasFile) {
+  struct Case {
+    std::string path;
+    bool backupRefused;
+    bool rewriteRefused;
+    std::string sibling;  // another file, at the output name in lower case
+  };
+  const Case cases[] = {
+      {"AREAS.BAK", true, false, ""}, {"areas.Bak", true, false, ""},
+      {"bak", true, false, ""},       {"AREAS.BAK", true, false, "AREAS.bak"},
+      {"AREAS.TMP", false, true, ""}, {"areas.tmp", false, true, ""},
+      {"tmp", false, true, ""},       {"AREAS.TMP", false, true, "AREAS.tmp"},
+  };
+  const std::string all = CrLf(kAreas);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Node node;
+    RunState run = AreasState(node, c.path);
+    node.Put(c.path, all);
+    if (!c.sibling.empty()) node.Put(c.sibling, "sibling");
+    node.console.Type("x");
+    ASSERT_TRUE(Completes(BackupAreasFile, run));
+    EXPECT_EQ(run.RunMode, c.backupRefused ? kSecureMode : kNormalMode);
+    if (c.backupRefused) {
+      ExpectFatal(node, "Backuping " + c.path + "... ",
+                  "Cannot backup file " + c.path + "! Forsing Secure mode... ");
+    }
+    EXPECT_EQ(node.Get(c.path), all);
+    ASSERT_TRUE(Completes(LoadAreas, run));
+    Delete(run, "EchoArea B b");
+    node.console.ClearScreen();
+    EXPECT_EQ(Completes(RewriteAreasFile, run), !c.rewriteRefused);
+    if (c.rewriteRefused) {
+      ExpectFatal(node, "Writing changes to " + DerivedName(c.path, "tmp") + "... ", kTempWrite);
+      EXPECT_EQ(node.console.keys_left(), 0u);
+      EXPECT_EQ(node.Get(c.path), all);
+    } else {
+      EXPECT_EQ(node.Get(c.path), CrLf({"; areas", "EchoArea A a", "EchoArea C c"}));
+    }
+    if (!c.sibling.empty()) {
+      EXPECT_EQ(node.Get(c.sibling), "sibling");
+    }
+    EXPECT_EQ(FolderEntries(node).size(),
+              (c.backupRefused ? 1u : 2u) + (c.sibling.empty() ? 0 : 1));
+  }
+}
+
+// Links planted at an output name: never written through.
+TEST(OwnNames, LinksAtTheOutputNames) {
+  struct Case {
+    std::string output;
+    std::string target;
+    bool hard;
+  };
+  const Case cases[] = {
+      {"AREAS.bak", "AREAS.BBS", false}, {"AREAS.bak", "other", false},
+      {"AREAS.bak", "AREAS.BBS", true},  {"AREAS.tmp", "AREAS.BBS", false},
+      {"AREAS.tmp", "other", false},     {"AREAS.tmp", "AREAS.BBS", true},
+  };
+  const std::string all = CrLf(kAreas);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output + " -> " + c.target + (c.hard ? " (hard)" : ""));
+    Node node;
+    RunState run = AreasState(node);
+    node.Put(kFile, all);
+    node.Put("other", "other");
+    const std::string link = node.dir / c.output;
+    ASSERT_EQ(c.hard ? ::link((node.dir / c.target).c_str(), link.c_str())
+                     : ::symlink(c.target.c_str(), link.c_str()),
+              0);
+    node.console.Type("x");
+    ASSERT_TRUE(Completes(BackupAreasFile, run));
+    bool backupRefused = c.output == "AREAS.bak";
+    if (backupRefused) {
+      ExpectFatal(node, kBackupProgress, kBackupCreate);
+      EXPECT_EQ(run.RunMode, kSecureMode);
+    }
+    ASSERT_TRUE(Completes(LoadAreas, run));
+    Delete(run, "EchoArea B b");
+    node.console.ClearScreen();
+    bool rewritten = Completes(RewriteAreasFile, run);
+    EXPECT_EQ(rewritten, backupRefused);
+    if (!rewritten) ExpectFatal(node, kWriteProgress, kTempWrite);
+    EXPECT_EQ(node.Get("other"), "other");
+    EXPECT_EQ(S_ISLNK(StatOf(link).st_mode), !c.hard);
+    EXPECT_EQ(node.Get(kFile), rewritten ? CrLf({"; areas", "EchoArea A a", "EchoArea C c"}) : all);
+  }
+}
+
+TEST_F(AreasFileTest, ReplaceKeepsPermissionBits) {
+  node.Put(kFile, CrLf(kAreas));
+  ASSERT_EQ(::chmod((node.dir / kFile).c_str(), 0640), 0);
+  ASSERT_TRUE(Load());
+  Delete(run, "EchoArea A a");
+  ASSERT_TRUE(Rewrite());
+  EXPECT_EQ(node.Get(kFile), CrLf({"; areas", "EchoArea B b", "EchoArea C c"}));
+  EXPECT_EQ(StatOf(node.dir / kFile).st_mode & 07777, 0640u);
+}
+
+TEST_F(AreasFileTest, LinkedAreasFileKeepsItsLink) {
+  MakeDir(node.dir / "real");
+  node.Put("real/areas.cfg", Lf(kAreas));
+  ASSERT_EQ(::symlink("real/areas.cfg", (node.dir / kFile).c_str()), 0);
+  ASSERT_TRUE(Backup());
+  ASSERT_TRUE(Load());
+  Delete(run, "EchoArea C c");
+  ASSERT_TRUE(Rewrite());
+  EXPECT_TRUE(S_ISLNK(StatOf(node.dir / kFile).st_mode));
+  EXPECT_EQ(node.Get("real/areas.cfg"), Lf({"; areas", "EchoArea A a", "EchoArea B b"}));
+  EXPECT_EQ(node.Get("AREAS.bak"), Lf(kAreas));
+  EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS", "AREAS.bak", "real"}));
+}
+
+TEST_F(AreasFileTest, DropsOnlyTheLinesOfDeletedAreas) {
+  const std::string longArea = "EchoArea LONG " + std::string(300, 'l');
+  node.Put(kFile, CrLf({"; areas", "EchoArea A a", "EchoArea B b", " EchoArea B b", "ECHOAREA B b",
+                        "EchoArea B b2", longArea, "EchoArea C c"}));
+  ASSERT_TRUE(Load());
+  Delete(run, "EchoArea B b");
+  Delete(run, longArea.substr(0, 255));
+  ASSERT_TRUE(Rewrite());
+  EXPECT_EQ(node.Get(kFile), CrLf({"; areas", "EchoArea A a", " EchoArea B b", "ECHOAREA B b",
+                                   "EchoArea B b2", "EchoArea C c"}));
+}
+
+TEST_F(AreasFileTest, DuplicateLinesGoOnlyWithTheirLastArea) {
+  struct Case {
+    int deletions;
+    Lines result;
+  };
+  const Case cases[] = {
+      {0, {"EchoArea DUP d", "EchoArea X x", "EchoArea DUP d"}},
+      {1, {"EchoArea DUP d", "EchoArea X x", "EchoArea DUP d"}},
+      {2, {"EchoArea X x"}},
+  };
+  for (const Case& c : cases) {
+    Node n;
+    RunState state = AreasState(n);
+    n.Put(kFile, CrLf({"EchoArea DUP d", "EchoArea X x", "EchoArea DUP d"}));
+    ASSERT_TRUE(Completes(LoadAreas, state));
+    for (int i = 0; i < c.deletions; ++i) Delete(state, "EchoArea DUP d");
+    ASSERT_TRUE(Completes(RewriteAreasFile, state));
+    EXPECT_EQ(n.Get(kFile), CrLf(c.result)) << c.deletions << " deleted";
+  }
+}
+
+TEST_F(AreasFileTest, LinesWrittenByAnotherProgramAfterLoadingSurvive) {
+  node.Put(kFile, CrLf(kAreas));
+  ASSERT_TRUE(Load());
+  Delete(run, "EchoArea B b");
+  // Another program appends an area and changes one the operator deleted.
+  node.Put(kFile, CrLf({"; areas", "EchoArea A a", "EchoArea B b -0 ", "EchoArea C c",
+                        "EchoArea NEW n", "; added"}));
+  ASSERT_TRUE(Rewrite());
+  EXPECT_EQ(node.Get(kFile), CrLf({"; areas", "EchoArea A a", "EchoArea B b -0 ", "EchoArea C c",
+                                   "EchoArea NEW n", "; added"}));
+}
+
+TEST(WholeRun, BackupLoadRewriteInOrder) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
+  node.Put(kFile, Lf(kAreas));
+  node.console.Type("\x1b");
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Get("AREAS.bak"), Lf(kAreas));
+  EXPECT_EQ(node.Get(kFile), Lf(kAreas));
+  EXPECT_FALSE(node.Has("AREAS.tmp"));
+  const std::string& said = node.console.transcript();
+  size_t at = 0;
+  for (const char* line :
+       {"Reading zelvane.ctl... Done.\n", "Backuping AREAS.BBS... Done.\n",
+        "Reading AREAS.BBS... Done.\n", "Writing changes to AREAS.tmp... Done.\n",
+        "Renaming AREAS.tmp to AREAS.BBS... Done.\n", "All OK. Bye.\n"}) {
+    at = said.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in\n" << said;
+  }
+}
+
+TEST(WholeRun, AreaDeletedOnTheListLeavesTheFile) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
+  node.Put(kFile, CrLf({"; areas", "EchoArea B b", "EchoArea A a"}));
+  node.Put("a.sqd", "base");
+  // Mark the first area (A), delete it, confirm, leave the list.
+  node.console.Type(" ");
+  node.console.Extended(kScanDel);
+  node.console.Type("y\x1b");
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Get(kFile), CrLf({"; areas", "EchoArea B b"}));
+  EXPECT_EQ(node.Get("AREAS.bak"), CrLf({"; areas", "EchoArea B b", "EchoArea A a"}));
+  EXPECT_FALSE(node.Has("a.sqd"));
+  EXPECT_EQ(node.console.keys_left(), 0u);
+}
+
+TEST(WholeRun, DebugSwitchLeavesTheDiskAlone) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
+  node.Put(kFile, CrLf(kAreas));
+  node.console.Type("x\x1b");
+  EXPECT_EQ(node.Run({"d"}), 0);
+  EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS", "zelvane.ctl"}));
+  const std::string& said = node.console.transcript();
+  size_t at = 0;
+  for (const char* line :
+       {"Debug mode - no changes write.\nReading AREAS.BBS... Done.\n"
+        "Debug mode. Press any key to continue.\n",
+        "Debug mode - no changes write.\nDebug mode - no changes write.\n", "All OK. Bye.\n"}) {
+    at = said.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in\n" << said;
+  }
+}
+
+}  // namespace
+}  // namespace zelvane
