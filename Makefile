@@ -5,13 +5,15 @@ CMAKE_FLAGS ?=
 
 .PHONY: all test demo bench clean
 
+# The program alone; `make test` builds the rest.
 all: $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target zelvane
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-test: all
+test: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: all
@@ -23,4 +25,74 @@ bench:
 	$(BUILD)-bench/zelvane_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan build-fuzz
+
+# --- Fuzzing: libFuzzer targets under ASan and UBSan, built with clang++ ---
+# Each target runs FUZZ_SECONDS on a corpus in $(FUZZ_DIR)/corpus/<target>,
+# seeded from fuzz/<target>/; whatever it finds is saved to fuzz/<target>/,
+# where the regression test of `make test` picks it up.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= clang++
+FUZZ_TARGETS := keyword_reader text_reader area_line key_decoder
+FUZZ_FLAGS := -std=c++17 -g -O1 -fno-omit-frame-pointer -Isrc \
+  -fsanitize=address,undefined -fno-sanitize-recover=all
+FUZZ_SRCS := $(filter-out %_test.cc src/testing/% src/main/main.cc %_fuzz.cc, \
+  $(shell find src -name '*.cc'))
+FUZZ_OBJS := $(patsubst src/%.cc,$(FUZZ_DIR)/obj/%.o,$(FUZZ_SRCS))
+FUZZ_BINS := $(FUZZ_TARGETS:%=$(FUZZ_DIR)/%_fuzz)
+
+.PHONY: fuzz fuzz-build
+
+$(FUZZ_DIR)/obj/%.o: src/%.cc
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -fsanitize=fuzzer-no-link -MMD -MP -c $< -o $@
+
+$(FUZZ_DIR)/%_fuzz: src/fuzz/%_fuzz.cc $(FUZZ_OBJS)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -fsanitize=fuzzer $^ -o $@
+
+-include $(FUZZ_OBJS:.o=.d)
+
+fuzz-build: $(FUZZ_BINS)
+
+fuzz:
+	$(MAKE) -j $(JOBS) fuzz-build
+	@mkdir -p $(FUZZ_DIR)/tmp; status=0; \
+	for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/found/$$t; \
+	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
+	  echo "== $$t: $(FUZZ_SECONDS) s"; \
+	  TMPDIR=$(abspath $(FUZZ_DIR))/tmp $(FUZZ_DIR)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    -max_len=8192 -timeout=10 -artifact_prefix=$(FUZZ_DIR)/found/$$t/ $$dict \
+	    $(FUZZ_DIR)/corpus/$$t fuzz/$$t || status=1; \
+	  for f in $(FUZZ_DIR)/found/$$t/*; do \
+	    [ -f "$$f" ] || continue; cp "$$f" fuzz/$$t/; rm -f "$$f"; \
+	    echo "== $$t: saved fuzz/$$t/$${f##*/}"; status=1; \
+	  done; \
+	done; exit $$status
+
+# --- Install: the program and its manual page, under $(DESTDIR)$(PREFIX) ---
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: install
+
+install: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target zelvane
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
+	install -m 755 $(BUILD)/zelvane $(DESTDIR)$(PREFIX)/bin/zelvane
+	install -m 644 doc/zelvane.1 $(DESTDIR)$(PREFIX)/share/man/man1/zelvane.1
+
+# --- Lint: clang-tidy over the compile database, cppcheck over src/ ---
+.PHONY: lint
+
+lint: $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) >/dev/null
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(abspath src)/' >$(BUILD)/clang-tidy.log 2>&1; \
+	  tidy=$$?; \
+	  sed 's/\x1b\[[0-9;]*m//g' $(BUILD)/clang-tidy.log | grep -E '(warning|error):' | sort -u; \
+	  cppcheck --quiet --std=c++17 --language=c++ --library=googletest --library=posix \
+	    --enable=warning,performance,portability \
+	    --error-exitcode=1 --inline-suppr --suppressions-list=.cppcheck-suppressions \
+	    -j $(JOBS) -I src src; check=$$?; \
+	  [ $$tidy -eq 0 ] && [ $$check -eq 0 ]

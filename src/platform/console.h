@@ -19,6 +19,7 @@ enum Color : uint8_t {
 
 // Scan codes of the extended keys, delivered as 0 followed by the code.
 enum ScanCode : uint8_t {
+  kScanCtrlAt = 3,  // Ctrl-@ (a NUL from the terminal)
   kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75,
   kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
   kScanIns = 82, kScanDel = 83,

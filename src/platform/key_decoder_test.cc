@@ -46,6 +46,8 @@ const std::vector<Case> kCases = {
     {"Tab, Backspace and DEL as Backspace", {"\t\b\x7f"}, {9, 8, 8}},
     {"Ctrl-C byte", {"\x03"}, {3}},
     {"high bytes stay bytes", {"\x80\xff"}, {0x80, 0xff}},
+    // A bare 0 would make the next key a scan code: NUL then S would delete.
+    {"NUL is Ctrl-@", {std::string("\0S", 2)}, {0, 3, 'S'}},
     // xterm normal cursor mode.
     {"xterm arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {0, 72, 0, 80, 0, 77, 0, 75}},
     {"xterm Home End", {"\x1b[H\x1b[F"}, {0, 71, 0, 79}},

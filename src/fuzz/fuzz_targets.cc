@@ -1,0 +1,420 @@
+#include "fuzz/fuzz_targets.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "echoarea/area_line.h"
+#include "keywords/keyword_table.h"
+#include "main/run_state.h"
+#include "main/startup.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "platform/key_decoder.h"
+#include "platform/run_exit.h"
+#include "platform/scripted_console.h"
+#include "text/upper.h"
+
+namespace zelvane {
+
+const FuzzTarget kFuzzTargets[4] = {
+    {"keyword_reader", FuzzKeywordReader},
+    {"text_reader", FuzzTextReader},
+    {"area_line", FuzzAreaLine},
+    {"key_decoder", FuzzKeyDecoder},
+};
+
+namespace {
+
+// One folder for the whole process: a fuzzer runs millions of inputs, and a
+// folder per input would cost more than the reading it tests.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelvane-fuzz-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) throw FuzzFailure("cannot make a scratch folder");
+    path_ = buf.data();
+  }
+  ~ScratchFolder() {
+    for (const std::string& name : names_) ::unlink((path_ + "/" + name).c_str());
+    ::rmdir(path_.c_str());
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  void Put(const std::string& name, std::string_view bytes) {
+    std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw FuzzFailure("cannot write " + name);
+    for (const std::string& known : names_) {
+      if (known == name) return;
+    }
+    names_.push_back(name);
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::string> names_;
+};
+
+ScratchFolder& Scratch() {
+  static ScratchFolder folder;
+  return folder;
+}
+
+// Bytes as a readable C string literal body, for failure messages.
+std::string Shown(std::string_view bytes) {
+  std::string out = "\"";
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= 32 && b < 127 && c != '"' && c != '\\') {
+      out += c;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
+void Require(bool holds, const std::string& rule) {
+  if (!holds) throw FuzzFailure(rule);
+}
+
+struct Lines {
+  std::vector<std::string> text;
+  LineEnd first_end = LineEnd::kCrLf;  // what a reader reports before any line end
+};
+
+// Text lines as every reader of the program sees them: character 26 ends the
+// text; CR, CR LF and a lone LF end a line; a last line needs no line end.
+Lines ExpectedLines(std::string_view bytes) {
+  Lines lines;
+  std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+  bool saw_end = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t stop = text.find_first_of("\r\n", pos);
+    if (stop == std::string_view::npos) {
+      lines.text.emplace_back(text.substr(pos));
+      break;
+    }
+    lines.text.emplace_back(text.substr(pos, stop - pos));
+    bool lone_lf = text[stop] == '\n';
+    if (!saw_end) lines.first_end = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
+    saw_end = true;
+    pos = stop + 1;
+    if (!lone_lf && pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+std::string AsText(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// --- keyword reader ---
+
+// The value a read must give the entry: that of the last line starting with
+// its keyword, or the default when none does.
+std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lines) {
+  std::string value = entry.defaultValue;
+  const std::string& keyword = entry.keyword;
+  if (keyword.empty()) return value;
+  for (const std::string& whole : lines.text) {
+    std::string line = Capped(whole);
+    if (line.size() < keyword.size()) continue;
+    std::string head = line.substr(0, keyword.size());
+    if (fold) UpperString(head);
+    if (head != keyword) continue;
+    size_t start = line.find_first_not_of(' ', keyword.size());
+    value = start == std::string::npos ? "" : line.substr(start, entry.maxLength);
+  }
+  return value;
+}
+
+void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lines) {
+  Require(table != nullptr, std::string(name) + ": table not created");
+  for (const KeywordEntry& entry : table->entries) {
+    std::string where = std::string(name) + " " + Shown(entry.keyword);
+    Require(!entry.notYetRead, where + ": still not read after a complete read");
+    std::string expected = ExpectedValue(entry, table->caseInsensitive, lines);
+    Require(entry.value == expected,
+            where + ": value " + Shown(entry.value) + ", expected " + Shown(expected));
+    if (entry.value != entry.defaultValue) {
+      Require(entry.value.size() <= entry.maxLength, where + ": value longer than its limit");
+      Require(entry.value.empty() || entry.value[0] != ' ',
+              where + ": value starts with a blank");
+    }
+  }
+}
+
+std::vector<std::string> Values(const KeywordTableRef& table) {
+  std::vector<std::string> values;
+  for (const KeywordEntry& entry : table->entries) values.push_back(entry.value);
+  return values;
+}
+
+void ReadBothTables(RunState& run, const Lines& lines) {
+  Require(ReadKeywordFile(run.SettingsTable, kControlFile, run.files) == kReadOk,
+          "settings: a readable file did not read");
+  CheckTable(run.SettingsTable, "settings", lines);
+  Require(ReadKeywordFile(run.AreaFileTable, kControlFile, run.files) == kReadOk,
+          "AreaFile: a readable file did not read");
+  CheckTable(run.AreaFileTable, "AreaFile", lines);
+
+  // A second read of the same file finds the same lines and applies no
+  // defaults, so nothing may change.
+  std::vector<std::string> before = Values(run.SettingsTable);
+  Require(ReadKeywordFile(run.SettingsTable, kControlFile, run.files) == kReadOk,
+          "settings: the second read failed");
+  Require(Values(run.SettingsTable) == before, "settings: a second read changed a value");
+
+  uint8_t first_chars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
+  Require(first_chars >= 3 && first_chars <= 44, "PathFirstChars outside 3..44");
+  Require(ReadYesNo(run.Setting(kSettingMarkDown), 1) <= 1, "MarkDown neither 0 nor 1");
+}
+
+// --- text reader ---
+
+void CheckLine(std::string_view line) {
+  Require(line.find_first_of("\r\n\x1a") == std::string_view::npos,
+          "line " + Shown(line) + " holds a line end or character 26");
+}
+
+std::vector<std::string> ReadAll(TextReader& reader, bool by_view, size_t most_lines) {
+  std::vector<std::string> lines;
+  for (;;) {
+    bool at_end = false;
+    Require(reader.AtEnd(&at_end), "end-of-file test failed");
+    if (at_end) break;
+    Require(lines.size() < most_lines, "more lines than the text can hold: the reader loops");
+    std::string line;
+    if (by_view) {
+      std::string_view view;
+      Require(reader.ReadLineView(&view), "line read failed");
+      line = std::string(view);
+    } else {
+      Require(reader.ReadLine(&line), "line read failed");
+    }
+    CheckLine(line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void CheckReadLines(const std::vector<std::string>& got, const Lines& expected, const char* how) {
+  Require(got.size() == expected.text.size(),
+          std::string(how) + ": " + std::to_string(got.size()) + " lines, expected " +
+              std::to_string(expected.text.size()));
+  for (size_t i = 0; i < got.size(); ++i) {
+    Require(got[i] == expected.text[i], std::string(how) + ": line " + std::to_string(i + 1) +
+                                            " is " + Shown(got[i]) + ", expected " +
+                                            Shown(expected.text[i]));
+  }
+}
+
+// --- area line ---
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t pos = 0;
+  while ((pos = line.find_first_not_of(' ', pos)) != std::string_view::npos) {
+    size_t end = line.find(' ', pos);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(pos, end - pos));
+    pos = end;
+  }
+  return words;
+}
+
+bool Inside(std::string_view part, std::string_view whole) {
+  return part.empty() ||
+         (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+}
+
+void CheckSplit(std::string_view line) {
+  // A line that starts with a blank has an empty first word, so the tag is
+  // the first word found; otherwise the second.
+  std::vector<std::string_view> words = Words(line);
+  size_t tag_at = !line.empty() && line[0] == ' ' ? 0 : 1;
+  std::string tag = words.size() > tag_at ? std::string(words[tag_at]) : "";
+  std::string path = words.size() > tag_at + 1 ? std::string(words[tag_at + 1]) : "";
+
+  AreaFields fields = SplitAreaLine(line);
+  Require(fields.ok == !fields.tag.empty(), "tag empty although the split worked, or the reverse");
+  Require(fields.ok || fields.path.empty(), "a path from a failed split");
+  Require(fields.tag.find(' ') == std::string::npos, "tag " + Shown(fields.tag) + " holds a blank");
+  Require(fields.path.find(' ') == std::string::npos,
+          "path " + Shown(fields.path) + " holds a blank");
+  Require(fields.tag == tag, "tag " + Shown(fields.tag) + ", expected " + Shown(tag));
+  Require(fields.path == path, "path " + Shown(fields.path) + ", expected " + Shown(path));
+
+  Require(AreaTag(line) == fields.tag, "AreaTag differs from the split");
+  Require(AreaPath(line) == fields.path, "AreaPath differs from the split");
+  std::string_view tag_view = AreaTagView(line);
+  std::string_view path_view = AreaPathView(line);
+  Require(tag_view == fields.tag && Inside(tag_view, line), "AreaTagView differs from the split");
+  Require(path_view == fields.path && Inside(path_view, line),
+          "AreaPathView differs from the split");
+}
+
+void CheckAddress(std::string_view line) {
+  std::string address = AreaAddress(line);
+  Require(address.size() >= 14, "address column shorter than 14");
+  std::string word;
+  size_t at = line.find(" -p");
+  if (at != std::string_view::npos) {
+    std::string_view rest = line.substr(at + 3);
+    word = std::string(rest.substr(0, rest.find(' ')));
+  }
+  std::string expected = word;
+  if (expected.size() < 14) expected.resize(14, ' ');
+  Require(address == expected, "address " + Shown(address) + ", expected " + Shown(expected));
+}
+
+void CheckStatus(std::string_view line) {
+  ScriptedConsole console;
+  console.SetTextColor(kWhite);
+  std::string status = AreaStatus(line, console);
+  bool pass = line.find(" -0 ") != std::string_view::npos;
+  Require(status == (pass ? "Pass" : "Here"), "status " + Shown(status));
+  Require(console.screen().text_color() == (pass ? kYellow : kWhite),
+          "status colour " + std::to_string(console.screen().text_color()));
+}
+
+// --- key decoder ---
+
+bool KnownScan(uint8_t value) {
+  switch (value) {
+    case kScanCtrlAt: case kScanHome: case kScanUp: case kScanPgUp: case kScanLeft: case kScanRight:
+    case kScanEnd: case kScanDown: case kScanPgDn: case kScanIns: case kScanDel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What went into the decoder: a byte, or the timeout.
+constexpr int kTimedOut = -1;
+
+// Checks the keys that one step (a byte or the timeout) brought out. An
+// extended 0 comes with a known scan code in the same step. An Esc key may
+// come out only for an Esc byte that no sequence went on from, so in the step
+// right after that byte, unless the step's byte opens a sequence.
+void CheckStep(const std::vector<uint8_t>& keys, size_t from, int previous, int event) {
+  size_t esc_keys = 0;
+  for (size_t i = from; i < keys.size(); ++i) {
+    if (keys[i] == kEsc) ++esc_keys;
+    if (keys[i] != 0) continue;
+    Require(i + 1 < keys.size(), "an extended 0 with no scan code after it");
+    Require(KnownScan(keys[i + 1]),
+            "an extended 0 followed by " + std::to_string(keys[i + 1]) + ", no known scan code");
+    ++i;  // the scan code is not a key of its own
+  }
+  bool lone_esc = previous == kEsc && event != '[' && event != 'O';
+  Require(esc_keys <= (lone_esc ? 1 : 0),
+          std::to_string(esc_keys) + " Esc keys after " + std::to_string(previous) +
+              " then " + std::to_string(event) + ": an Esc from inside a sequence");
+}
+
+}  // namespace
+
+int FuzzKeywordReader(const uint8_t* data, size_t size) {
+  std::string bytes = AsText(data, size);
+  Scratch().Put(kControlFile, bytes);
+  Files files(Scratch().path());
+  Heap heap;
+  ScriptedConsole console;
+  RunState run(console, files, heap);
+  CreateSettingsTables(run);
+  try {
+    ReadBothTables(run, ExpectedLines(bytes));
+  } catch (const RunExit& exit) {
+    throw FuzzFailure("the read ended the run: " + exit.message);
+  }
+  FreeKeywordTable(run.SettingsTable, heap);
+  FreeKeywordTable(run.AreaFileTable, heap);
+  return 0;
+}
+
+int FuzzTextReader(const uint8_t* data, size_t size) {
+  std::string bytes = AsText(data, size);
+  Scratch().Put("input.txt", bytes);
+  Files files(Scratch().path());
+  Lines expected = ExpectedLines(bytes);
+  size_t most_lines = size + 1;
+
+  TextReader reader;
+  Require(reader.Open(files, "input.txt"), "a regular file did not open");
+  CheckReadLines(ReadAll(reader, true, most_lines), expected, "by view");
+  Require(reader.line_end() == expected.first_end, "line-end style differs from the first met");
+  Require(reader.Close(), "close failed");
+
+  // Again through the kept buffer, with copies, and by a name in other case.
+  reader.KeepStorage();
+  Require(reader.Open(files, "INPUT.TXT"), "the file did not open by its upper-case name");
+  CheckReadLines(ReadAll(reader, false, most_lines), expected, "by copy");
+  Require(reader.line_end() == expected.first_end, "line-end style changed on a second read");
+  Require(reader.Close(), "close failed");
+  return 0;
+}
+
+int FuzzAreaLine(const uint8_t* data, size_t size) {
+  std::string line = AsText(data, size);
+  CheckSplit(line);
+  CheckAddress(line);
+  CheckStatus(line);
+  return 0;
+}
+
+int FuzzKeyDecoder(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  KeyDecoder decoder((data[0] & 1) != 0);
+  std::vector<uint8_t> keys;
+  int previous = kTimedOut;
+  size_t fed = 0;
+  auto step = [&](int event) {
+    if (event == kTimedOut) {
+      decoder.Timeout();
+      Require(!decoder.Pending(), "still inside a sequence after the timeout");
+    } else {
+      decoder.Feed(static_cast<uint8_t>(event));
+      ++fed;
+    }
+    size_t from = keys.size();
+    while (decoder.HasKey()) keys.push_back(decoder.NextKey());
+    CheckStep(keys, from, previous, event);
+    previous = event;
+  };
+  size_t i = 1;
+  while (i < size) {
+    uint8_t timeouts = data[i++];
+    for (int bit = 0; bit < 8 && i < size; ++bit) {
+      step(data[i++]);
+      if ((timeouts >> bit) & 1) step(kTimedOut);
+    }
+  }
+  step(kTimedOut);
+  // A key needs at least one byte of its own; an extended key is one key.
+  size_t count = 0;
+  for (size_t k = 0; k < keys.size(); ++k, ++count) {
+    if (keys[k] == 0) ++k;
+  }
+  Require(count <= fed, std::to_string(count) + " keys from " + std::to_string(fed) + " bytes");
+  return 0;
+}
+
+}  // namespace zelvane
