@@ -88,7 +88,9 @@ void AppendCp866(std::string& out, uint8_t byte, bool utf8) {
     out += '^';
   } else if (byte == 31) {
     out += 'v';
-  } else if (byte < 32 || byte == 127) {
+  } else if (byte < 32 || byte == 127 || (byte >= 0x80 && byte < 0xa0)) {
+    // 128..159 are the C1 controls of an 8-bit terminal (155 starts a
+    // sequence), so the capital letters they hold here cannot be sent.
     out += '?';
   } else {
     out += static_cast<char>(byte);

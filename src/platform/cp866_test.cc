@@ -23,8 +23,8 @@ TEST(Cp866Test, ShowsEachByteAsItsGlyph) {
       {'A', "A", "A"},
       {' ', " ", " "},
       {'~', "~", "~"},
-      {0x80, "А", "\x80"},
-      {0x9f, "Я", "\x9f"},
+      {0x80, "А", "?"},
+      {0x9f, "Я", "?"},
       {0xa0, "а", "\xa0"},
       {0xaf, "п", "\xaf"},
       {0xe0, "р", "\xe0"},
@@ -65,6 +65,9 @@ TEST(Cp866Test, NoByteReachesTheTerminalAsAControl) {
       for (char c : Shown(static_cast<uint8_t>(b), utf8)) {
         auto u = static_cast<uint8_t>(c);
         EXPECT_TRUE(u >= 32 && u != 127) << b << (utf8 ? " utf8" : " plain");
+        if (!utf8) {
+          EXPECT_FALSE(u >= 0x80 && u < 0xa0) << b << " is a C1 control";
+        }
       }
     }
   }

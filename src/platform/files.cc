@@ -23,6 +23,12 @@ std::string AsciiLower(std::string_view s) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// No file is named by an empty name, nor by one holding a NUL byte: the OS
+// would cut the name there and reach another file.
+bool NamesNoFile(std::string_view dos_path) {
+  return dos_path.empty() || dos_path.find('\0') != std::string_view::npos;
+}
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
@@ -145,6 +151,7 @@ void Files::FailNthOperation(long nth) { fail_at_operation_ = operations_ + nth;
 
 bool Files::ShouldFail(FileOp op, std::string_view dos_path) {
   ++operations_;
+  if (recording_) recorded_.push_back(FileOperation{op, std::string(dos_path)});
   bool fail = operations_ == fail_at_operation_;
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->op != op || dos_path.find(it->path_part) == std::string_view::npos) continue;
@@ -159,7 +166,7 @@ bool Files::ShouldFail(FileOp op, std::string_view dos_path) {
 
 bool Files::Erase(std::string_view dos_path) {
   if (ShouldFail(FileOp::kErase, dos_path)) return false;
-  if (dos_path.empty()) return false;
+  if (NamesNoFile(dos_path)) return false;
   std::string path = MapPath(dos_path);
   struct stat st;
   if (!LStat(path, &st) || S_ISDIR(st.st_mode)) return false;
@@ -172,6 +179,7 @@ bool Files::Erase(std::string_view dos_path) {
 
 bool Files::Replace(std::string_view from, std::string_view to) {
   if (ShouldFail(FileOp::kRename, to)) return false;
+  if (NamesNoFile(from) || NamesNoFile(to)) return false;
   std::string source = MapPath(from);
   std::string target = FollowLinks(MapPath(to));
   struct stat old_st;
@@ -190,7 +198,7 @@ bool Files::Replace(std::string_view from, std::string_view to) {
 }
 
 bool Files::Exists(std::string_view dos_path) const {
-  if (dos_path.empty()) return false;
+  if (NamesNoFile(dos_path)) return false;
   struct stat st;
   return LStat(MapPath(dos_path), &st);
 }
@@ -207,6 +215,7 @@ bool Files::SameFile(std::string_view a, std::string_view b) const {
 bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* names) {
   names->clear();
   if (ShouldFail(FileOp::kList, dos_dir)) return false;
+  if (dos_dir.find('\0') != std::string_view::npos) return false;
   std::string path = dos_dir.empty() ? root_dir_ : MapPath(dos_dir);
   DIR* d = ::opendir(path.c_str());
   if (d == nullptr) return false;
@@ -221,7 +230,7 @@ bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* na
 bool TextReader::Open(Files& files, std::string_view dos_path) {
   files_ = &files;
   path_ = std::string(dos_path);
-  if (files.ShouldFail(FileOp::kOpen, dos_path) || dos_path.empty()) return false;
+  if (files.ShouldFail(FileOp::kOpen, dos_path) || NamesNoFile(dos_path)) return false;
   // Non-blocking, so that a FIFO at the name cannot hang the open.
   int fd = ::open(files.MapPath(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -301,7 +310,7 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
   line_end_ = line_end;
   buffer_.clear();
   failed_ = false;
-  if (files.ShouldFail(FileOp::kCreate, dos_path) || dos_path.empty()) return false;
+  if (files.ShouldFail(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
   std::string os_path = files.MapPath(dos_path);
   int fd = ::open(os_path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return false;

@@ -20,6 +20,12 @@ enum class FileOp { kOpen, kCreate, kRead, kEof, kWrite, kClose, kErase, kRename
 
 enum class LineEnd { kCrLf, kLf };
 
+// One file operation as the fault hook saw it: its kind and the DOS path asked for.
+struct FileOperation {
+  FileOp op;
+  std::string path;
+};
+
 class Files {
  public:
   explicit Files(std::string work_dir, std::string root_dir = "/");
@@ -36,6 +42,10 @@ class Files {
   long operations() const { return operations_; }
   // Every file primitive asks this first; true when it is to fail.
   bool ShouldFail(FileOp op, std::string_view dos_path);
+  // Test hook: from now on every file operation is also recorded, in order, so
+  // that a test can fail each one in turn and know what it failed.
+  void RecordOperations() { recording_ = true; }
+  const std::vector<FileOperation>& recorded() const { return recorded_; }
 
   // Erases one file (not a directory); false when nothing was erased.
   bool Erase(std::string_view dos_path);
@@ -73,6 +83,8 @@ class Files {
   std::vector<Fault> faults_;
   long fail_at_operation_ = 0;
   long operations_ = 0;
+  bool recording_ = false;
+  std::vector<FileOperation> recorded_;
   mutable std::map<std::string, FoldedDir> folded_;
 };
 

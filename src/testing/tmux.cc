@@ -152,4 +152,6 @@ bool Tmux::AlternateScreen() const { return Query("#{alternate_on}") == "1"; }
 
 bool Tmux::CursorVisible() const { return Query("#{cursor_flag}") == "1"; }
 
+std::string Tmux::PaneTitle() const { return Query("#{pane_title}"); }
+
 }  // namespace zelvane

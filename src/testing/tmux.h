@@ -46,6 +46,8 @@ class Tmux {
 
   bool AlternateScreen() const;
   bool CursorVisible() const;
+  // The pane's title, as a title string (OSC 0 or 2) last set it.
+  std::string PaneTitle() const;
 
  private:
   // Runs one tmux command on this server and returns what it printed.

@@ -1,0 +1,427 @@
+// Whole runs on bad input: odd bytes, huge lines and files, something else
+// where a file is expected, files that cannot be read. Each ends with the
+// rule's message or a clear one, never a crash or a hang, and the areas file
+// is the old one or the complete new one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+const std::string kAllOk = "Zelvane 0.22\nAll OK. Bye.\n";
+const std::string kRewritten =
+    "Writing changes to areas.tmp... Done.\nRenaming areas.tmp to areas.cfg... Done.\n";
+const std::string kNoCtl = "Cannot open CTL - disk error or not found\n";
+const std::string kNoAreas =
+    "Backuping areas.cfg... Error!\nSquish CFG file not found (areas.cfg)!\n";
+
+// The list's keys: one that does nothing (or ends a debug pause), then mark the
+// first area, delete it, yes, leave; a spare for a "press a key" wait.
+void TypeKeys(ScriptedConsole& console) {
+  console.Type("x ");
+  console.Extended(kScanDel);
+  console.Type("y\x1bx");
+}
+
+// A FIFO must not block a run; a run that hangs is ended by the alarm.
+class HangGuard {
+ public:
+  HangGuard() { ::alarm(60); }
+  ~HangGuard() { ::alarm(0); }
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+// What a copy of the file holds: its lines up to a character 26, each ended in
+// the style of the first line end.
+std::string Copied(const std::string& bytes) {
+  const std::string text = bytes.substr(0, bytes.find('\x1a'));
+  Lines lines;
+  std::string end;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (end.empty()) end = text[i] == '\n' ? "\n" : "\r\n";
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  std::string out;
+  for (const std::string& line : lines) out += line + (end.empty() ? "\r\n" : end);
+  return out;
+}
+
+void AddLines(Lines* lines, size_t count, const std::function<std::string(size_t)>& line) {
+  for (size_t i = 0; i < count; ++i) lines->push_back(line(i));
+}
+
+std::string Number(size_t i) {
+  std::string n = std::to_string(i);
+  return std::string(6 - n.size(), '0') + n;
+}
+
+// Areas files of odd bytes. The first area by tag is deleted; everything
+// else, however odd, comes back byte for byte (but for the line ends).
+TEST(BadInput, OddBytesInTheAreasFile) {
+  const std::string mb(1 << 20, 'm');
+  const std::string first = "EchoArea AAA echo\\aaa\r\n";
+  const std::string binary = RandomBytes(1 << 16, 6);
+  std::string binaryText = binary;
+  for (char& c : binaryText) {
+    if (c == '\x1a') c = '\x1b';
+  }
+  ASSERT_FALSE(Has(binary, "EchoArea"));
+  Lines manyLines;
+  AddLines(&manyLines, 100000, [](size_t i) {
+    return i % 20 == 7 ? "EchoArea A" + Number(i) + " echo\\a" + Number(i) : "; line " + Number(i);
+  });
+  Lines manyKept = manyLines;
+  manyKept.erase(manyKept.begin() + 7);
+  Lines manyAreas;
+  AddLines(&manyAreas, 100000,
+           [](size_t i) { return "EchoArea A" + Number(i) + " echo\\a" + Number(i); });
+
+  struct Case {
+    std::string name;
+    std::string areas;
+    std::string after;  // the areas file at the end
+    std::string said;   // part of the transcript
+  };
+  const Case cases[] = {
+      {"NUL bytes",
+       CrLf({"; a \0 b"s, "EchoArea AAA echo\\aaa", "EchoArea B\0B echo\\b\0b"s, "\0\0\0"s,
+             "EchoArea CCC echo\\ccc"}),
+       CrLf({"; a \0 b"s, "EchoArea B\0B echo\\b\0b"s, "\0\0\0"s, "EchoArea CCC echo\\ccc"}),
+       kRewritten},
+      {"invalid UTF-8",
+       Lf({"; \xc3\x28 \xa0\xa1 \xe2\x82 \xf0\x28\x8c\xbc \xff\xfe", "EchoArea AAA echo\\aaa",
+           "EchoArea \xff\xfe\xc3 echo\\\xc3\x28 -p\x80\x81"}),
+       Lf({"; \xc3\x28 \xa0\xa1 \xe2\x82 \xf0\x28\x8c\xbc \xff\xfe",
+           "EchoArea \xff\xfe\xc3 echo\\\xc3\x28 -p\x80\x81"}),
+       kRewritten},
+      {"1 MB lines kept whole",
+       CrLf({"; " + mb, "EchoArea AAA echo\\aaa", "EchoArea BIG echo\\big -p" + mb}),
+       CrLf({"; " + mb, "EchoArea BIG echo\\big -p" + mb}), kRewritten},
+      {"a deleted 1 MB area line goes whole",
+       CrLf({"EchoArea AAA echo\\aaa " + mb, "EchoArea BBB echo\\bbb"}),
+       CrLf({"EchoArea BBB echo\\bbb"}), kRewritten},
+      {"100,000 lines", Lf(manyLines), Lf(manyKept), kRewritten},
+      // Past 8000 areas the run goes on in debug mode: nothing is written.
+      {"100,000 area lines", Lf(manyAreas), Lf(manyAreas),
+       "Reading areas.cfg... Warning! CFG file exceeds area limit of current version ( 0.22 )\n"
+       "Only 8000 avaliable to view now.\nForce debug mode.\nDone.\n"
+       "Debug mode. Press any key to continue.\n"},
+      // A character 26 ends the text: what follows it goes.
+      {"binary data", first + binary, Copied(first + binary).substr(first.size()), kRewritten},
+      {"binary data without character 26", first + binaryText,
+       Copied(first + binaryText).substr(first.size()), kRewritten},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+    node.Put("areas.cfg", c.areas);
+    TypeKeys(node.console);
+    EXPECT_EQ(node.Run(), 0);
+    const std::string& said = node.console.transcript();
+    EXPECT_TRUE(Has(said, c.said)) << said.substr(0, 2000);
+    EXPECT_TRUE(Has(said, kAllOk));
+    EXPECT_FALSE(Has(said, "Error!"));
+    EXPECT_TRUE(node.Get("areas.cfg") == c.after) << "the areas file is not what it should be";
+    EXPECT_TRUE(node.Get("areas.bak") == Copied(c.areas)) << "the backup is not whole";
+    EXPECT_FALSE(node.Has("areas.tmp"));
+  }
+}
+
+TEST(BadInput, OddBytesInTheControlFile) {
+  const std::string mb(1 << 20, 'm');
+  Lines manyLines;
+  AddLines(&manyLines, 100000, [](size_t i) { return "; line " + Number(i); });
+  manyLines.push_back("Squish areas.cfg");
+  const std::string areas = CrLf({"; areas", "EchoArea AAA echo\\aaa", "EchoArea BBB echo\\bbb"});
+  const std::string newAreas = CrLf({"; areas", "EchoArea BBB echo\\bbb"});
+
+  struct Case {
+    std::string name;
+    std::string ctl;
+    std::string said;
+    bool rewritten;  // else the areas file stays as it was
+  };
+  const Case cases[] = {
+      {"NUL bytes", CrLf({"; \0\0"s, "Squish areas.cfg", "Mark \0"s}), kRewritten, true},
+      {"invalid UTF-8",
+       CrLf({"\xff\xfe\xfd", "Squish areas.cfg", "Mark \xc3", "Echo \x80\xc3\x28"}), kRewritten,
+       true},
+      {"1 MB lines", CrLf({"; " + mb, "Squish areas.cfg", "Echo " + mb}), kRewritten, true},
+      // Of a longer line the first 255 characters are read: the cut name is
+      // named in the message, and no such file is found.
+      {"1 MB areas path", CrLf({"Squish " + mb}),
+       "Backuping " + std::string(248, 'm') + "... Error!\nSquish CFG file not found (" +
+           std::string(248, 'm') + ")!\n",
+       false},
+      {"100,000 lines", Lf(manyLines), kRewritten, true},
+      {"binary data", "Squish areas.cfg\r\n" + RandomBytes(1 << 16, 7), kRewritten, true},
+      {"binary data only", RandomBytes(1 << 16, 8), "Error!\nSquish CFG file not found ()!\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    node.Put("zelvane.ctl", c.ctl);
+    node.Put("areas.cfg", areas);
+    TypeKeys(node.console);
+    EXPECT_EQ(node.Run(), 0);
+    const std::string& said = node.console.transcript();
+    EXPECT_TRUE(Has(said, c.said)) << said.substr(0, 2000);
+    EXPECT_EQ(Has(said, kAllOk), c.rewritten);
+    EXPECT_EQ(node.Get("areas.cfg"), c.rewritten ? newAreas : areas);
+    EXPECT_EQ(node.Get("zelvane.ctl"), c.ctl);
+    EXPECT_FALSE(node.Has("areas.tmp"));
+  }
+}
+
+// No file name holds a NUL byte. One that reached the OS would be cut there and
+// name another file: here a deleted area's bases would be another area's.
+TEST(BadInput, NulInANameReachesNoOtherFile) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
+  node.Put("areas.cfg", CrLf({"EchoArea AAA echo\\bbb.sqd\0"s, "EchoArea BBB echo\\bbb"}));
+  MakeDir(node.dir / "echo");
+  node.Put("echo/bbb.sqd", "live");
+  node.Put("echo/bbb.sqd.sqd", "");
+  TypeKeys(node.console);
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({"EchoArea BBB echo\\bbb"}));
+  EXPECT_EQ(node.Get("echo/bbb.sqd"), "live");
+  EXPECT_TRUE(node.Has("echo/bbb.sqd.sqd"));
+
+  // An areas path with a NUL names no file at all.
+  const std::string nulPath = "areas.cfg\0x"s;
+  Node other;
+  other.Put("zelvane.ctl", CrLf({"Squish " + nulPath}));
+  other.Put("areas.cfg", CrLf({"EchoArea AAA echo\\aaa"}));
+  TypeKeys(other.console);
+  EXPECT_EQ(other.Run(), 0);
+  EXPECT_TRUE(
+      Has(other.console.transcript(),
+          "Backuping " + nulPath + "... Error!\nSquish CFG file not found (" + nulPath + ")!\n"))
+      << other.console.transcript();
+  EXPECT_EQ(other.Get("areas.cfg"), CrLf({"EchoArea AAA echo\\aaa"}));
+}
+
+void MakeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; }
+
+// A node whose run goes all the way, purge included, unless its case says not.
+struct Shaped {
+  std::string name;
+  std::function<void(Node&)> shape;  // what stands where a file is expected
+  std::string said;
+  bool rewritten;
+};
+
+void RunShaped(const Shaped& c) {
+  SCOPED_TRACE(c.name);
+  const std::string areas = CrLf({"; areas", "EchoArea AAA echo\\aaa", "EchoArea BBB echo\\bbb"});
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+  node.Put("areas.cfg", areas);
+  MakeDir(node.dir / "echo");
+  node.Put("echo/bbb.sqd", "live");
+  c.shape(node);
+  TypeKeys(node.console);
+  int code;
+  {
+    HangGuard guard;
+    code = node.Run({"p"});
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(node.err.str(), "");
+  const std::string& said = node.console.transcript();
+  EXPECT_TRUE(Has(said, c.said)) << said;
+  EXPECT_EQ(Has(said, kAllOk), c.rewritten) << said;
+  if (std::filesystem::is_regular_file(node.dir / "areas.cfg")) {
+    EXPECT_EQ(node.Get("areas.cfg"),
+              c.rewritten ? CrLf({"; areas", "EchoArea BBB echo\\bbb"}) : areas);
+  }
+  EXPECT_EQ(node.Get("echo/bbb.sqd"), "live");
+}
+
+TEST(BadInput, SomethingElseWhereAFileIsExpected) {
+  const std::string noBackup =
+      "Backuping areas.cfg... Error!\nCannot backup file areas.cfg! Forsing Secure mode... \n"
+      "Done.\n";
+  const std::string noTemp =
+      "Writing changes to areas.tmp... Error!\n"
+      "Error writing temporary file! Press any key to abort program.\n";
+  const std::string purged = "Purge mode finished. Found&killed ";
+  const auto partoss = [](Node& node) {
+    node.Put("zelvane.ctl", CrLf({"ParToss yes", "ParTossCFG partoss.cfg", "Echo echo"}));
+  };
+  const Shaped cases[] = {
+      {"zelvane.ctl a folder",
+       [](Node& n) {
+         std::remove((n.dir / "zelvane.ctl").c_str());
+         MakeDir(n.dir / "zelvane.ctl");
+       },
+       "Reading zelvane.ctl... Done.\n" + kNoCtl, false},
+      {"zelvane.ctl a FIFO",
+       [](Node& n) {
+         std::remove((n.dir / "zelvane.ctl").c_str());
+         MakeFifo(n.dir / "zelvane.ctl");
+       },
+       "Reading zelvane.ctl... Done.\n" + kNoCtl, false},
+      {"areas file a folder",
+       [](Node& n) {
+         std::remove((n.dir / "areas.cfg").c_str());
+         MakeDir(n.dir / "areas.cfg");
+       },
+       kNoAreas, false},
+      {"areas file a FIFO",
+       [](Node& n) {
+         std::remove((n.dir / "areas.cfg").c_str());
+         MakeFifo(n.dir / "areas.cfg");
+       },
+       kNoAreas, false},
+      {"areas file a link to an endless device",
+       [](Node& n) {
+         std::remove((n.dir / "areas.cfg").c_str());
+         ASSERT_EQ(::symlink("/dev/zero", (n.dir / "areas.cfg").c_str()), 0);
+       },
+       kNoAreas, false},
+      {"ParToss configuration a folder",
+       [&](Node& n) {
+         partoss(n);
+         MakeDir(n.dir / "partoss.cfg");
+       },
+       "Reading partoss.cfg... " + kNoCtl, false},
+      {"ParToss configuration a FIFO",
+       [&](Node& n) {
+         partoss(n);
+         MakeFifo(n.dir / "partoss.cfg");
+       },
+       "Reading partoss.cfg... " + kNoCtl, false},
+      {"Echo folder a file",
+       [](Node& n) {
+         std::remove((n.dir / "echo/bbb.sqd").c_str());
+         n.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo\\bbb.sqd"}));
+         n.Put("echo/bbb.sqd", "live");
+       },
+       purged + "0 dead area's files\n", true},
+      {"backup name a folder", [](Node& n) { MakeDir(n.dir / "areas.bak"); }, noBackup, true},
+      {"backup name a FIFO", [](Node& n) { MakeFifo(n.dir / "areas.bak"); }, noBackup, true},
+      {"temporary name a folder", [](Node& n) { MakeDir(n.dir / "areas.tmp"); }, noTemp, false},
+      {"temporary name a FIFO", [](Node& n) { MakeFifo(n.dir / "areas.tmp"); }, noTemp, false},
+      // Erasing a folder is refused and passed over; the purge meets it too.
+      {"a base file a folder", [](Node& n) { MakeDir(n.dir / "echo/aaa.sqd"); },
+       purged + "1 dead area's files\n", true},
+  };
+  for (const Shaped& c : cases) RunShaped(c);
+}
+
+// Which file cannot be read, and the fault that stands for it where
+// permissions stop nobody (root).
+struct Unreadable {
+  std::string name;
+  std::string file;  // in the node's folder
+  mode_t mode;       // given to it when permissions count
+  std::vector<FileOp> faults;
+  std::string said;
+  bool rewritten;
+};
+
+TEST(BadInput, UnreadableFiles) {
+  const std::vector<FileOp> sixLists(6, FileOp::kList);
+  const Unreadable cases[] = {
+      {"zelvane.ctl",
+       "zelvane.ctl",
+       0,
+       {FileOp::kOpen},
+       "Reading zelvane.ctl... Done.\n" + kNoCtl,
+       false},
+      {"areas file", "areas.cfg", 0, {FileOp::kOpen}, kNoAreas, false},
+      {"ParToss configuration",
+       "partoss.cfg",
+       0,
+       {FileOp::kOpen},
+       "Reading partoss.cfg... " + kNoCtl,
+       false},
+      {"Echo folder", "echo", 0, sixLists,
+       "Purge mode finished. Found&killed 0 dead area's files\n", true},
+      {"old backup read-only",
+       "areas.bak",
+       0444,
+       {FileOp::kCreate},
+       "Backuping areas.cfg... Error!\nCannot backup file areas.cfg! Forsing Secure mode... \n",
+       true},
+      {"old temporary file read-only",
+       "areas.tmp",
+       0444,
+       {FileOp::kCreate},
+       "Writing changes to areas.tmp... Error!\n"
+       "Error writing temporary file! Press any key to abort program.\n",
+       false},
+  };
+  const bool permissionsCount = ::geteuid() != 0;
+  for (const Unreadable& c : cases) {
+    for (bool byMode : {false, true}) {
+      if (byMode && !permissionsCount) continue;
+      SCOPED_TRACE(c.name + (byMode ? " (by its mode)" : " (by the fault hook)"));
+      const std::string areas = CrLf({"; areas", "EchoArea AAA aaa", "EchoArea BBB bbb"});
+      Node node;
+      if (c.file == "partoss.cfg") {
+        node.Put("zelvane.ctl", CrLf({"ParToss yes", "ParTossCFG partoss.cfg", "Echo echo"}));
+        node.Put("partoss.cfg", CrLf({"AreaFile areas.cfg"}));
+      } else {
+        node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+      }
+      node.Put("areas.cfg", areas);
+      MakeDir(node.dir / "echo");
+      node.Put("echo/zzz.sqd", "");
+      if (c.file == "areas.bak" || c.file == "areas.tmp") node.Put(c.file, "old");
+      if (byMode) {
+        ASSERT_EQ(::chmod((node.dir / c.file).c_str(), c.mode), 0);
+      } else {
+        for (FileOp op : c.faults) node.files.FailOn(op, 1, c.file);
+      }
+      TypeKeys(node.console);
+      EXPECT_EQ(node.Run({"p"}), 0);
+      const std::string& said = node.console.transcript();
+      EXPECT_TRUE(Has(said, c.said)) << said;
+      EXPECT_EQ(Has(said, kAllOk), c.rewritten) << said;
+      ::chmod((node.dir / c.file).c_str(), 0755);
+      EXPECT_EQ(node.Get("areas.cfg"), c.rewritten ? CrLf({"; areas", "EchoArea BBB bbb"}) : areas);
+      if (c.file == "areas.bak" || c.file == "areas.tmp") {
+        EXPECT_EQ(node.Get(c.file), "old");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelvane

@@ -1,0 +1,388 @@
+// One whole run, failing each of its file operations in turn: every failure
+// takes the way its rule says, and the areas file is always the old one or the
+// complete new one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kOldAreas = {
+    "; areas of a test node",
+    "EchoArea CHARLIE echo\\charlie -$ -p2:5020/3",
+    "NetArea NETMAIL netmail",
+    "EchoArea ALPHA echo\\alpha -p2:5020/1",
+    "",
+    "EchoArea BRAVO echo\\bravo -0 -p2:5020/2",
+    "; end",
+};
+// BRAVO deleted on the list.
+const Lines kNewAreas = {
+    "; areas of a test node",
+    "EchoArea CHARLIE echo\\charlie -$ -p2:5020/3",
+    "NetArea NETMAIL netmail",
+    "EchoArea ALPHA echo\\alpha -p2:5020/1",
+    "",
+    "; end",
+};
+const Lines kBases = {"alpha.sqd", "alpha.sqi",   "bravo.sqd",  "bravo.sqi",
+                      "bravo.sql", "charlie.sqd", "orphan.sqd", "orphan.sqp"};
+// What the purge leaves: the live bases.
+const Lines kLiveBases = {"alpha.sqd", "alpha.sqi", "charlie.sqd"};
+
+// The list's keys: to BRAVO, mark it, delete it, yes, leave.
+void TypeKeys(ScriptedConsole& console) {
+  console.Extended(kScanDown);
+  console.Type(" ");
+  console.Extended(kScanDel);
+  console.Type("y\x1b");
+}
+constexpr size_t kListKeys = 7;
+// For a "press a key" wait; the purge drops any it finds waiting.
+constexpr size_t kSpareKeys = 2;
+
+// The areas file named in zelvane.ctl, or through the ParToss configuration.
+enum class Shape { kSquish, kParToss };
+
+void PutNode(Node& node, Shape shape) {
+  if (shape == Shape::kSquish) {
+    node.Put("zelvane.ctl", CrLf({"; settings of a test node", "Squish areas.cfg", "Echo echo\\"}));
+  } else {
+    node.Put("zelvane.ctl",
+             CrLf({"Squish other.cfg", "Echo echo", "ParToss Yes", "ParTossCFG partoss.cfg"}));
+    node.Put("partoss.cfg", CrLf({"; ParToss", "AreaFile areas.cfg"}));
+  }
+  node.Put("areas.cfg", CrLf(kOldAreas));
+  MakeDir(node.dir / "echo");
+  for (const std::string& base : kBases) node.Put("echo/" + base, "");
+  TypeKeys(node.console);
+  node.console.Type(std::string(kSpareKeys, 'x'));
+}
+
+Lines Entries(const std::string& os_dir) {
+  Files files(os_dir);
+  Lines names;
+  files.ListDirectory(".", &names);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+enum class Phase { kStartUp, kBackup, kLoad, kSelect, kRewrite, kPurge };
+// Which file an operation concerns.
+enum class Role { kControl, kParToss, kAreas, kBackup, kTemp, kBase, kEchoFolder };
+enum class End { kCompletes, kEnds, kRuntimeError };
+// What stands at the backup name: nothing, the first lines only, all of them.
+enum class Bak { kNone, kShort, kWhole };
+
+const char* PhaseName(Phase p) {
+  const char* names[] = {"start-up", "backup", "load", "select", "rewrite", "purge"};
+  return names[static_cast<int>(p)];
+}
+
+const char* OpName(FileOp op) {
+  const char* names[] = {"open",  "create", "read",   "eof", "write",
+                         "close", "erase",  "rename", "list"};
+  return names[static_cast<int>(op)];
+}
+
+Role RoleOf(const FileOperation& op) {
+  const std::string path = Lower(op.path);
+  if (path == "zelvane.ctl") return Role::kControl;
+  if (path == "partoss.cfg") return Role::kParToss;
+  if (path == "areas.cfg") return Role::kAreas;
+  if (path == "areas.bak") return Role::kBackup;
+  if (path == "areas.tmp") return Role::kTemp;
+  if (path == "echo\\") return Role::kEchoFolder;
+  return Role::kBase;
+}
+
+// The phase of each operation of a whole run, from the order in which the
+// areas file is opened: backup, load, rewrite, then once per purged entry. The
+// list screen's erasing comes between load and rewrite; start-up reads only
+// zelvane.ctl and the ParToss configuration.
+std::vector<Phase> PhasesOf(const std::vector<FileOperation>& ops) {
+  std::vector<Phase> phases;
+  int opens = 0;
+  Phase phase = Phase::kStartUp;
+  for (const FileOperation& op : ops) {
+    const Role role = RoleOf(op);
+    if (op.op == FileOp::kOpen && role == Role::kAreas) {
+      ++opens;
+      phase = opens == 1   ? Phase::kBackup
+              : opens == 2 ? Phase::kLoad
+              : opens == 3 ? Phase::kRewrite
+                           : Phase::kPurge;
+    }
+    if (op.op == FileOp::kErase && phase == Phase::kLoad) phase = Phase::kSelect;
+    if (op.op == FileOp::kList) phase = Phase::kPurge;
+    const bool control = role == Role::kControl || role == Role::kParToss;
+    phases.push_back(control ? Phase::kStartUp : phase);
+  }
+  return phases;
+}
+
+// What failing one operation does, by phase, kind and file.
+struct Rule {
+  End end;
+  // Text the transcript holds in one piece; "Error!" occurs only if it is here.
+  std::string said;
+  bool waitsForKey;
+  bool areasNew;  // else the old contents
+  Bak bak;
+  bool tmpKept;  // with the new contents
+  bool secure;   // the list screen ran in secure mode
+};
+
+using RuleKey = std::tuple<Phase, FileOp, Role>;
+
+const std::string kDone = "Reading zelvane.ctl... Done.\n";
+const std::string kBackuping = "Backuping areas.cfg... Error!\n";
+const std::string kReading = "Reading areas.cfg... Error!\n";
+const std::string kWriting = "Writing changes to areas.tmp... Error!\n";
+const std::string kNotFound = "Squish CFG file not found (areas.cfg)!\n";
+const std::string kReadError = "Error during reading areas.cfg! Press any key to abort program.\n";
+const std::string kTempError = "Error writing temporary file! Press any key to abort program.\n";
+const std::string kBackupWrite =
+    "Cannot backup file areas.cfg! Disk error or out of free space!\nDone.\n";
+
+// The run goes on to its normal end, and the areas file is the new one.
+Rule GoesOn(std::string said = "", Bak bak = Bak::kWhole, bool secure = false) {
+  return {End::kCompletes, std::move(said), false, true, bak, false, secure};
+}
+
+Rule Ends(std::string said, bool waitsForKey, bool areasNew, Bak bak, bool tmpKept = false) {
+  return {End::kEnds, std::move(said), waitsForKey, areasNew, bak, tmpKept, false};
+}
+
+constexpr bool kWaits = true;
+constexpr bool kNew = true;
+
+std::map<RuleKey, Rule> Rules() {
+  using P = Phase;
+  using O = FileOp;
+  using R = Role;
+  const Rule ignored = GoesOn();
+  const Rule ctlOpen =
+      Ends(kDone + "Cannot open CTL - disk error or not found\n", false, false, Bak::kNone);
+  const Rule ctlRead = Ends(kDone + "Error reading CTL\n", false, false, Bak::kNone);
+  // No rule covers the end-of-file test of the control-file reader.
+  const Rule ctlEof = {End::kRuntimeError, "", false, false, Bak::kNone, false, false};
+  const Rule backupRead = Ends(kBackuping + kReadError, kWaits, false, Bak::kNone);
+  const Rule loadRead = Ends(kReading + kReadError, kWaits, false, Bak::kWhole);
+  const Rule rewriteRead = Ends(kWriting + kReadError, kWaits, false, Bak::kWhole);
+  const Rule rewriteWrite = Ends(kWriting + kTempError, kWaits, false, Bak::kWhole);
+  const Rule purgeRead =
+      Ends("Error!\nCannot read file areas.cfg! Purge mode aborted.\n", false, kNew, Bak::kWhole);
+  return {
+      {{P::kStartUp, O::kOpen, R::kControl}, ctlOpen},
+      {{P::kStartUp, O::kRead, R::kControl}, ctlRead},
+      {{P::kStartUp, O::kEof, R::kControl}, ctlEof},
+      {{P::kStartUp, O::kClose, R::kControl}, ignored},
+      // Its message continues the "Reading" line.
+      {{P::kStartUp, O::kOpen, R::kParToss},
+       Ends("Reading partoss.cfg... Cannot open CTL - disk error or not found\n", false, false,
+            Bak::kNone)},
+      {{P::kStartUp, O::kRead, R::kParToss},
+       Ends("Reading partoss.cfg... Error reading CTL\n", false, false, Bak::kNone)},
+      {{P::kStartUp, O::kEof, R::kParToss}, ctlEof},
+      {{P::kStartUp, O::kClose, R::kParToss}, ignored},
+
+      {{P::kBackup, O::kOpen, R::kAreas}, Ends(kBackuping + kNotFound, false, false, Bak::kNone)},
+      {{P::kBackup, O::kRead, R::kAreas}, backupRead},
+      {{P::kBackup, O::kEof, R::kAreas}, backupRead},
+      {{P::kBackup, O::kClose, R::kAreas}, ignored},
+      {{P::kBackup, O::kCreate, R::kBackup},
+       GoesOn(kBackuping + "Cannot backup file areas.cfg! Forsing Secure mode... \nDone.\n",
+              Bak::kNone, true)},
+      {{P::kBackup, O::kWrite, R::kBackup}, GoesOn(kBackuping + kBackupWrite, Bak::kShort)},
+      // Closing completes the file, so a failed close counts as a failed write.
+      {{P::kBackup, O::kClose, R::kBackup}, GoesOn(kBackuping + kBackupWrite)},
+
+      {{P::kLoad, O::kOpen, R::kAreas}, Ends(kReading + kNotFound, false, false, Bak::kWhole)},
+      {{P::kLoad, O::kRead, R::kAreas}, loadRead},
+      {{P::kLoad, O::kEof, R::kAreas}, loadRead},
+      {{P::kLoad, O::kClose, R::kAreas}, ignored},
+
+      {{P::kSelect, O::kErase, R::kBase}, ignored},
+
+      {{P::kRewrite, O::kOpen, R::kAreas}, Ends("Error!\n" + kNotFound, false, false, Bak::kWhole)},
+      {{P::kRewrite, O::kRead, R::kAreas}, rewriteRead},
+      {{P::kRewrite, O::kEof, R::kAreas}, rewriteRead},
+      {{P::kRewrite, O::kClose, R::kAreas}, ignored},
+      {{P::kRewrite, O::kCreate, R::kTemp}, rewriteWrite},
+      {{P::kRewrite, O::kWrite, R::kTemp}, rewriteWrite},
+      {{P::kRewrite, O::kClose, R::kTemp}, rewriteWrite},
+      {{P::kRewrite, O::kRename, R::kAreas},
+       Ends("Renaming areas.tmp to areas.cfg... Error!\n"
+            "Cannot rename temporary file to areas.cfg! Make this manually.\n",
+            false, false, Bak::kWhole, true)},
+
+      {{P::kPurge, O::kList, R::kEchoFolder}, ignored},
+      {{P::kPurge, O::kOpen, R::kAreas},
+       Ends("Error!\nCannot open file areas.cfg! Purge mode aborted.\n", false, kNew, Bak::kWhole)},
+      {{P::kPurge, O::kRead, R::kAreas}, purgeRead},
+      {{P::kPurge, O::kEof, R::kAreas}, purgeRead},
+      {{P::kPurge, O::kClose, R::kAreas}, ignored},
+      {{P::kPurge, O::kErase, R::kBase}, ignored},
+  };
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+void ExpectBackup(const Node& node, Bak bak) {
+  const std::string whole = CrLf(kOldAreas);
+  switch (bak) {
+    case Bak::kNone:
+      EXPECT_FALSE(node.Has("areas.bak"));
+      break;
+    case Bak::kWhole:
+      ASSERT_TRUE(node.Has("areas.bak"));
+      EXPECT_EQ(node.Get("areas.bak"), whole);
+      break;
+    case Bak::kShort: {
+      ASSERT_TRUE(node.Has("areas.bak"));
+      const std::string got = node.Get("areas.bak");
+      EXPECT_LT(got.size(), whole.size());
+      EXPECT_EQ(whole.compare(0, got.size(), got), 0) << got;
+      EXPECT_TRUE(got.empty() || got.back() == '\n') << got;
+      break;
+    }
+  }
+}
+
+void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
+                   const FileOperation& failed, const Lines& cleanEcho) {
+  const std::string& said = node.console.transcript();
+  EXPECT_TRUE(Has(said, rule.said)) << said;
+  EXPECT_EQ(Has(said, "Error!"), Has(rule.said, "Error!")) << said;
+  EXPECT_EQ(Has(said, "[Secure mode]"), rule.secure) << said;
+  const bool completes = rule.end == End::kCompletes;
+  EXPECT_EQ(Has(said, "Zelvane 0.22\nAll OK. Bye.\n"), completes) << said;
+  EXPECT_EQ(Has(said, "Purge mode finished. Found&killed "), completes) << said;
+  if (rule.end == End::kRuntimeError) {
+    EXPECT_EQ(code, 100);
+    EXPECT_EQ(node.err.str(), "Runtime error 100 at ReadKeywordFile.\n");
+  } else {
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(node.err.str(), "");
+  }
+
+  // Never anything but the old file or the complete new one.
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf(rule.areasNew ? kNewAreas : kOldAreas));
+  ExpectBackup(node, rule.bak);
+  if (rule.tmpKept) {
+    ASSERT_TRUE(node.Has("areas.tmp"));
+    EXPECT_EQ(node.Get("areas.tmp"), CrLf(kNewAreas));
+  }
+  for (const std::string& name : Entries(node.dir.path())) {
+    EXPECT_TRUE(name == "zelvane.ctl" || name == "partoss.cfg" || name == "areas.cfg" ||
+                name == "areas.bak" || name == "echo" || (name == "areas.tmp" && rule.tmpKept))
+        << "left behind: " << name;
+  }
+
+  // A key is read before the end only where the rule waits for one.
+  if (!completes && phase != Phase::kPurge) {
+    const bool listed = phase == Phase::kRewrite;
+    const size_t left = kSpareKeys + (listed ? 0 : kListKeys) - (rule.waitsForKey ? 1 : 0);
+    EXPECT_EQ(node.console.keys_left(), left);
+  }
+
+  // Live bases are never erased; a completed run erases what the clean one
+  // did, but for the one file whose erase failed.
+  const Lines echo = Entries(node.dir / "echo");
+  for (const std::string& live : kLiveBases) {
+    EXPECT_TRUE(std::count(echo.begin(), echo.end(), live)) << live << " erased";
+  }
+  if (completes) {
+    const std::string failedName =
+        failed.op == FileOp::kErase ? Lower(failed.path.substr(failed.path.rfind('\\') + 1)) : "";
+    for (const std::string& name : echo) {
+      EXPECT_TRUE(std::count(cleanEcho.begin(), cleanEcho.end(), name) || name == failedName)
+          << name << " not erased";
+    }
+  }
+}
+
+// Fails each operation of the clean run in turn; adds the rules it met to *used.
+void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>* used) {
+  Node clean;
+  PutNode(clean, shape);
+  clean.files.RecordOperations();
+  ASSERT_EQ(clean.Run({"p"}), 0);
+  const std::string& cleanSaid = clean.console.transcript();
+  ASSERT_TRUE(Has(cleanSaid,
+                  "Purge mode finished. Found&killed 1 dead area's files\n"
+                  "Zelvane 0.22\nAll OK. Bye.\n"))
+      << cleanSaid;
+  ASSERT_FALSE(Has(cleanSaid, "Error!")) << cleanSaid;
+  ASSERT_EQ(clean.Get("areas.cfg"), CrLf(kNewAreas));
+  ASSERT_EQ(clean.Get("areas.bak"), CrLf(kOldAreas));
+  const Lines cleanEcho = Entries(clean.dir / "echo");
+  ASSERT_EQ(cleanEcho, kLiveBases);
+
+  const std::vector<FileOperation> ops = clean.files.recorded();
+  const std::vector<Phase> phases = PhasesOf(ops);
+  for (size_t k = 1; k <= ops.size(); ++k) {
+    const FileOperation& op = ops[k - 1];
+    const Phase phase = phases[k - 1];
+    SCOPED_TRACE("operation " + std::to_string(k) + ": " + OpName(op.op) + " " + op.path + " (" +
+                 PhaseName(phase) + ")");
+    const RuleKey key{phase, op.op, RoleOf(op)};
+    auto rule = rules.find(key);
+    ASSERT_NE(rule, rules.end()) << "no rule for this operation";
+    used->insert(key);
+
+    Node node;
+    PutNode(node, shape);
+    node.files.RecordOperations();
+    node.files.FailNthOperation(static_cast<long>(k));
+    const int code = node.Run({"p"});
+    // The run up to the failure is the clean run's.
+    ASSERT_GE(node.files.recorded().size(), k);
+    ASSERT_EQ(node.files.recorded()[k - 1].op, op.op);
+    ASSERT_EQ(node.files.recorded()[k - 1].path, op.path);
+    ExpectOutcome(node, code, rule->second, phase, op, cleanEcho);
+  }
+}
+
+TEST(FaultSweep, EveryFileOperationOfAWholeRunFailedInTurn) {
+  const std::map<RuleKey, Rule> rules = Rules();
+  std::set<RuleKey> used;
+  {
+    SCOPED_TRACE("areas file named by Squish");
+    Sweep(Shape::kSquish, rules, &used);
+  }
+  {
+    SCOPED_TRACE("areas file named by the ParToss configuration");
+    Sweep(Shape::kParToss, rules, &used);
+  }
+  // Every rule was met: the runs reached every phase and kind they are meant to.
+  for (const auto& rule : rules) {
+    EXPECT_TRUE(used.count(rule.first)) << "never met: " << PhaseName(std::get<0>(rule.first))
+                                        << " " << OpName(std::get<1>(rule.first));
+  }
+}
+
+}  // namespace
+}  // namespace zelvane
