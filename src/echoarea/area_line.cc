@@ -32,7 +32,8 @@ bool Split(std::string_view line, std::string_view* tag, std::string_view* path)
 }  // namespace
 
 AreaFields SplitAreaLine(std::string_view line) {
-  std::string_view tag, path;
+  std::string_view tag;
+  std::string_view path;
   AreaFields fields;
   if (!Split(line, &tag, &path)) return fields;
   fields.ok = true;
@@ -42,12 +43,14 @@ AreaFields SplitAreaLine(std::string_view line) {
 }
 
 std::string_view AreaTagView(std::string_view line) {
-  std::string_view tag, path;
+  std::string_view tag;
+  std::string_view path;
   return Split(line, &tag, &path) ? tag : std::string_view();
 }
 
 std::string_view AreaPathView(std::string_view line) {
-  std::string_view tag, path;
+  std::string_view tag;
+  std::string_view path;
   return Split(line, &tag, &path) ? path : std::string_view();
 }
 

@@ -26,7 +26,7 @@ TEST(ReadYesNo, FirstThreeCharactersFolded) {
 
 // Start-up on a node with this zelvane.ctl; returns the state it leaves.
 struct StartedRun {
-  explicit StartedRun(const std::vector<std::string>& ctl, std::vector<std::string> args = {}) {
+  explicit StartedRun(const std::vector<std::string>& ctl, const std::vector<std::string>& args = {}) {
     node.Put("zelvane.ctl", CrLf(ctl));
     StartUp(run, args);
   }
@@ -64,7 +64,7 @@ TEST(StartUp, NormalisesSettings) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> ctl = c.lines;
-    ctl.push_back("Squish areas.cfg");
+    ctl.emplace_back("Squish areas.cfg");
     SCOPED_TRACE(ctl.front());
     StartedRun s(ctl);
     EXPECT_EQ(s.run.PathFirstChars, c.pathFirstChars);

@@ -15,7 +15,7 @@ char32_t Cp866ToUnicode(uint8_t byte);
 // The CP866 byte showing this code point, or -1 when there is none.
 int Cp866FromUnicode(char32_t code_point);
 
-void AppendUtf8(std::string& out, char32_t code_point);
+void AppendUtf8(std::string& out, char32_t cp);
 
 // Appends how one CP866 byte is shown: UTF-8 on a UTF-8 terminal; otherwise
 // bytes 128-255 pass through and control bytes become '?' ('^' and 'v' for

@@ -207,7 +207,8 @@ bool Files::SameFile(std::string_view a, std::string_view b) const {
   std::string pa = MapPath(a);
   std::string pb = MapPath(b);
   if (pa == pb) return true;
-  struct stat sa, sb;
+  struct stat sa;
+  struct stat sb;
   if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -117,12 +117,12 @@ void KeyDecoder::Escape(uint8_t byte) {
 void KeyDecoder::Csi(uint8_t byte) {
   if (byte == '[' && params_.empty()) {
     state_ = State::kLinuxFunction;
-  } else if (byte == '$' && !params_.empty() && PlainParams(params_)) {
-    FinishCsi(byte);  // rxvt: ESC [ 2 $ is Shift-Ins
+  } else if ((byte >= 0x40 && byte <= 0x7E) ||
+             // rxvt: ESC [ 2 $ is Shift-Ins; '$' is a final byte only there
+             (byte == '$' && !params_.empty() && PlainParams(params_))) {
+    FinishCsi(byte);
   } else if (byte >= 0x20 && byte <= 0x3F) {
     if (params_.size() < kMaxParams) params_ += static_cast<char>(byte);
-  } else if (byte >= 0x40 && byte <= 0x7E) {
-    FinishCsi(byte);
   } else if (byte == kEsc) {
     state_ = State::kEscape;  // a broken sequence, and a new one starts
   } else {

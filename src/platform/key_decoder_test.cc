@@ -104,7 +104,7 @@ TEST(KeyDecoderTest, DecodesEveryFamilyOneByteAtATime) {
       if (part == kPause) {
         bytes.push_back(part);
       } else {
-        for (char ch : part) bytes.push_back(std::string(1, ch));
+        for (char ch : part) bytes.emplace_back(1, ch);
       }
     }
     EXPECT_EQ(Decode(bytes), c.keys) << c.name;

@@ -71,7 +71,7 @@ void OnExitSignal(int signo) {
 }
 
 // The window size is read and the screen redrawn by the read loop, not here.
-void OnResize(int) {
+void OnResize(int /*signo*/) {
   int saved_errno = errno;
   if (write(g_signals.resize_pipe[1], "w", 1) < 0) {
     // A full pipe already holds a wake-up.
@@ -109,20 +109,20 @@ bool LooksSame(const Cell& a, const Cell& b) {
 
 TerminalConsole::TerminalConsole(TerminalOptions options)
     : options_(options),
-      terminal_out_(options.assume_terminal || isatty(options.out_fd)),
+      terminal_out_(options.assume_terminal || isatty(options.out_fd) != 0),
       utf8_(options.assume_utf8 || LocaleIsUtf8()),
       line_end_(LineEnd(options.out_fd, terminal_out_)),
       decoder_(utf8_) {
   for (auto& row : shown_) row.fill(Cell{});
   ReadWindowSize();
-  bool in_terminal = isatty(options_.in_fd) && tcgetattr(options_.in_fd, &saved_termios_) == 0;
+  bool in_terminal = isatty(options_.in_fd) != 0 && tcgetattr(options_.in_fd, &saved_termios_) == 0;
   // The handlers are in place before the terminal is changed.
   if ((in_terminal || isatty(options_.out_fd)) && !g_signals_claimed) ClaimSignals(in_terminal);
   if (in_terminal) EnterRawMode();
 }
 
 TerminalConsole::~TerminalConsole() {
-  EndFullScreen();
+  TerminalConsole::EndFullScreen();  // no virtual call from the destructor
   screen_.set_cursor_visible(true);
   SyncCursorVisibility();
   if (terminal_out_) SetColors(kLightGrey, kBlack);
@@ -252,7 +252,7 @@ TerminalConsole::Input TerminalConsole::ReadInput(int timeout_ms) {
   return Input::kBytes;
 }
 
-void TerminalConsole::StartTone(int) {
+void TerminalConsole::StartTone(int /*hertz*/) {
   if (!terminal_out_) return;
   out_ += '\a';
   Flush();
@@ -282,7 +282,7 @@ void TerminalConsole::SyncCursorVisibility() {
   if (!terminal_out_ || hide == cursor_hidden_) return;
   out_ += hide ? kHideCursor : kShowCursor;
   cursor_hidden_ = hide;
-  if (owns_signals_) g_signals.cursor_hidden = hide;
+  if (owns_signals_) g_signals.cursor_hidden = hide ? 1 : 0;
 }
 
 void TerminalConsole::BeginFullScreen() {

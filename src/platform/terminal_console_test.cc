@@ -77,13 +77,13 @@ class Pty {
   }
   int slave() const { return slave_; }
 
-  void Resize(int cols, int rows) {
+  void Resize(int cols, int rows) const {
     struct winsize size {};
     size.ws_col = static_cast<unsigned short>(cols);
     size.ws_row = static_cast<unsigned short>(rows);
     ioctl(master_, TIOCSWINSZ, &size);
   }
-  void Type(const std::string& bytes) {
+  void Type(const std::string& bytes) const {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // The output so far; a pty passes it on asynchronously, so wait for a
@@ -121,7 +121,8 @@ std::vector<int> ReadKeys(TerminalConsole& console, size_t count) {
 }
 
 TEST(TerminalConsoleTest, PlainOutputToAFileHasNoEscapes) {
-  Pipe in, out;
+  Pipe in;
+  Pipe out;
   std::string sent;
   {
     TerminalConsole console({in.read_fd(), out.write_fd(), false, true});
@@ -152,7 +153,8 @@ TEST(TerminalConsoleTest, PlainOutputToAFileHasNoEscapes) {
 // Each step's output on a terminal, in order: colours are sent only when
 // text is written in a colour other than the terminal's.
 TEST(TerminalConsoleTest, LineModeSendsColourOnlyWhenItChanges) {
-  Pipe in, out;
+  Pipe in;
+  Pipe out;
   TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
   struct Step {
     std::function<void()> action;
@@ -182,7 +184,8 @@ TEST(TerminalConsoleTest, LineModeSendsColourOnlyWhenItChanges) {
 }
 
 TEST(TerminalConsoleTest, DosColoursMapToAnsi) {
-  Pipe in, out;
+  Pipe in;
+  Pipe out;
   TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
   const char* fg_codes[16] = {"30", "34", "32", "36", "31", "35", "33", nullptr,
                               "90", "94", "92", "96", "91", "95", "93", "97"};
@@ -213,12 +216,13 @@ void PaintList(TerminalConsole& console) {
     console.GotoXY(1, row);
     console.SetTextColor(row % 2 ? kWhite : kLightGrey);
     console.SetBackground(row == 1 ? 1 : kBlack);
-    console.Write(std::string(kScreenCols - (row == kScreenRows), static_cast<char>('A' + row)));
+    console.Write(std::string(kScreenCols - (row == kScreenRows ? 1 : 0), static_cast<char>('A' + row)));
   }
 }
 
 TEST(TerminalConsoleTest, FullScreenSendsOnlyWhatChanged) {
-  Pipe in, out;
+  Pipe in;
+  Pipe out;
   TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
   std::string all;
   auto take = [&] {
@@ -291,7 +295,8 @@ TEST(TerminalConsoleTest, ClosingRestoresTheTerminal) {
     bool full_screen;
   };
   for (Case c : {Case{"line mode", false}, Case{"full screen", true}}) {
-    Pipe in, out;
+    Pipe in;
+    Pipe out;
     {
       TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
       if (c.full_screen) console.BeginFullScreen();
@@ -371,7 +376,8 @@ TEST(TerminalConsoleTest, KeysFromATerminal) {
 }
 
 TEST(TerminalConsoleTest, EndOfInputIsAConsoleError) {
-  Pipe in, out;
+  Pipe in;
+  Pipe out;
   TerminalConsole console({in.read_fd(), out.write_fd(), false, true});
   in.Put("a\x1b");
   in.CloseWrite();

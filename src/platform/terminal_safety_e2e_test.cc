@@ -33,9 +33,9 @@ const Lines kAreaLines = {
     "EchoArea T4\x1b[1;31;5;7mRED\x1b[0m echo\\t4 -0 -p\x1b[2J9:9/4",
     // Would leave the alternate screen and show the cursor.
     "EchoArea T5\x1b[?1049l\x1b[?25h echo\\t5 -p9:9/5",
-    // An 8-bit CSI.
-    "EchoArea T6\x9b"
-    "2J echo\\t6 -p9:9/6",
+    // An 8-bit CSI; one literal split in two, so that the 2 is not read as a hex digit of \x9b.
+    ("EchoArea T6\x9b"
+     "2J echo\\t6 -p9:9/6"),
 };
 
 void PutNode(Node& node) {

@@ -53,8 +53,8 @@ bool ContainsFolded(std::string_view text, std::string_view base) {
 bool SameExtension(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    uint8_t x = static_cast<uint8_t>(a[i]);
-    uint8_t y = static_cast<uint8_t>(b[i]);
+    auto x = static_cast<uint8_t>(a[i]);
+    auto y = static_cast<uint8_t>(b[i]);
     if (AsciiUpper(x) != AsciiUpper(y)) return false;
   }
   return true;
@@ -120,7 +120,13 @@ bool ConfirmErase(RunState& run, const std::string& base) {
 
 void EraseBase(Files& files, const std::string& echo, const std::string& base) {
   // Failures (a missing file, a read-only one, a folder) are no concern here.
-  for (const char* ext : BaseExtensions) files.Erase(echo + "\\" + base + "." + ext);
+  for (const char* ext : BaseExtensions) {
+    std::string path = echo + "\\";
+    path += base;
+    path += '.';
+    path += ext;
+    files.Erase(path);
+  }
 }
 
 }  // namespace
@@ -158,7 +164,9 @@ void PurgeDeadBases(RunState& run) {
   for (const char* ext : BaseExtensions) {
     for (const std::string& entry : SearchEntries(run.files, echo, ext)) {
       // The search runs on while bases are erased; what is gone is not yielded.
-      if (!run.files.Exists(echo + "\\" + entry)) continue;
+      std::string path = echo + "\\";
+      path += entry;
+      if (!run.files.Exists(path)) continue;
       CheckForAbort(run);
       std::string base = BaseName(entry);
       bool dead = !Referred(run, reader, areasPath, base);

@@ -42,7 +42,7 @@ class TmuxPurge : public ::testing::Test {
   }
   int FilesLeft(const std::string& base) const {
     int left = 0;
-    for (const char* ext : {".sqd", ".sqi", ".sql"}) left += node_.Has("echo/" + base + ext);
+    for (const char* ext : {".sqd", ".sqi", ".sql"}) left += node_.Has("echo/" + base + ext) ? 1 : 0;
     return left;
   }
 

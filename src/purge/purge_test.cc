@@ -62,7 +62,7 @@ class PurgeTest : public ::testing::Test {
     if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
   }
-  Lines Expected(const Lines& middle, int count) const {
+  static Lines Expected(const Lines& middle, int count) {
     Lines lines = kAnnouncement;
     lines.insert(lines.end(), middle.begin(), middle.end());
     lines.push_back(Finished(count));

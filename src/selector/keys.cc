@@ -80,7 +80,7 @@ void PageDown(RunState& run, ListState& list) {
     list.TopIndex += kPageRows;
     return;
   }
-  uint16_t lastTop = static_cast<uint16_t>(LastTop(list));
+  auto lastTop = static_cast<uint16_t>(LastTop(list));
   if (list.TopIndex == lastTop) list.CursorIndex = list.ListCount;
   list.TopIndex = lastTop;
   if (list.CursorIndex < list.TopIndex) list.CursorIndex += list.TopIndex;

@@ -24,7 +24,10 @@ constexpr KeyPress kUp{true, kScanUp}, kDown{true, kScanDown}, kHome{true, kScan
 constexpr KeyPress Typed(char c) { return {false, static_cast<uint8_t>(c)}; }
 constexpr KeyPress Ext(uint8_t scan) { return {true, scan}; }
 
-std::vector<KeyPress> Times(int n, KeyPress key) { return std::vector<KeyPress>(n, key); }
+std::vector<KeyPress> Times(int n, KeyPress key) {
+  std::vector<KeyPress> keys(n, key);
+  return keys;
+}
 
 void Queue(ScriptedConsole& console, const std::vector<KeyPress>& keys) {
   for (const KeyPress& k : keys) {
@@ -130,7 +133,7 @@ TEST(SelectorKeys, KeyTable) {
     EXPECT_EQ(list.CursorIndex, c.wantCursor);
     EXPECT_EQ(list.MarkedCount, c.wantMarked);
     int flags = 0;
-    for (const AreaRecord& a : t.run.AreaList) flags += a.marked != 0;
+    for (const AreaRecord& a : t.run.AreaList) flags += a.marked != 0 ? 1 : 0;
     EXPECT_EQ(flags, c.wantMarked);
     EXPECT_TRUE(Beeped(t.console, c.beeps));
     EXPECT_EQ(t.console.now_ms(), 500L * c.beeps);
@@ -166,7 +169,7 @@ TEST(SelectorKeys, TheListIsRedrawnBeforeEveryKeyAndLeftPlain) {
     const CellScreen& s = seen[reads[k]];
     EXPECT_TRUE(CellsAre(s, 29, rows[k], tags[k], kBlack, kLightGrey));
     int highlighted = 0;
-    for (int y = 6; y <= 23; ++y) highlighted += s.At(29, y).bg == kLightGrey;
+    for (int y = 6; y <= 23; ++y) highlighted += s.At(29, y).bg == kLightGrey ? 1 : 0;
     EXPECT_EQ(highlighted, 1);
   }
   EXPECT_EQ(seen[6].Text(29, 6, 8), "AREA.019");
@@ -236,7 +239,7 @@ class SelectorDelete : public ::testing::Test {
   // How many of area i's six base files are left.
   int FilesLeft(int i) const {
     int left = 0;
-    for (const char* ext : BaseExtensions) left += t.node.Has(File(i, ext));
+    for (const char* ext : BaseExtensions) left += t.node.Has(File(i, ext)) ? 1 : 0;
     return left;
   }
   void Mark(std::initializer_list<int> areas, ListState& list) {

@@ -54,7 +54,7 @@ class TmuxSelector : public ::testing::Test {
   }
   int BasesLeft(int i) const {
     int left = 0;
-    for (const char* ext : BaseExtensions) left += node_.Has(Base(i, ext));
+    for (const char* ext : BaseExtensions) left += node_.Has(Base(i, ext)) ? 1 : 0;
     return left;
   }
   void Start(Tmux** out) {
@@ -133,7 +133,7 @@ TEST_F(TmuxSelector, TheScreenFollowsTheKeys) {
   };
   for (int i = 1; i <= 18; ++i) expected.push_back(AreaRow(i + 5, i, ' ', i == 18 ? kDownMark : " "));
   expected.push_back(kFrame);
-  expected.push_back("");
+  expected.emplace_back("");
   EXPECT_EQ(tmux->Lines(), expected) << tmux->Screen();
   EXPECT_TRUE(tmux->AlternateScreen());
   EXPECT_FALSE(tmux->CursorVisible());

@@ -45,7 +45,7 @@ struct SelectorNode {
   RecordingConsole console;
   RunState run{console, node.files, node.heap};
 
-  explicit SelectorNode(std::string areasPath = "C:\\SQUISH\\SQUISH.CFG") {
+  explicit SelectorNode(const std::string& areasPath = "C:\\SQUISH\\SQUISH.CFG") {
     CreateSettingsTables(run);
     for (int i = kSettingSquish; i <= kSettingParTossCfg; ++i) ResetKeywordValue(run.SettingsTable, i);
     SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);

@@ -44,13 +44,13 @@ struct Node {
   std::ostringstream err;
 
   // A file of the node, by name relative to its folder.
-  void Put(const std::string& name, const std::string& bytes) { WriteFile(dir / name, bytes); }
+  void Put(const std::string& name, const std::string& bytes) const { WriteFile(dir / name, bytes); }
   std::string Get(const std::string& name) const { return ReadFile(dir / name); }
   bool Has(const std::string& name) const { return FileExists(dir / name); }
   // Runs the program with these parameters; returns its exit code.
   int Run(const std::vector<std::string>& args = {});
   // A run state over this node, for driving one phase alone.
-  RunState State() { return RunState(console, files, heap); }
+  RunState State() { return {console, files, heap}; }
   // The screen's rows 1..25, trailing blanks removed, up to the last non-empty one.
   std::vector<std::string> Screen() const;
 };

@@ -113,7 +113,7 @@ void Tmux::Press(const std::vector<std::string>& keys) {
 
 std::vector<std::string> Tmux::Lines(bool colours) const {
   std::vector<std::string> args = {"capture-pane", "-p", "-t", kSession};
-  if (colours) args.push_back("-e");
+  if (colours) args.emplace_back("-e");
   std::istringstream captured(Run(args));
   std::vector<std::string> lines;
   std::string line;

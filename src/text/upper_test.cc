@@ -35,7 +35,9 @@ TEST(UpperChar, IsIdempotent) {
 }
 
 TEST(UpperString, FoldsEveryCharacterAndKeepsTheLength) {
-  std::string yes = "Yes", no = "No", empty;
+  std::string yes = "Yes";
+  std::string no = "No";
+  std::string empty;
   UpperString(yes);
   UpperString(no);
   UpperString(empty);
@@ -57,11 +59,13 @@ TEST(AsciiUpper, ChangesOnlyLatinSmallLetters) {
 }
 
 TEST(SwapStrings, ExchangesContentsAndLengths) {
-  std::string a(255, 'x'), b;
+  std::string a(255, 'x');
+  std::string b;
   SwapStrings(a, b);
   EXPECT_EQ(a, "");
   EXPECT_EQ(b, std::string(255, 'x'));
-  std::string c = "short", d = "a longer one";
+  std::string c = "short";
+  std::string d = "a longer one";
   SwapStrings(c, d);
   EXPECT_EQ(c, "a longer one");
   EXPECT_EQ(d, "short");
