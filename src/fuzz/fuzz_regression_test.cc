@@ -1,5 +1,7 @@
 // Every saved input under fuzz/<target>/, the hand-made seeds and whatever a
 // fuzzing run found, goes through its target again on each test run.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -7,8 +9,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fuzz/fuzz_targets.h"
 
@@ -54,9 +54,7 @@ TEST_P(SavedFuzzInputs, PassEveryCheck) {
   }
 }
 
-std::string TargetName(const testing::TestParamInfo<FuzzTarget>& param) {
-  return param.param.name;
-}
+std::string TargetName(const testing::TestParamInfo<FuzzTarget>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SavedFuzzInputs, testing::ValuesIn(kFuzzTargets), TargetName);
 

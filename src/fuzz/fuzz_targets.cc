@@ -155,8 +155,7 @@ void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lin
             where + ": value " + Shown(entry.value) + ", expected " + Shown(expected));
     if (entry.value != entry.defaultValue) {
       Require(entry.value.size() <= entry.maxLength, where + ": value longer than its limit");
-      Require(entry.value.empty() || entry.value[0] != ' ',
-              where + ": value starts with a blank");
+      Require(entry.value.empty() || entry.value[0] != ' ', where + ": value starts with a blank");
     }
   }
 }
@@ -216,9 +215,9 @@ std::vector<std::string> ReadAll(TextReader& reader, bool by_view, size_t most_l
 }
 
 void CheckReadLines(const std::vector<std::string>& got, const Lines& expected, const char* how) {
-  Require(got.size() == expected.text.size(),
-          std::string(how) + ": " + std::to_string(got.size()) + " lines, expected " +
-              std::to_string(expected.text.size()));
+  Require(got.size() == expected.text.size(), std::string(how) + ": " + std::to_string(got.size()) +
+                                                  " lines, expected " +
+                                                  std::to_string(expected.text.size()));
   for (size_t i = 0; i < got.size(); ++i) {
     Require(got[i] == expected.text[i], std::string(how) + ": line " + std::to_string(i + 1) +
                                             " is " + Shown(got[i]) + ", expected " +
@@ -299,8 +298,17 @@ void CheckStatus(std::string_view line) {
 
 bool KnownScan(uint8_t value) {
   switch (value) {
-    case kScanCtrlAt: case kScanHome: case kScanUp: case kScanPgUp: case kScanLeft: case kScanRight:
-    case kScanEnd: case kScanDown: case kScanPgDn: case kScanIns: case kScanDel:
+    case kScanCtrlAt:
+    case kScanHome:
+    case kScanUp:
+    case kScanPgUp:
+    case kScanLeft:
+    case kScanRight:
+    case kScanEnd:
+    case kScanDown:
+    case kScanPgDn:
+    case kScanIns:
+    case kScanDel:
       return true;
     default:
       return false;
@@ -326,8 +334,8 @@ void CheckStep(const std::vector<uint8_t>& keys, size_t from, int previous, int 
   }
   bool lone_esc = previous == kEsc && event != '[' && event != 'O';
   Require(esc_keys <= (lone_esc ? 1 : 0),
-          std::to_string(esc_keys) + " Esc keys after " + std::to_string(previous) +
-              " then " + std::to_string(event) + ": an Esc from inside a sequence");
+          std::to_string(esc_keys) + " Esc keys after " + std::to_string(previous) + " then " +
+              std::to_string(event) + ": an Esc from inside a sequence");
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ TEST_F(KeywordReader, LineMatching) {
 }
 
 TEST_F(KeywordReader, MaxLengthLaterLinesAndDefaults) {
-  EXPECT_EQ(Read(settings, CrLf({"PathFirstChars 123", "Squish a", "; comment", "Squish b", "Mark "})),
-            kReadOk);
+  EXPECT_EQ(
+      Read(settings, CrLf({"PathFirstChars 123", "Squish a", "; comment", "Squish b", "Mark "})),
+      kReadOk);
   EXPECT_EQ(GetKeywordValue(settings, 2), "12");  // cut to two characters
   EXPECT_EQ(GetKeywordValue(settings, 1), "b");   // the later line wins
   EXPECT_EQ(GetKeywordValue(settings, 3), "");    // found empty: no default

@@ -8,14 +8,22 @@ namespace zelvane {
 
 std::string FatalMessage(uint8_t code, const std::string& path) {
   switch (code) {
-    case kFatalNoAreasFile: return "Squish CFG file not found (" + path + ")!";
-    case kFatalBackupWrite: return "Cannot backup file " + path + "! Disk error or out of free space!";
-    case kFatalReadAreas: return "Error during reading " + path + "! Press any key to abort program.";
-    case kFatalBackupCreate: return "Cannot backup file " + path + "! Forsing Secure mode... ";
-    case kFatalTempWrite: return "Error writing temporary file! Press any key to abort program.";
-    case kFatalRename: return "Cannot rename temporary file to " + path + "! Make this manually.";
-    case kFatalPurgeOpen: return "Cannot open file " + path + "! Purge mode aborted.";
-    case kFatalPurgeRead: return "Cannot read file " + path + "! Purge mode aborted.";
+    case kFatalNoAreasFile:
+      return "Squish CFG file not found (" + path + ")!";
+    case kFatalBackupWrite:
+      return "Cannot backup file " + path + "! Disk error or out of free space!";
+    case kFatalReadAreas:
+      return "Error during reading " + path + "! Press any key to abort program.";
+    case kFatalBackupCreate:
+      return "Cannot backup file " + path + "! Forsing Secure mode... ";
+    case kFatalTempWrite:
+      return "Error writing temporary file! Press any key to abort program.";
+    case kFatalRename:
+      return "Cannot rename temporary file to " + path + "! Make this manually.";
+    case kFatalPurgeOpen:
+      return "Cannot open file " + path + "! Purge mode aborted.";
+    case kFatalPurgeRead:
+      return "Cannot read file " + path + "! Purge mode aborted.";
   }
   return "";
 }

@@ -74,11 +74,8 @@ TEST(Run, SwitchLines) {
   const std::string debug = "Work in debug mode optionally.";
   const std::string purge = "Purge dead area's files mode enabled.";
   const Case cases[] = {
-      {{}, {}},
-      {{"dp"}, {debug, purge}},
-      {{"UPDATE"}, {debug, purge}},
-      {{"P"}, {purge}},
-      {{"x", "D"}, {}},
+      {{}, {}},         {{"dp"}, {debug, purge}}, {{"UPDATE"}, {debug, purge}},
+      {{"P"}, {purge}}, {{"x", "D"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -114,7 +111,8 @@ TEST(Run, ParTossConfigurationMissingOrUnnamed) {
     std::string readingLine;
   };
   const Case cases[] = {
-      {"ParTossCFG missing.cfg", "Reading missing.cfg... Cannot open CTL - disk error or not found"},
+      {"ParTossCFG missing.cfg",
+       "Reading missing.cfg... Cannot open CTL - disk error or not found"},
       {"ParTossCFG ", "Reading ... Cannot open CTL - disk error or not found"},
   };
   for (const Case& c : cases) {
@@ -122,8 +120,8 @@ TEST(Run, ParTossConfigurationMissingOrUnnamed) {
     Node node;
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "ParToss Yes", c.cfgLine}));
     EXPECT_EQ(node.Run(), 0);
-    EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
-                                    c.readingLine}));
+    EXPECT_EQ(node.Screen(),
+              (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", c.readingLine}));
     ExpectRowColours(node, 3, kLightGrey);
   }
 }
@@ -155,10 +153,12 @@ TEST(Run, ControlFileReadErrors) {
   };
   const Case cases[] = {
       // The first read of zelvane.ctl fails.
-      {FileOp::kRead, 1,
+      {FileOp::kRead,
+       1,
        {"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", "Error reading CTL"}},
       // The second read, for AreaFile, fails to open.
-      {FileOp::kOpen, 2,
+      {FileOp::kOpen,
+       2,
        {"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
         "Cannot open CTL - disk error or not found"}},
   };

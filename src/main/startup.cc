@@ -16,8 +16,9 @@ struct SettingDef {
 
 // In SettingIndex order.
 const SettingDef kSettings[] = {
-    {"Squish ", 255, ""},  {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"}, {"MarkDown ", 3, "Yes"},
-    {"Echo ", 255, ""},    {"ParToss ", 3, "No"},        {"ParTossCFG ", 255, ""},
+    {"Squish ", 255, ""},     {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"},
+    {"MarkDown ", 3, "Yes"},  {"Echo ", 255, ""},           {"ParToss ", 3, "No"},
+    {"ParTossCFG ", 255, ""},
 };
 
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
@@ -103,10 +104,14 @@ bool ParseNumber(std::string_view s, long* out) {
   for (; i < s.size(); ++i) {
     char c = s[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     value = value * base + digit;
   }
   *out = negative ? -value : value;

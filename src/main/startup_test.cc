@@ -15,9 +15,9 @@ TEST(ReadYesNo, FirstThreeCharactersFolded) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {"yes", 0, 1}, {"Yes", 0, 1},  {"Yesterday", 0, 1}, {"no", 1, 0}, {"Non", 1, 0},
-      {"ANO", 1, 0}, {"NO", 1, 0},   {"Y", 0, 0},         {"1", 1, 1},  {"on", 0, 0},
-      {"", 1, 1},    {"maybe", 1, 1}, {"true", 0, 0},     {"xxno", 1, 1},
+      {"yes", 0, 1}, {"Yes", 0, 1},   {"Yesterday", 0, 1}, {"no", 1, 0},   {"Non", 1, 0},
+      {"ANO", 1, 0}, {"NO", 1, 0},    {"Y", 0, 0},         {"1", 1, 1},    {"on", 0, 0},
+      {"", 1, 1},    {"maybe", 1, 1}, {"true", 0, 0},      {"xxno", 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadYesNo(c.value, c.defaultValue), c.expected) << c.value;
@@ -26,7 +26,8 @@ TEST(ReadYesNo, FirstThreeCharactersFolded) {
 
 // Start-up on a node with this zelvane.ctl; returns the state it leaves.
 struct StartedRun {
-  explicit StartedRun(const std::vector<std::string>& ctl, const std::vector<std::string>& args = {}) {
+  explicit StartedRun(const std::vector<std::string>& ctl,
+                      const std::vector<std::string>& args = {}) {
     node.Put("zelvane.ctl", CrLf(ctl));
     StartUp(run, args);
   }
@@ -84,8 +85,8 @@ TEST(StartUp, ParTossValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Node node;
-    node.Put("zelvane.ctl", CrLf({"Squish a.cfg", std::string("ParToss ") + c.value,
-                                  "ParTossCFG toss.cfg"}));
+    node.Put("zelvane.ctl",
+             CrLf({"Squish a.cfg", std::string("ParToss ") + c.value, "ParTossCFG toss.cfg"}));
     node.Put("toss.cfg", CrLf({"AreaFile b.cfg"}));
     RunState run = node.State();
     StartUp(run, {});
@@ -101,8 +102,8 @@ TEST(StartUp, SwitchLetters) {
     uint8_t purge;
   };
   const Case cases[] = {
-      {{}, 0, 0},          {{"dp"}, 16, 1},      {{"UPDATE"}, 16, 1}, {{"-d"}, 16, 0},
-      {{"/P"}, 0, 1},      {{"x", "d"}, 0, 0},   {{""}, 0, 0},
+      {{}, 0, 0},     {{"dp"}, 16, 1},    {{"UPDATE"}, 16, 1}, {{"-d"}, 16, 0},
+      {{"/P"}, 0, 1}, {{"x", "d"}, 0, 0}, {{""}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);

@@ -13,16 +13,30 @@ constexpr int kScreenRows = 25;
 
 // DOS text palette numbers used by the program.
 enum Color : uint8_t {
-  kBlack = 0, kGreen = 2, kRed = 4, kBrown = 6, kLightGrey = 7,
-  kLightGreen = 10, kLightRed = 12, kYellow = 14, kWhite = 15,
+  kBlack = 0,
+  kGreen = 2,
+  kRed = 4,
+  kBrown = 6,
+  kLightGrey = 7,
+  kLightGreen = 10,
+  kLightRed = 12,
+  kYellow = 14,
+  kWhite = 15,
 };
 
 // Scan codes of the extended keys, delivered as 0 followed by the code.
 enum ScanCode : uint8_t {
   kScanCtrlAt = 3,  // Ctrl-@ (a NUL from the terminal)
-  kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75,
-  kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
-  kScanIns = 82, kScanDel = 83,
+  kScanHome = 71,
+  kScanUp = 72,
+  kScanPgUp = 73,
+  kScanLeft = 75,
+  kScanRight = 77,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanPgDn = 81,
+  kScanIns = 82,
+  kScanDel = 83,
 };
 
 constexpr uint8_t kEsc = 27;

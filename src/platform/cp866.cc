@@ -1,10 +1,14 @@
 #include "platform/cp866.h"
 
-#include <cstdlib>
 #include <strings.h>
+
+#include <cstdlib>
 
 namespace zelvane {
 namespace {
+
+// Both tables are laid out eight code points a row.
+// clang-format off
 
 // The glyphs of the DOS character ROM for the control bytes.
 constexpr char32_t kLow[32] = {
@@ -37,6 +41,7 @@ constexpr char32_t kHigh[128] = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 bool NamesUtf8(const char* locale) {
   for (const char* p = locale; *p; ++p) {

@@ -1,9 +1,8 @@
 #include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "testing/fixture.h"
 
@@ -37,8 +36,11 @@ TEST(TextReader, LineRules) {
       {"a\rb\r", {"a", "b"}, LineEnd::kCrLf},
       {"a\r\n\r\nb", {"a", "", "b"}, LineEnd::kCrLf},
       {"a\n\r\nb", {"a", "", "b"}, LineEnd::kLf},
+      // The split literals keep the next letter out of the \x1a escape.
+      // clang-format off
       {"a\r\nb\x1a" "c\r\n", {"a", "b"}, LineEnd::kCrLf},
       {"\x1a" "a", {}, LineEnd::kCrLf},
+      // clang-format on
       {"a\r\r\nb", {"a", "", "b"}, LineEnd::kCrLf},
       {std::string("n\0l\r\n", 5), {std::string("n\0l", 3)}, LineEnd::kCrLf},
   };

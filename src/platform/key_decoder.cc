@@ -9,26 +9,46 @@ namespace {
 // The scan code for the final byte of ESC [ ... X or ESC O X; 0 if none.
 uint8_t LetterKey(uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': case 'a': return kScanUp;  // lower case: rxvt with Shift
-    case 'B': case 'b': return kScanDown;
-    case 'C': case 'c': return kScanRight;
-    case 'D': case 'd': return kScanLeft;
-    case 'H': return kScanHome;
-    case 'F': return kScanEnd;
-    default: return 0;
+    case 'A':
+    case 'a':
+      return kScanUp;  // lower case: rxvt with Shift
+    case 'B':
+    case 'b':
+      return kScanDown;
+    case 'C':
+    case 'c':
+      return kScanRight;
+    case 'D':
+    case 'd':
+      return kScanLeft;
+    case 'H':
+      return kScanHome;
+    case 'F':
+      return kScanEnd;
+    default:
+      return 0;
   }
 }
 
 // The scan code for ESC [ n ~; 0 if none.
 uint8_t NumberKey(int n) {
   switch (n) {
-    case 1: case 7: return kScanHome;  // 7 and 8: rxvt
-    case 2: return kScanIns;
-    case 3: return kScanDel;
-    case 4: case 8: return kScanEnd;
-    case 5: return kScanPgUp;
-    case 6: return kScanPgDn;
-    default: return 0;
+    case 1:
+    case 7:
+      return kScanHome;  // 7 and 8: rxvt
+    case 2:
+      return kScanIns;
+    case 3:
+      return kScanDel;
+    case 4:
+    case 8:
+      return kScanEnd;
+    case 5:
+      return kScanPgUp;
+    case 6:
+      return kScanPgDn;
+    default:
+      return 0;
   }
 }
 
@@ -59,12 +79,18 @@ void KeyDecoder::Feed(std::string_view bytes) {
 
 void KeyDecoder::Feed(uint8_t byte) {
   switch (state_) {
-    case State::kGround: return Ground(byte);
-    case State::kEscape: return Escape(byte);
-    case State::kCsi: return Csi(byte);
-    case State::kSs3: return Ss3(byte);
-    case State::kLinuxFunction: return Reset();  // ESC [ [ A..E: F1-F5
-    case State::kUtf8: return Utf8(byte);
+    case State::kGround:
+      return Ground(byte);
+    case State::kEscape:
+      return Escape(byte);
+    case State::kCsi:
+      return Csi(byte);
+    case State::kSs3:
+      return Ss3(byte);
+    case State::kLinuxFunction:
+      return Reset();  // ESC [ [ A..E: F1-F5
+    case State::kUtf8:
+      return Utf8(byte);
   }
 }
 

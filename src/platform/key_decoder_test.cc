@@ -55,7 +55,8 @@ const std::vector<Case> kCases = {
     {"SS3 arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {0, 72, 0, 80, 0, 77, 0, 75}},
     {"SS3 Home End", {"\x1bOH\x1bOF"}, {0, 71, 0, 79}},
     // VT220, Linux console and PuTTY.
-    {"VT220 editing keys", {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~"},
+    {"VT220 editing keys",
+     {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~"},
      {0, 71, 0, 82, 0, 83, 0, 79, 0, 73, 0, 81}},
     // rxvt.
     {"rxvt Home End", {"\x1b[7~\x1b[8~"}, {0, 71, 0, 79}},

@@ -92,7 +92,8 @@ bool TakeResize() {
 const char* LineEnd(int out_fd, bool terminal_out) {
   struct termios modes {};
   if (!terminal_out) return "\n";
-  if (tcgetattr(out_fd, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR)) return "\n";
+  if (tcgetattr(out_fd, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR))
+    return "\n";
   return "\r\n";
 }
 

@@ -76,7 +76,7 @@ class TerminalConsole : public Console {
   void ReleaseSignals();
 
   TerminalOptions options_;
-  bool terminal_out_;   // escape sequences may be sent
+  bool terminal_out_;  // escape sequences may be sent
   bool raw_mode_ = false;
   bool owns_signals_ = false;
   bool utf8_;

@@ -1,6 +1,7 @@
 #include "platform/terminal_console.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -8,8 +9,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -90,7 +89,8 @@ class Pty {
   // text known to be in it.
   std::string ReadUntil(const std::string& marker) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output_.find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (output_.find(marker) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
       struct pollfd p = {master_, POLLIN, 0};
       poll(&p, 1, 100);
       output_ += ReadAvailable(master_);
@@ -160,6 +160,8 @@ TEST(TerminalConsoleTest, LineModeSendsColourOnlyWhenItChanges) {
     std::function<void()> action;
     const char* sent;
   };
+  // One step a line: what is done, then what the terminal gets.
+  // clang-format off
   const Step steps[] = {
       {[&] { console.Write("a"); }, "a"},
       {[&] { console.SetTextColor(kYellow); console.Write("b"); }, "\x1b[93;40mb"},
@@ -176,6 +178,7 @@ TEST(TerminalConsoleTest, LineModeSendsColourOnlyWhenItChanges) {
       {[&] { console.ShowCursor(); }, "\x1b[?25h"},
       {[&] { console.EndLine(); }, "\r\n"},
   };
+  // clang-format on
   int i = 0;
   for (const Step& step : steps) {
     step.action();
@@ -202,7 +205,8 @@ TEST(TerminalConsoleTest, DosColoursMapToAnsi) {
   for (int color = 1; color < 8; ++color) {
     console.SetBackground(static_cast<uint8_t>(color));
     console.Write("x");
-    EXPECT_EQ(out.Drain(), std::string("\x1b[37;") + bg_codes[color] + "mx") << "background " << color;
+    EXPECT_EQ(out.Drain(), std::string("\x1b[37;") + bg_codes[color] + "mx")
+        << "background " << color;
     console.SetBackground(kBlack);
     console.Write("y");
     EXPECT_EQ(out.Drain(), "\x1b[0my");
@@ -216,7 +220,8 @@ void PaintList(TerminalConsole& console) {
     console.GotoXY(1, row);
     console.SetTextColor(row % 2 ? kWhite : kLightGrey);
     console.SetBackground(row == 1 ? 1 : kBlack);
-    console.Write(std::string(kScreenCols - (row == kScreenRows ? 1 : 0), static_cast<char>('A' + row)));
+    console.Write(
+        std::string(kScreenCols - (row == kScreenRows ? 1 : 0), static_cast<char>('A' + row)));
   }
 }
 

@@ -20,8 +20,8 @@ class TmuxPurge : public ::testing::Test {
   void SetUp() override {
     if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
     node_.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
-    node_.Put("areas.cfg", CrLf({"; areas of a test node", Line("ALPHA"), Line("BRAVO"),
-                                 Line("CHARLIE")}));
+    node_.Put("areas.cfg",
+              CrLf({"; areas of a test node", Line("ALPHA"), Line("BRAVO"), Line("CHARLIE")}));
     MakeDir(node_.dir / "echo");
     for (const char* base : {"alpha", "bravo", "charlie", "orphan"}) {
       for (const char* ext : {".sqd", ".sqi", ".sql"}) {
@@ -42,7 +42,8 @@ class TmuxPurge : public ::testing::Test {
   }
   int FilesLeft(const std::string& base) const {
     int left = 0;
-    for (const char* ext : {".sqd", ".sqi", ".sql"}) left += node_.Has("echo/" + base + ext) ? 1 : 0;
+    for (const char* ext : {".sqd", ".sqi", ".sql"})
+      left += node_.Has("echo/" + base + ext) ? 1 : 0;
     return left;
   }
 

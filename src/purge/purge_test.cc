@@ -1,9 +1,9 @@
 #include "purge/purge.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
-
-#include <gtest/gtest.h>
 
 #include "main/startup.h"
 #include "platform/run_exit.h"
@@ -153,7 +153,10 @@ TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
       {"no path field", "FOO.SQD", {"EchoArea FOO"}, false},
       {"split by a blank", "FOO.SQD", {"EchoArea A C:\\FO O"}, false},
       {"past the 255th character", "FOO.SQD", {longLine}, false},
+      // The split literal keeps the next letter out of the \x1a escape.
+      // clang-format off
       {"after character 26", "FOO.SQD", {"EchoArea A C:\\A", "\x1a" "EchoArea F FOO"}, false},
+      // clang-format on
       {"an empty areas file", "FOO.SQD", {}, false},
       {"Latin folding only", "\xf1.sqd", {"EchoArea R C:\\\xf0"}, false},
   };
@@ -313,9 +316,8 @@ TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
     int basesLeft;
   };
   const Case cases[] = {
-      {FileOp::kOpen, 1, 2}, {FileOp::kOpen, 2, 1}, {FileOp::kEof, 1, 2},
-      {FileOp::kEof, 3, 2},  {FileOp::kEof, 4, 1},  {FileOp::kRead, 1, 2},
-      {FileOp::kRead, 2, 2}, {FileOp::kRead, 3, 1},
+      {FileOp::kOpen, 1, 2}, {FileOp::kOpen, 2, 1}, {FileOp::kEof, 1, 2},  {FileOp::kEof, 3, 2},
+      {FileOp::kEof, 4, 1},  {FileOp::kRead, 1, 2}, {FileOp::kRead, 2, 2}, {FileOp::kRead, 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(c.op) << " nth " << c.nth);
@@ -383,9 +385,9 @@ TEST(PurgeRoot, AnEmptyEchoValueSearchesTheRootFolder) {
 TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
   Node node;
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
-  node.Put("areas.cfg", CrLf({"; areas of a test node", "EchoArea AAA C:\\FIDO\\ECHO\\AAA -$",
-                              "EchoArea BBB C:\\FIDO\\ECHO\\BBB -$",
-                              "EchoArea CCC C:\\FIDO\\ECHO\\CCC -$"}));
+  node.Put("areas.cfg",
+           CrLf({"; areas of a test node", "EchoArea AAA C:\\FIDO\\ECHO\\AAA -$",
+                 "EchoArea BBB C:\\FIDO\\ECHO\\BBB -$", "EchoArea CCC C:\\FIDO\\ECHO\\CCC -$"}));
   MakeDir(node.dir / "echo");
   for (const char* base : {"AAA", "BBB", "CCC", "orphan"}) {
     node.Put(std::string("echo/") + base + ".sqd", "");
@@ -399,9 +401,9 @@ TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
   node.console.Key(kEsc);
   EXPECT_EQ(node.Run({"p"}), 0) << node.err.str();
 
-  EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas of a test node",
-                                         "EchoArea AAA C:\\FIDO\\ECHO\\AAA -$",
-                                         "EchoArea CCC C:\\FIDO\\ECHO\\CCC -$"}));
+  EXPECT_EQ(node.Get("areas.cfg"),
+            CrLf({"; areas of a test node", "EchoArea AAA C:\\FIDO\\ECHO\\AAA -$",
+                  "EchoArea CCC C:\\FIDO\\ECHO\\CCC -$"}));
   for (const char* name : {"AAA.sqd", "AAA.sqi", "CCC.sqd", "CCC.sqi"}) {
     EXPECT_TRUE(node.Has(std::string("echo/") + name)) << name;
   }

@@ -57,7 +57,8 @@ void PageStart(ListState& list) {
 
 void PageEnd(ListState& list) {
   if (list.ListCount == 0) return;
-  list.CursorIndex = static_cast<uint16_t>(std::min<int>(list.TopIndex + kPageRows - 1, list.ListCount));
+  list.CursorIndex =
+      static_cast<uint16_t>(std::min<int>(list.TopIndex + kPageRows - 1, list.ListCount));
 }
 
 // The uneven results are the rule: from top 10, cursor 15 gives top 1, cursor 5.
@@ -68,8 +69,10 @@ void PageUp(RunState& run, ListState& list) {
     list.TopIndex -= kPageRows;
     return;
   }
-  if (list.TopIndex != 1 && list.TopIndex != list.CursorIndex) list.CursorIndex -= list.TopIndex;
-  else list.CursorIndex = list.TopIndex;
+  if (list.TopIndex != 1 && list.TopIndex != list.CursorIndex)
+    list.CursorIndex -= list.TopIndex;
+  else
+    list.CursorIndex = list.TopIndex;
   list.TopIndex = 1;
 }
 
@@ -118,15 +121,24 @@ void DeleteKey(RunState& run, ListState& list) {
 
 void ActOnKey(RunState& run, ListState& list) {
   switch (list.LastKey) {
-    case kScanUp: return MoveUp(run, list);
-    case kScanDown: return MoveDown(run, list);
-    case kScanHome: return PageStart(list);
-    case kScanEnd: return PageEnd(list);
-    case kScanPgUp: return PageUp(run, list);
-    case kScanPgDn: return PageDown(run, list);
-    case kSpace: return ToggleMark(run, list);
-    case kScanDel: return DeleteKey(run, list);
-    default: return;  // Left, Right, Esc and every other key
+    case kScanUp:
+      return MoveUp(run, list);
+    case kScanDown:
+      return MoveDown(run, list);
+    case kScanHome:
+      return PageStart(list);
+    case kScanEnd:
+      return PageEnd(list);
+    case kScanPgUp:
+      return PageUp(run, list);
+    case kScanPgDn:
+      return PageDown(run, list);
+    case kSpace:
+      return ToggleMark(run, list);
+    case kScanDel:
+      return DeleteKey(run, list);
+    default:
+      return;  // Left, Right, Esc and every other key
   }
 }
 

@@ -18,9 +18,8 @@ struct KeyPress {
 };
 
 constexpr KeyPress kUp{true, kScanUp}, kDown{true, kScanDown}, kHome{true, kScanHome},
-    kEnd{true, kScanEnd}, kPgUp{true, kScanPgUp}, kPgDn{true, kScanPgDn},
-    kLeft{true, kScanLeft}, kRight{true, kScanRight}, kDel{true, kScanDel},
-    kSpace{false, ' '};
+    kEnd{true, kScanEnd}, kPgUp{true, kScanPgUp}, kPgDn{true, kScanPgDn}, kLeft{true, kScanLeft},
+    kRight{true, kScanRight}, kDel{true, kScanDel}, kSpace{false, ' '};
 constexpr KeyPress Typed(char c) { return {false, static_cast<uint8_t>(c)}; }
 constexpr KeyPress Ext(uint8_t scan) { return {true, scan}; }
 
@@ -31,8 +30,10 @@ std::vector<KeyPress> Times(int n, KeyPress key) {
 
 void Queue(ScriptedConsole& console, const std::vector<KeyPress>& keys) {
   for (const KeyPress& k : keys) {
-    if (k.extended) console.Extended(k.value);
-    else console.Key(k.value);
+    if (k.extended)
+      console.Extended(k.value);
+    else
+      console.Key(k.value);
   }
 }
 
@@ -49,8 +50,8 @@ void RunKeys(SelectorNode& t, ListState& list, const std::vector<KeyPress>& keys
   }
   for (const Tone& tone : console.tones()) {
     if (tone.hertz != 2000 || tone.stop_ms - tone.start_ms != 500) {
-      return ::testing::AssertionFailure() << "tone " << tone.hertz << " Hz from " << tone.start_ms
-                                           << " to " << tone.stop_ms;
+      return ::testing::AssertionFailure()
+             << "tone " << tone.hertz << " Hz from " << tone.start_ms << " to " << tone.stop_ms;
     }
   }
   return ::testing::AssertionSuccess();
@@ -115,8 +116,11 @@ TEST(SelectorKeys, KeyTable) {
       {"capital O is end", 40, 1, 19, 20, {Typed('O')}, 19, 36, 0, 0},
       {"capital I is pgup", 40, 1, 19, 25, {Typed('I')}, 1, 7, 0, 0},
       {"capital Q is pgdn", 40, 1, 1, 5, {Typed('Q')}, 19, 23, 0, 0},
+      // Two lines rather than one field a line.
+      // clang-format off
       {"other keys do nothing", 40, 1, 5, 9,
        {Typed('q'), Typed('h'), Typed('x'), Typed('\r'), Ext(82), Ext(59)}, 5, 9, 0, 0},
+      // clang-format on
       {"empty list beeps", 0, 1, 1, 1, {kUp, kDown, kPgUp, kPgDn, kSpace}, 1, 1, 0, 5},
       {"empty list home and end are silent", 0, 1, 1, 1, {kHome, kEnd}, 1, 1, 0, 0},
       {"every one of 300 areas is reached", 300, 1, 1, 1, Times(299, kDown), 283, 300, 0, 0},
@@ -445,8 +449,11 @@ TEST(SelectorDeleteCursor, TheCursorKeepsItsIndexOrGoesToTheNewLastArea) {
       {"cursor past the new end", 5, {2, 3}, 1, 5, 1, 3},
       {"index still there", 5, {1, 2}, 1, 3, 1, 3},
       {"window moves up with the cursor", 40, {38, 39, 40}, 23, 40, 20, 37},
-      {"window stops at the first area", 20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
-       3, 20, 1, 1},
+      // Two lines rather than one field a line.
+      // clang-format off
+      {"window stops at the first area", 20,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 3, 20, 1, 1},
+      // clang-format on
       {"areas before the page", 40, {1, 2, 3}, 19, 25, 19, 25},
       {"every area", 30, {}, 13, 30, 1, 0},
   };

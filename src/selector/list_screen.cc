@@ -70,8 +70,7 @@ std::string ShortenForHeader(std::string_view path, uint8_t firstChars) {
   if (path.size() <= kHeaderWidth) return std::string(path);
   size_t head = std::min<size_t>(firstChars, kHeaderWidth - 3);
   size_t tail = kHeaderWidth - 3 - head;
-  return std::string(path.substr(0, head)) + "..." +
-         std::string(path.substr(path.size() - tail));
+  return std::string(path.substr(0, head)) + "..." + std::string(path.substr(path.size() - tail));
 }
 
 void DrawFrame(RunState& run) {

@@ -98,7 +98,7 @@ struct HeaderCase {
 
 TEST(ListHeader, LongPathsAreShortenedToFiftyNineCharacters) {
   const HeaderCase cases[] = {
-      {10, 12, 0}, {59, 3, 0}, {59, 12, 0}, {59, 44, 0},
+      {10, 12, 0}, {59, 3, 0},   {59, 12, 0},  {59, 44, 0},
       {60, 3, 7},  {60, 12, 16}, {60, 44, 48}, {255, 12, 211},
   };
   for (const HeaderCase& c : cases) {

@@ -49,9 +49,7 @@ class TmuxSelector : public ::testing::Test {
       for (const char* ext : BaseExtensions) node_.Put(Base(i, ext), "");
     }
   }
-  static std::string Base(int i, const char* ext) {
-    return "echo/area" + Two(i) + "." + ext;
-  }
+  static std::string Base(int i, const char* ext) { return "echo/area" + Two(i) + "." + ext; }
   int BasesLeft(int i) const {
     int left = 0;
     for (const char* ext : BaseExtensions) left += node_.Has(Base(i, ext)) ? 1 : 0;
@@ -89,7 +87,8 @@ class TmuxSelector : public ::testing::Test {
       std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
       if (std::filesystem::read_symlink(entry.path() / "exe", ec).string() != binary) continue;
-      if (std::filesystem::read_symlink(entry.path() / "cwd", ec).string() != node_.dir.path()) continue;
+      if (std::filesystem::read_symlink(entry.path() / "cwd", ec).string() != node_.dir.path())
+        continue;
       return static_cast<pid_t>(std::stol(name));
     }
     return -1;
@@ -131,7 +130,8 @@ TEST_F(TmuxSelector, TheScreenFollowsTheKeys) {
       "Squish config file: areas.cfg",
       "======AreaTo Address=Status=Area names" + kFrame.substr(38),
   };
-  for (int i = 1; i <= 18; ++i) expected.push_back(AreaRow(i + 5, i, ' ', i == 18 ? kDownMark : " "));
+  for (int i = 1; i <= 18; ++i)
+    expected.push_back(AreaRow(i + 5, i, ' ', i == 18 ? kDownMark : " "));
   expected.push_back(kFrame);
   expected.emplace_back("");
   EXPECT_EQ(tmux->Lines(), expected) << tmux->Screen();
@@ -146,14 +146,16 @@ TEST_F(TmuxSelector, TheScreenFollowsTheKeys) {
   tmux->Type("Q");
   ASSERT_TRUE(WaitForRow(*tmux, 6, AreaRow(6, 8, ' ', kUpMark))) << tmux->Screen();
   std::vector<std::string> screen = tmux->Lines();
-  for (int i = 8; i <= 24; ++i) EXPECT_EQ(screen[i - 8 + 5], AreaRow(i - 2, i, ' ', i == 8 ? kUpMark : " "));
+  for (int i = 8; i <= 24; ++i)
+    EXPECT_EQ(screen[i - 8 + 5], AreaRow(i - 2, i, ' ', i == 8 ? kUpMark : " "));
   EXPECT_EQ(screen[22], ListLine(23, "9:99/99", "Here", kCyrillicShown)) << tmux->Screen();
   EXPECT_EQ(screen[23], kFrame);
   EXPECT_EQ(HighlightedRows(*tmux), std::vector<int>{9});
 
   // Del on a marked area asks, on row 25.
   tmux->Press({"DC"});
-  ASSERT_TRUE(WaitForRow(*tmux, 25, "    Are YOU deleting this area(s)??? (y/n)")) << tmux->Screen();
+  ASSERT_TRUE(WaitForRow(*tmux, 25, "    Are YOU deleting this area(s)??? (y/n)"))
+      << tmux->Screen();
   tmux->Press({"n"});
   ASSERT_TRUE(WaitForRow(*tmux, 25, "")) << tmux->Screen();
   tmux->Press({"Escape"});
@@ -167,7 +169,8 @@ TEST_F(TmuxSelector, DeleteWithYesRemovesTheAreaLineAndItsBases) {
   Start(&tmux);
   ASSERT_TRUE(tmux->WaitFor("AREA.18")) << tmux->Screen();
   tmux->Press({"Down", "Space", "DC"});
-  ASSERT_TRUE(WaitForRow(*tmux, 25, "    Are YOU deleting this area(s)??? (y/n)")) << tmux->Screen();
+  ASSERT_TRUE(WaitForRow(*tmux, 25, "    Are YOU deleting this area(s)??? (y/n)"))
+      << tmux->Screen();
   tmux->Press({"y"});
   ASSERT_TRUE(WaitForRow(*tmux, 7, AreaRow(7, 3))) << tmux->Screen();
   tmux->Press({"Escape"});

@@ -47,7 +47,8 @@ struct SelectorNode {
 
   explicit SelectorNode(const std::string& areasPath = "C:\\SQUISH\\SQUISH.CFG") {
     CreateSettingsTables(run);
-    for (int i = kSettingSquish; i <= kSettingParTossCfg; ++i) ResetKeywordValue(run.SettingsTable, i);
+    for (int i = kSettingSquish; i <= kSettingParTossCfg; ++i)
+      ResetKeywordValue(run.SettingsTable, i);
     SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);
   }
   void Add(const std::string& line) { run.AreaList.push_back(AreaRecord{line, 0}); }

@@ -44,7 +44,9 @@ struct Node {
   std::ostringstream err;
 
   // A file of the node, by name relative to its folder.
-  void Put(const std::string& name, const std::string& bytes) const { WriteFile(dir / name, bytes); }
+  void Put(const std::string& name, const std::string& bytes) const {
+    WriteFile(dir / name, bytes);
+  }
   std::string Get(const std::string& name) const { return ReadFile(dir / name); }
   bool Has(const std::string& name) const { return FileExists(dir / name); }
   // Runs the program with these parameters; returns its exit code.

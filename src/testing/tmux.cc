@@ -74,16 +74,20 @@ Tmux::Tmux(const std::vector<std::string>& argv, const std::string& work_dir, in
   socket_ = std::filesystem::path(state_dir_).filename().string();
   status_file_ = state_dir_ + "/status";
 
-  std::string command = "cd " + Quote(work_dir) + " && env -i TERM=xterm-256color LANG=C.UTF-8 HOME=" +
-                        Quote(work_dir) + " PATH=" + kPath;
+  std::string command = "cd " + Quote(work_dir) +
+                        " && env -i TERM=xterm-256color LANG=C.UTF-8 HOME=" + Quote(work_dir) +
+                        " PATH=" + kPath;
   for (const std::string& arg : argv) command += " " + Quote(arg);
   // The status appears at once, complete; the pane then stays as left.
   command += "; echo $? > " + Quote(status_file_ + ".new") + " && mv " +
              Quote(status_file_ + ".new") + " " + Quote(status_file_) + "; exec sleep 100000";
+  // Each tmux command starts a line.
+  // clang-format off
   Run({"set-option", "-g", "default-shell", "/bin/sh", ";",
        "set-option", "-g", "remain-on-exit", "on", ";",
        "new-session", "-d", "-s", kSession, "-x", std::to_string(cols), "-y", std::to_string(rows),
        "-c", work_dir, command});
+  // clang-format on
 }
 
 Tmux::~Tmux() {
@@ -93,9 +97,10 @@ Tmux::~Tmux() {
 }
 
 std::string Tmux::Run(const std::vector<std::string>& args, bool* ok) const {
-  std::string command = std::string("env -i PATH=") + kPath + " LANG=C.UTF-8 tmux -f /dev/null -L " +
-                        Quote(socket_);
-  for (const std::string& arg : args) command += " " + (arg == ";" ? std::string("\\;") : Quote(arg));
+  std::string command =
+      std::string("env -i PATH=") + kPath + " LANG=C.UTF-8 tmux -f /dev/null -L " + Quote(socket_);
+  for (const std::string& arg : args)
+    command += " " + (arg == ";" ? std::string("\\;") : Quote(arg));
   return Shell(command + " 2>/dev/null", ok);
 }
 

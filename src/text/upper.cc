@@ -3,9 +3,9 @@
 namespace zelvane {
 
 uint8_t UpperChar(uint8_t c) {
-  if (c >= 97 && c <= 122) return c - 32;    // a..z
-  if (c >= 160 && c <= 175) return c - 32;   // а..п
-  if (c >= 224 && c <= 239) return c - 80;   // р..я
+  if (c >= 97 && c <= 122) return c - 32;   // a..z
+  if (c >= 160 && c <= 175) return c - 32;  // а..п
+  if (c >= 224 && c <= 239) return c - 80;  // р..я
   return c;
 }
 

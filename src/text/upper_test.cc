@@ -16,7 +16,9 @@ TEST(UpperChar, MapsExactlyTheLatinAndRussianLowerCaseRanges) {
 }
 
 TEST(UpperChar, FixedPointsAndRangeEnds) {
-  struct Case { int in, out; };
+  struct Case {
+    int in, out;
+  };
   const Case cases[] = {
       {96, 96},   {123, 123}, {127, 127}, {128, 128}, {159, 159}, {176, 176},
       {223, 223}, {240, 240}, {241, 241}, {255, 255}, {97, 65},   {122, 90},
