@@ -313,9 +313,18 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
   failed_ = false;
   if (files.ShouldFail(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
   std::string os_path = files.MapPath(dos_path);
-  int fd = ::open(os_path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(os_path.c_str(), flags, 0666);
   if (fd < 0) return false;
   struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    // Another name shares this file; emptying it would empty that one too.
+    // The name gets a file of its own instead.
+    ::close(fd);
+    if (::unlink(os_path.c_str()) != 0) return false;
+    fd = ::open(os_path.c_str(), flags | O_EXCL, 0666);
+    if (fd < 0) return false;
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;

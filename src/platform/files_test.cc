@@ -97,6 +97,18 @@ TEST(TextWriter, NeverWritesThroughALinkOrIntoAFolder) {
   EXPECT_EQ(node.Get("target.txt"), "keep me");
 }
 
+TEST(TextWriter, BreaksAHardLinkInsteadOfWritingThroughIt) {
+  Node node;
+  node.Put("other.cfg", "keep me");
+  ASSERT_EQ(::link((node.dir / "other.cfg").c_str(), (node.dir / "areas.bak").c_str()), 0);
+  TextWriter writer;
+  ASSERT_TRUE(writer.Create(node.files, "areas.bak"));
+  EXPECT_TRUE(writer.WriteLine("new"));
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(node.Get("other.cfg"), "keep me");
+  EXPECT_EQ(node.Get("areas.bak"), "new\r\n");
+}
+
 TEST(Files, DosPathsResolveIgnoringCase) {
   Node node;
   MakeDir(node.dir / "Mail/Echo");
