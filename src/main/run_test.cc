@@ -10,11 +10,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Every cell of the rows shown is in this colour on black.
-void ExpectRowColours(const Node& node, int row, uint8_t fg) {
-  const std::string text = node.console.screen().RowText(row);
+// Every cell of the row's text is in this colour on black.
+void ExpectRowColours(const CellScreen& screen, int row, uint8_t fg) {
+  const std::string text = screen.RowText(row);
   for (int col = 1; col <= static_cast<int>(text.size()); ++col) {
-    const Cell& cell = node.console.screen().At(col, row);
+    const Cell& cell = screen.At(col, row);
     EXPECT_EQ(cell.fg, fg) << "row " << row << " col " << col;
     EXPECT_EQ(cell.bg, kBlack) << "row " << row << " col " << col;
   }
@@ -50,7 +50,7 @@ TEST(Run, WithoutControlFile) {
   EXPECT_EQ(node.Run(), 0);
   EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
                                   "Cannot open CTL - disk error or not found"}));
-  for (int row = 1; row <= 3; ++row) ExpectRowColours(node, row, kLightGrey);
+  for (int row = 1; row <= 3; ++row) ExpectRowColours(node.console.screen(), row, kLightGrey);
   EXPECT_EQ(node.err.str(), "");
 }
 
@@ -60,9 +60,9 @@ TEST(Run, WithoutSquishLine) {
   EXPECT_EQ(node.Run(), 0);
   EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
                                   "Error!", "Squish CFG file not found ()!"}));
-  ExpectRowColours(node, 2, kLightGrey);
-  ExpectRowColours(node, 3, kLightRed);
-  ExpectRowColours(node, 4, kLightRed);
+  ExpectRowColours(node.console.screen(), 2, kLightGrey);
+  ExpectRowColours(node.console.screen(), 3, kLightRed);
+  ExpectRowColours(node.console.screen(), 4, kLightRed);
   EXPECT_EQ(node.console.screen().text_color(), kLightGrey);
 }
 
@@ -86,9 +86,24 @@ TEST(Run, SwitchLines) {
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     expected.push_back("Reading zelvane.ctl... Done.");
     EXPECT_EQ(TranscriptHead(node, expected.size()), expected);
+    // The start-up lines as they stood on the screen when the list came.
+    const CellScreen& before = node.console.before_full_screen();
+    for (size_t row = 1; row <= expected.size(); ++row) {
+      EXPECT_EQ(before.RowText(static_cast<int>(row)), expected[row - 1]);
+      ExpectRowColours(before, static_cast<int>(row), kLightGrey);
+    }
     EXPECT_NE(node.console.transcript().find("Zelvane 0.22\nAll OK. Bye.\n"), std::string::npos);
     EXPECT_TRUE(node.console.screen().cursor_visible());
   }
+}
+
+TEST(Run, AreaFileInTheControlFileNamesTheAreasFile) {
+  Node node;
+  PutWorkingNode(node, {"Squish ignored.cfg", "areafile areas.cfg"});
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_NE(node.console.transcript().find("Backuping areas.cfg... Done.\n"), std::string::npos);
+  EXPECT_EQ(node.console.transcript().find("ignored.cfg"), std::string::npos);
+  EXPECT_TRUE(node.Has("areas.bak"));
 }
 
 TEST(Run, ParTossConfigurationNamesTheAreasFile) {
@@ -122,7 +137,7 @@ TEST(Run, ParTossConfigurationMissingOrUnnamed) {
     EXPECT_EQ(node.Run(), 0);
     EXPECT_EQ(node.Screen(),
               (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", c.readingLine}));
-    ExpectRowColours(node, 3, kLightGrey);
+    ExpectRowColours(node.console.screen(), 3, kLightGrey);
   }
 }
 

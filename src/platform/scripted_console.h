@@ -32,6 +32,8 @@ class ScriptedConsole : public Console {
   size_t keys_left() const { return keys_.size(); }
 
   const CellScreen& screen() const { return screen_; }
+  // The screen as the list found it: what a run wrote before the list.
+  const CellScreen& before_full_screen() const { return before_full_screen_; }
   long now_ms() const { return now_ms_; }
   const std::vector<Tone>& tones() const { return tones_; }
   bool full_screen() const { return full_screen_; }
@@ -56,11 +58,13 @@ class ScriptedConsole : public Console {
   void BeginFullScreen() override {
     full_screen_ = true;
     ++full_screen_entries_;
+    before_full_screen_ = screen_;
   }
   void EndFullScreen() override { full_screen_ = false; }
 
  private:
   CellScreen screen_;
+  CellScreen before_full_screen_;
   std::deque<uint8_t> keys_;
   std::vector<Tone> tones_;
   std::string transcript_;
