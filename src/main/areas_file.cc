@@ -23,14 +23,8 @@ struct Output {
 };
 
 bool EndsWithIgnoringCase(std::string_view path, std::string_view suffix) {
-  if (path.size() < suffix.size()) return false;
-  std::string_view tail = path.substr(path.size() - suffix.size());
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    if (AsciiUpper(static_cast<uint8_t>(tail[i])) != AsciiUpper(static_cast<uint8_t>(suffix[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return path.size() >= suffix.size() &&
+         SameIgnoringAsciiCase(path.substr(path.size() - suffix.size()), suffix);
 }
 
 // Writing the output would empty the very file being copied: the path already

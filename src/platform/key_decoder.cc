@@ -112,8 +112,7 @@ void KeyDecoder::Ground(uint8_t byte) {
   } else if (byte == 0) {
     // A bare 0 would read as "extended key, scan code next" and turn the
     // following key into a command; the PC keyboard gives Ctrl-@ as 0, 3.
-    keys_.push_back(0);
-    keys_.push_back(kScanCtrlAt);
+    Extended(kScanCtrlAt);
   } else if (byte == 127) {
     keys_.push_back(8);  // most terminals send DEL for Backspace
   } else if (utf8_ && byte >= 0xC2 && byte <= 0xF4) {

@@ -50,23 +50,13 @@ bool ContainsFolded(std::string_view text, std::string_view base) {
   return false;
 }
 
-bool SameExtension(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<uint8_t>(a[i]);
-    auto y = static_cast<uint8_t>(b[i]);
-    if (AsciiUpper(x) != AsciiUpper(y)) return false;
-  }
-  return true;
-}
-
 // Whether a search for *.ext yields the entry. A name with a separator is
 // passed over: it cannot be a DOS file name, and its base would send the erase
 // into a subfolder.
 bool Yields(std::string_view name, std::string_view ext) {
   if (name.find_first_of("\\/") != std::string_view::npos) return false;
   size_t last = name.rfind('.');
-  return last != std::string_view::npos && SameExtension(name.substr(last + 1), ext);
+  return last != std::string_view::npos && SameIgnoringAsciiCase(name.substr(last + 1), ext);
 }
 
 [[noreturn]] void Fail(RunState& run, TextReader& reader, uint8_t code) {

@@ -113,7 +113,7 @@ void DrawList(RunState& run, const ListState& list) {
   console.GotoXY(2, kFirstListRow);
   console.Write(std::string(1, list.TopIndex > 1 ? kUpMark : ' '));
   console.GotoXY(2, LastListRow());
-  console.Write(std::string(1, list.TopIndex + 17 < list.ListCount ? kDownMark : ' '));
+  console.Write(std::string(1, list.TopIndex + kPageRows - 1 < list.ListCount ? kDownMark : ' '));
   HighlightRow(run, list, true);
 }
 

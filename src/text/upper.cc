@@ -15,6 +15,16 @@ void UpperString(std::string& s) {
 
 uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(static_cast<uint8_t>(a[i])) != AsciiUpper(static_cast<uint8_t>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void SwapStrings(std::string& a, std::string& b) { a.swap(b); }
 
 std::string Capped(std::string_view text, size_t capacity) {

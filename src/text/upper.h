@@ -16,6 +16,8 @@ uint8_t UpperChar(uint8_t c);
 void UpperString(std::string& s);
 // Plain ASCII folding, a..z only: command-line letters and y/n answers.
 uint8_t AsciiUpper(uint8_t c);
+// Equal but for the case of ASCII letters: file names and extensions.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
 void SwapStrings(std::string& a, std::string& b);
 // The first kMaxString characters: what a string can hold of a longer text.
 std::string Capped(std::string_view text, size_t capacity = kMaxString);

@@ -60,6 +60,14 @@ TEST(AsciiUpper, ChangesOnlyLatinSmallLetters) {
   EXPECT_EQ(AsciiUpper('{'), '{');
 }
 
+TEST(SameIgnoringAsciiCase, FoldsOnlyLatinLetters) {
+  EXPECT_TRUE(SameIgnoringAsciiCase("Sqd", "sQD"));
+  EXPECT_TRUE(SameIgnoringAsciiCase("", ""));
+  EXPECT_FALSE(SameIgnoringAsciiCase("sqd", "sqdx"));
+  EXPECT_FALSE(SameIgnoringAsciiCase("\xa0", "\x80"));  // Cyrillic case is not ASCII case
+  EXPECT_FALSE(SameIgnoringAsciiCase("@", "`"));
+}
+
 TEST(SwapStrings, ExchangesContentsAndLengths) {
   std::string a(255, 'x');
   std::string b;
