@@ -11,7 +11,6 @@
 #include "main/areas_testing.h"
 #include "main/loader.h"
 #include "platform/heap.h"
-#include "platform/run_exit.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -20,18 +19,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const char kFile[] = "AREAS.BBS";
-
-// Runs one phase; false when it ended the run.
-template <typename Phase>
-bool Completes(Phase phase, RunState& run) {
-  try {
-    phase(run);
-    return true;
-  } catch (const RunExit& exit) {
-    EXPECT_EQ(exit.code, 0);
-    return false;
-  }
-}
 
 // Takes an area off the list as the list screen's deletion does.
 void Delete(RunState& run, const std::string& line) {

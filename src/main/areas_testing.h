@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "main/startup.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -14,8 +13,7 @@ namespace zelvane {
 // A run state over the node, its settings tables made, the areas file at `path`.
 inline RunState AreasState(Node& node, const std::string& path = "AREAS.BBS") {
   RunState run = node.State();
-  CreateSettingsTables(run);
-  SetKeywordValue(run.SettingsTable, kSettingSquish, path);
+  UseDefaultSettings(run, path);
   return run;
 }
 

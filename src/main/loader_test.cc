@@ -14,15 +14,7 @@ using Lines = std::vector<std::string>;
 class LoaderTest : public ::testing::Test {
  protected:
   // Loads; false when the run ended instead.
-  bool Load() {
-    try {
-      LoadAreas(run);
-      return true;
-    } catch (const RunExit& exit) {
-      EXPECT_EQ(exit.code, 0);
-      return false;
-    }
-  }
+  bool Load() { return Completes(LoadAreas, run); }
 
   Lines Loaded() const {
     Lines lines;

@@ -22,17 +22,8 @@ void ExpectRowColours(const CellScreen& screen, int row, uint8_t fg) {
 
 // The lines the run wrote, in order, up to its n-th line.
 Lines TranscriptHead(const Node& node, size_t n) {
-  Lines lines;
-  std::string line;
-  for (char c : node.console.transcript()) {
-    if (c != '\n') {
-      line += c;
-      continue;
-    }
-    lines.push_back(line);
-    line.clear();
-    if (lines.size() == n) break;
-  }
+  Lines lines = TranscriptLines(node.console);
+  if (lines.size() > n) lines.resize(n);
   return lines;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "main/startup.h"
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
 
@@ -32,8 +31,7 @@ class PurgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeDir(node.dir / "MAIL/ECHO");
-    CreateSettingsTables(run);
-    SetKeywordValue(run.SettingsTable, kSettingSquish, "squish.cfg");
+    UseDefaultSettings(run, "squish.cfg");
     SetKeywordValue(run.SettingsTable, kSettingEcho, "MAIL\\ECHO");
   }
 
@@ -43,25 +41,8 @@ class PurgeTest : public ::testing::Test {
   }
   bool Has(const std::string& name) const { return node.Has("MAIL/ECHO/" + name); }
   // Runs the purge; false when it left through EndRun.
-  bool Purge() {
-    try {
-      PurgeDeadBases(run);
-      return true;
-    } catch (const RunExit& exit) {
-      EXPECT_EQ(exit.code, 0);
-      return false;
-    }
-  }
-  Lines Transcript() const {
-    Lines lines;
-    std::string text = node.console.transcript();
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-  }
+  bool Purge() { return Completes(PurgeDeadBases, run); }
+  Lines Transcript() const { return TranscriptLines(node.console); }
   static Lines Expected(const Lines& middle, int count) {
     Lines lines = kAnnouncement;
     lines.insert(lines.end(), middle.begin(), middle.end());
@@ -323,8 +304,7 @@ TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
     SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(c.op) << " nth " << c.nth);
     Node node;
     RunState run = node.State();
-    CreateSettingsTables(run);
-    SetKeywordValue(run.SettingsTable, kSettingSquish, "squish.cfg");
+    UseDefaultSettings(run, "squish.cfg");
     SetKeywordValue(run.SettingsTable, kSettingEcho, "ECHO");
     MakeDir(node.dir / "ECHO");
     // Both bases are dead, so each costs a full pass.
@@ -366,8 +346,7 @@ TEST(PurgeRoot, AnEmptyEchoValueSearchesTheRootFolder) {
   TempDir root;
   Files files(node.dir.path(), root.path());
   RunState run(node.console, files, node.heap);
-  CreateSettingsTables(run);
-  SetKeywordValue(run.SettingsTable, kSettingSquish, "squish.cfg");
+  UseDefaultSettings(run, "squish.cfg");
   node.Put("squish.cfg", CrLf({"EchoArea LIVE \\LIVE"}));
   for (const char* name : {"dead.sqd", "DEAD.SQI", "live.sqd"}) WriteFile(root / name, "");
   node.Put("other.sqd", "");

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "main/run_state.h"
-#include "main/startup.h"
 #include "platform/cell_screen.h"
 #include "platform/scripted_console.h"
 #include "selector/list_screen.h"
@@ -46,10 +45,7 @@ struct SelectorNode {
   RunState run{console, node.files, node.heap};
 
   explicit SelectorNode(const std::string& areasPath = "C:\\SQUISH\\SQUISH.CFG") {
-    CreateSettingsTables(run);
-    for (int i = kSettingSquish; i <= kSettingParTossCfg; ++i)
-      ResetKeywordValue(run.SettingsTable, i);
-    SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);
+    UseDefaultSettings(run, areasPath);
   }
   void Add(const std::string& line) { run.AreaList.push_back(AreaRecord{line, 0}); }
   // Areas AREA.001 .. with bases echo\a001 ..

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "main/run.h"
+#include "main/startup.h"
 
 namespace zelvane {
 
@@ -59,6 +60,24 @@ std::vector<std::string> Node::Screen() const {
   for (int r = 1; r <= kScreenRows; ++r) rows.push_back(console.screen().RowText(r));
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   return rows;
+}
+
+void UseDefaultSettings(RunState& run, const std::string& areasPath) {
+  CreateSettingsTables(run);
+  for (int i = kSettingSquish; i <= kSettingParTossCfg; ++i)
+    ResetKeywordValue(run.SettingsTable, i);
+  SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);
+}
+
+std::vector<std::string> TranscriptLines(const ScriptedConsole& console) {
+  std::vector<std::string> lines;
+  const std::string& text = console.transcript();
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
 }
 
 std::string CrLf(const std::vector<std::string>& lines) {

@@ -3,6 +3,8 @@
 #ifndef ZELVANE_TESTING_FIXTURE_H_
 #define ZELVANE_TESTING_FIXTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "main/run_state.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/run_exit.h"
 #include "platform/scripted_console.h"
 
 namespace zelvane {
@@ -56,6 +59,25 @@ struct Node {
   // The screen's rows 1..25, trailing blanks removed, up to the last non-empty one.
   std::vector<std::string> Screen() const;
 };
+
+// Both settings tables as start-up makes them, every value its default, and
+// the areas file at `areasPath`: a run ready for any phase after start-up.
+void UseDefaultSettings(RunState& run, const std::string& areasPath);
+
+// Runs one phase; false when it ended the run (an orderly end, code 0).
+template <typename Phase>
+bool Completes(Phase phase, RunState& run) {
+  try {
+    phase(run);
+    return true;
+  } catch (const RunExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+    return false;
+  }
+}
+
+// The lines a console was given, an unended last one included.
+std::vector<std::string> TranscriptLines(const ScriptedConsole& console);
 
 // Lines joined with CR LF after each.
 std::string CrLf(const std::vector<std::string>& lines);
