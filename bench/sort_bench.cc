@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "areas/area_sort.h"
+#include "areas/loader.h"
 #include "echoarea/area_line.h"
-#include "main/area_sort.h"
-#include "main/ending.h"
-#include "main/loader.h"
 #include "main/startup.h"
+#include "run/ending.h"
 #include "testing/fixture.h"
 #include "text/upper.h"
 

@@ -11,7 +11,6 @@
 
 #include "echoarea/area_line.h"
 #include "keywords/keyword_table.h"
-#include "main/run_state.h"
 #include "main/startup.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -19,6 +18,7 @@
 #include "platform/key_decoder.h"
 #include "platform/run_exit.h"
 #include "platform/scripted_console.h"
+#include "run/run_state.h"
 #include "text/upper.h"
 
 namespace zelvane {

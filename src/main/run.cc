@@ -1,13 +1,13 @@
 #include "main/run.h"
 
-#include "main/areas_file.h"
-#include "main/ending.h"
-#include "main/loader.h"
-#include "main/run_state.h"
+#include "areas/areas_file.h"
+#include "areas/loader.h"
 #include "main/startup.h"
 #include "platform/console.h"
 #include "platform/run_exit.h"
 #include "purge/purge.h"
+#include "run/ending.h"
+#include "run/run_state.h"
 #include "selector/select_areas.h"
 
 namespace zelvane {

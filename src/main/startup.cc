@@ -1,8 +1,8 @@
 #include "main/startup.h"
 
-#include "main/ending.h"
-#include "main/fatal.h"
 #include "platform/console.h"
+#include "run/ending.h"
+#include "run/fatal.h"
 #include "text/upper.h"
 
 namespace zelvane {

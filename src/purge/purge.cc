@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "echoarea/area_line.h"
-#include "main/ending.h"
-#include "main/fatal.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "selector/keys.h"
+#include "run/ending.h"
+#include "run/fatal.h"
+#include "run/prompt.h"
 #include "text/upper.h"
 
 namespace zelvane {

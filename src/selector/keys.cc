@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "run/prompt.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -174,19 +175,6 @@ void RemoveMarked(RunState& run, ListState& list) {
 }
 
 }  // namespace
-
-void Beep(RunState& run) {
-  run.console.StartTone(2000);
-  run.console.Wait(500);
-  run.console.StopTone();
-}
-
-bool AskYesNo(RunState& run) {
-  for (;;) {
-    uint8_t key = AsciiUpper(run.console.ReadKey());
-    if (key == 'Y' || key == 'N') return key == 'Y';
-  }
-}
 
 void DeleteMarked(RunState& run, ListState& list) {
   if (run.debug()) {

@@ -2,17 +2,13 @@
 #ifndef ZELVANE_SELECTOR_KEYS_H_
 #define ZELVANE_SELECTOR_KEYS_H_
 
-#include "main/run_state.h"
+#include "run/run_state.h"
 #include "selector/list_screen.h"
 
 namespace zelvane {
 
 // Draws the list before every key; returns once Esc has been read.
 void RunKeyLoop(RunState& run, ListState& list);
-// 2000 Hz for 500 ms, then silence.
-void Beep(RunState& run);
-// Reads keys until Y or N in either case; true for Y. Shows nothing.
-bool AskYesNo(RunState& run);
 // Erases the bases of the marked areas (not in debug mode) and takes the
 // areas out of the list; AreaCount follows ListCount.
 void DeleteMarked(RunState& run, ListState& list);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "run/prompt.h"
 #include "selector/selector_testing.h"
 
 namespace zelvane {

@@ -2,7 +2,7 @@
 #ifndef ZELVANE_SELECTOR_SELECT_AREAS_H_
 #define ZELVANE_SELECTOR_SELECT_AREAS_H_
 
-#include "main/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvane {
 

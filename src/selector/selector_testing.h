@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "main/run_state.h"
 #include "platform/cell_screen.h"
 #include "platform/scripted_console.h"
+#include "run/run_state.h"
 #include "selector/list_screen.h"
 #include "testing/fixture.h"
 

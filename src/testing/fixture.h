@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "main/run_state.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/run_exit.h"
 #include "platform/scripted_console.h"
+#include "run/run_state.h"
 
 namespace zelvane {
 

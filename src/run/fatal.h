@@ -1,11 +1,11 @@
 // The numbered fatal messages, and the abort of a copy over the areas file.
-#ifndef ZELVANE_MAIN_FATAL_H_
-#define ZELVANE_MAIN_FATAL_H_
+#ifndef ZELVANE_RUN_FATAL_H_
+#define ZELVANE_RUN_FATAL_H_
 
 #include <cstdint>
 #include <string>
 
-#include "main/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvane {
 
@@ -33,4 +33,4 @@ void ReportFatal(RunState& run, uint8_t code);
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_FATAL_H_
+#endif  // ZELVANE_RUN_FATAL_H_

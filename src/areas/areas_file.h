@@ -1,11 +1,11 @@
 // Backup of the areas file before loading, and its rewrite after the list.
-#ifndef ZELVANE_MAIN_AREAS_FILE_H_
-#define ZELVANE_MAIN_AREAS_FILE_H_
+#ifndef ZELVANE_AREAS_AREAS_FILE_H_
+#define ZELVANE_AREAS_AREAS_FILE_H_
 
 #include <string>
 #include <string_view>
 
-#include "main/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvane {
 
@@ -21,4 +21,4 @@ void RewriteAreasFile(RunState& run);
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_AREAS_FILE_H_
+#endif  // ZELVANE_AREAS_AREAS_FILE_H_

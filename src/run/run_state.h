@@ -1,7 +1,7 @@
 // Everything a run owns, from start-up to its end. One RunState lives for one
 // run; every phase takes it by reference.
-#ifndef ZELVANE_MAIN_RUN_STATE_H_
-#define ZELVANE_MAIN_RUN_STATE_H_
+#ifndef ZELVANE_RUN_RUN_STATE_H_
+#define ZELVANE_RUN_RUN_STATE_H_
 
 #include <cstdint>
 #include <string>
@@ -79,4 +79,4 @@ struct RunState {
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_RUN_STATE_H_
+#endif  // ZELVANE_RUN_RUN_STATE_H_

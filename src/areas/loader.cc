@@ -1,13 +1,13 @@
-#include "main/loader.h"
+#include "areas/loader.h"
 
 #include <string>
 
-#include "main/area_sort.h"
-#include "main/ending.h"
-#include "main/fatal.h"
+#include "areas/area_sort.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "run/ending.h"
+#include "run/fatal.h"
 #include "text/upper.h"
 
 namespace zelvane {

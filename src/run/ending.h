@@ -1,8 +1,8 @@
 // The two ways a run ends, and the release of the loaded areas.
-#ifndef ZELVANE_MAIN_ENDING_H_
-#define ZELVANE_MAIN_ENDING_H_
+#ifndef ZELVANE_RUN_ENDING_H_
+#define ZELVANE_RUN_ENDING_H_
 
-#include "main/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvane {
 
@@ -14,4 +14,4 @@ void NormalEnd(RunState& run);
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_ENDING_H_
+#endif  // ZELVANE_RUN_ENDING_H_

@@ -1,6 +1,6 @@
 // Test support shared by the loader and the areas-file tests.
-#ifndef ZELVANE_MAIN_AREAS_TESTING_H_
-#define ZELVANE_MAIN_AREAS_TESTING_H_
+#ifndef ZELVANE_AREAS_AREAS_TESTING_H_
+#define ZELVANE_AREAS_AREAS_TESTING_H_
 
 #include <gtest/gtest.h>
 
@@ -40,4 +40,4 @@ inline void ExpectFatal(const Node& node, const std::string& progress, const std
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_AREAS_TESTING_H_
+#endif  // ZELVANE_AREAS_AREAS_TESTING_H_

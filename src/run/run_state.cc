@@ -1,4 +1,4 @@
-#include "main/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvane {
 

@@ -1,10 +1,10 @@
 // Loading the EchoArea lines of the areas file, and their order by tag.
-#ifndef ZELVANE_MAIN_LOADER_H_
-#define ZELVANE_MAIN_LOADER_H_
+#ifndef ZELVANE_AREAS_LOADER_H_
+#define ZELVANE_AREAS_LOADER_H_
 
 #include <string_view>
 
-#include "main/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvane {
 
@@ -17,4 +17,4 @@ void LoadAreas(RunState& run);
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_LOADER_H_
+#endif  // ZELVANE_AREAS_LOADER_H_

@@ -1,4 +1,4 @@
-#include "main/area_sort.h"
+#include "areas/area_sort.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "main/areas_file.h"
+#include "areas/areas_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "main/areas_testing.h"
-#include "main/loader.h"
+#include "areas/areas_testing.h"
+#include "areas/loader.h"
 #include "platform/heap.h"
 #include "testing/fixture.h"
 

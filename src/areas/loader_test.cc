@@ -1,8 +1,8 @@
-#include "main/loader.h"
+#include "areas/loader.h"
 
 #include <gtest/gtest.h>
 
-#include "main/areas_testing.h"
+#include "areas/areas_testing.h"
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
 

@@ -1,4 +1,4 @@
-#include "main/ending.h"
+#include "run/ending.h"
 
 #include "platform/console.h"
 #include "platform/heap.h"

@@ -1,8 +1,8 @@
-#include "main/fatal.h"
+#include "run/fatal.h"
 
-#include "main/ending.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "run/ending.h"
 
 namespace zelvane {
 

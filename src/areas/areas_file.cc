@@ -1,12 +1,12 @@
-#include "main/areas_file.h"
+#include "areas/areas_file.h"
 
 #include <unordered_set>
 
-#include "main/ending.h"
-#include "main/fatal.h"
-#include "main/loader.h"
+#include "areas/loader.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "run/ending.h"
+#include "run/fatal.h"
 #include "text/upper.h"
 
 namespace zelvane {

@@ -1,14 +1,14 @@
 // The order of the loaded areas by tag: exactly the order of the original
 // exchange sort (for I, for J > I, swap when tag J < tag I), ties included,
 // found without comparing every pair.
-#ifndef ZELVANE_MAIN_AREA_SORT_H_
-#define ZELVANE_MAIN_AREA_SORT_H_
+#ifndef ZELVANE_AREAS_AREA_SORT_H_
+#define ZELVANE_AREAS_AREA_SORT_H_
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-#include "main/run_state.h"
+#include "run/run_state.h"
 
 namespace zelvane {
 
@@ -19,4 +19,4 @@ void SortAreas(std::vector<AreaRecord>& areas);
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_AREA_SORT_H_
+#endif  // ZELVANE_AREAS_AREA_SORT_H_
