@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {

@@ -19,6 +19,7 @@
 #include "platform/run_exit.h"
 #include "run/run_state.h"
 #include "testing/scripted_console.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/run_exit.h"
 #include "purge/purge.h"
+#include "run/banner.h"
 #include "run/ending.h"
 #include "run/run_state.h"
 #include "selector/select_areas.h"
@@ -48,7 +49,7 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
     return 0;
   }
   if (!args.empty() && args[0] == "--version") {
-    console.WriteLine(std::string("Zelvane ") + kVersion);
+    console.WriteLine(VersionLine());
     return 0;
   }
   RunState run(console, files, heap);

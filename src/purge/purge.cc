@@ -10,6 +10,7 @@
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/prompt.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {

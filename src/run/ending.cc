@@ -3,14 +3,9 @@
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/run_exit.h"
+#include "run/banner.h"
 
 namespace zelvane {
-
-void ReleaseAreas(RunState& run) {
-  for (size_t i = 0; i < run.AreaList.size(); ++i) run.heap.Give(kAreaRecordBytes);
-  run.AreaList.clear();
-  run.AreaList.shrink_to_fit();
-}
 
 void EndRun(RunState& run) {
   ReleaseAreas(run);
@@ -21,7 +16,7 @@ void EndRun(RunState& run) {
 
 void NormalEnd(RunState& run) {
   FreeKeywordTable(run.SettingsTable, run.heap);
-  run.console.WriteLine("Zelvane 0.22");
+  run.console.WriteLine(VersionLine());
   run.console.WriteLine("All OK. Bye.");
   run.console.ShowCursor();
 }

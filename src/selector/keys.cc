@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/heap.h"
+#include "run/area_list.h"
 #include "run/prompt.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -157,23 +154,6 @@ void EraseAreaBase(RunState& run, const std::string& path) {
   console.ClearToEndOfRow();
 }
 
-// One pass keeps deletion linear however many areas are marked.
-void RemoveMarked(RunState& run, ListState& list) {
-  size_t kept = 0;
-  for (size_t i = 0; i < list.ListCount; ++i) {
-    AreaRecord& area = run.AreaList[i];
-    if (area.marked != 0) {
-      run.DeletedLines.push_back(std::move(area.line));
-      run.heap.Give(kAreaRecordBytes);
-    } else {
-      if (kept != i) run.AreaList[kept] = std::move(area);
-      ++kept;
-    }
-  }
-  run.AreaList.resize(kept);
-  list.ListCount = static_cast<uint16_t>(kept);
-}
-
 }  // namespace
 
 void DeleteMarked(RunState& run, ListState& list) {
@@ -185,7 +165,7 @@ void DeleteMarked(RunState& run, ListState& list) {
       if (area.marked != 0) EraseAreaBase(run, AreaPath(area.line));
     }
   }
-  RemoveMarked(run, list);
+  list.ListCount = static_cast<uint16_t>(RemoveMarkedAreas(run, list.ListCount));
   if (list.CursorIndex > list.ListCount) {
     list.TopIndex -= std::min(list.TopIndex - 1, list.CursorIndex - list.ListCount);
     list.CursorIndex = list.ListCount;

@@ -4,6 +4,7 @@
 
 #include "echoarea/area_line.h"
 #include "platform/console.h"
+#include "run/banner.h"
 
 namespace zelvane {
 namespace {
@@ -80,7 +81,7 @@ void DrawFrame(RunState& run) {
   console.ClearScreen();
   console.SetTextColor(kRed);
   console.WriteLine(kFrameLine);
-  console.WriteLine(kStartBanner);
+  console.WriteLine(StartBanner());
   console.SetTextColor(kGreen);
   console.WriteLine(kKeyHelp);
   console.SetTextColor(kLightGrey);
