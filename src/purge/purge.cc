@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -108,14 +109,16 @@ bool ConfirmErase(RunState& run, const std::string& base) {
   return yes;
 }
 
-void EraseBase(Files& files, const std::string& echo, const std::string& base) {
+// Whatever its name, a file the run depends on is never erased.
+void EraseBase(Files& files, const std::vector<FileId>& runFiles, const std::string& echo,
+               const std::string& base) {
   // Failures (a missing file, a read-only one, a folder) are no concern here.
   for (const char* ext : BaseExtensions) {
     std::string path = echo + "\\";
     path += base;
     path += '.';
     path += ext;
-    files.Erase(path);
+    if (!IsRunFile(runFiles, files, path)) files.Erase(path);
   }
 }
 
@@ -125,6 +128,9 @@ std::vector<std::string> SearchEntries(Files& files, const std::string& echo,
                                        std::string_view ext) {
   std::vector<std::string> names;
   std::vector<std::string> found;
+  // No Echo folder names no folder: on DOS the root of the current drive, here
+  // the whole file system's, neither of which holds the node's bases.
+  if (echo.empty()) return found;
   // A search that cannot run (no such folder) yields nothing.
   if (!files.ListDirectory(echo + "\\", &names)) return found;
   for (std::string& name : names) {
@@ -148,6 +154,7 @@ void PurgeDeadBases(RunState& run) {
   for (const char* line : kAnnouncement) console.WriteLine(line);
   const std::string areasPath = run.AreasPath();
   const std::string echo = run.Setting(kSettingEcho);
+  const std::vector<FileId> runFiles = RunFileIds(run);
   uint16_t purgeCount = 0;
   TextReader reader;
   reader.KeepStorage();
@@ -156,13 +163,13 @@ void PurgeDeadBases(RunState& run) {
       // The search runs on while bases are erased; what is gone is not yielded.
       std::string path = echo + "\\";
       path += entry;
-      if (!run.files.Exists(path)) continue;
+      if (!run.files.Exists(path) || IsRunFile(runFiles, run.files, path)) continue;
       CheckForAbort(run);
       std::string base = BaseName(entry);
       bool dead = !Referred(run, reader, areasPath, base);
       if (dead && run.debug()) dead = ConfirmErase(run, base);
       if (!dead) continue;
-      EraseBase(run.files, echo, base);
+      EraseBase(run.files, runFiles, echo, base);
       ++purgeCount;
     }
   }

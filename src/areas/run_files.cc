@@ -1,0 +1,29 @@
+#include "areas/run_files.h"
+
+#include <algorithm>
+#include <string>
+
+#include "areas/areas_file.h"
+
+namespace zelvane {
+
+std::vector<FileId> RunFileIds(const RunState& run) {
+  const std::string areas = run.AreasPath();
+  const std::string names[] = {areas, DerivedName(areas, "bak"), DerivedName(areas, "tmp"),
+                               kControlFile, run.Setting(kSettingParTossCfg)};
+  std::vector<FileId> ids;
+  for (const std::string& name : names) {
+    FileId id;
+    if (IdentifyFile(run.files, name, Links::kFollow, &id)) ids.push_back(id);
+  }
+  return ids;
+}
+
+bool IsRunFile(const std::vector<FileId>& run_files, const Files& files,
+               std::string_view dos_path) {
+  FileId id;
+  if (!IdentifyFile(files, dos_path, Links::kKeep, &id)) return false;
+  return std::find(run_files.begin(), run_files.end(), id) != run_files.end();
+}
+
+}  // namespace zelvane
