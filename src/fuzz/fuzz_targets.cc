@@ -11,7 +11,6 @@
 
 #include "echoarea/area_line.h"
 #include "keywords/keyword_table.h"
-#include "main/startup.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -19,6 +18,7 @@
 #include "platform/run_exit.h"
 #include "platform/scripted_console.h"
 #include "run/run_state.h"
+#include "run/startup.h"
 #include "text/upper.h"
 
 namespace zelvane {
