@@ -16,9 +16,9 @@
 #include "platform/heap.h"
 #include "platform/key_decoder.h"
 #include "platform/run_exit.h"
-#include "platform/scripted_console.h"
 #include "run/run_state.h"
 #include "run/startup.h"
+#include "testing/scripted_console.h"
 #include "text/upper.h"
 
 namespace zelvane {

@@ -183,7 +183,7 @@ TEST(Files, SameFile) {
 TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   Node node;
   node.Put("a.txt", "1\r\n2\r\n");
-  node.files.FailOn(FileOp::kRead, 2, "a.txt");
+  node.faults.FailOn(FileOp::kRead, 2, "a.txt");
   TextReader reader;
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   std::string line;
@@ -192,14 +192,14 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   EXPECT_TRUE(reader.ReadLine(&line));
   reader.Close();
 
-  long before = node.files.operations();
-  node.files.FailNthOperation(2);
+  long before = node.faults.operations();
+  node.faults.FailNthOperation(2);
   EXPECT_TRUE(node.files.Exists("a.txt"));  // not counted: no hookable operation
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   bool at_end;
   EXPECT_FALSE(reader.AtEnd(&at_end));
   EXPECT_TRUE(reader.AtEnd(&at_end));
-  EXPECT_EQ(node.files.operations(), before + 3);
+  EXPECT_EQ(node.faults.operations(), before + 3);
 }
 
 }  // namespace

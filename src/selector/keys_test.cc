@@ -368,7 +368,7 @@ TEST_F(SelectorDelete, EachEraseShowsItsAreaOnRowTwentyFive) {
 }
 
 TEST_F(SelectorDelete, AFailedOrMissingEraseStopsNoOtherErase) {
-  t.node.files.FailOn(FileOp::kErase, 1, "A002.sqd");
+  t.node.faults.FailOn(FileOp::kErase, 1, "A002.sqd");
   std::filesystem::remove(t.node.dir / File(3, "sqp"));
   ListState list = t.List(1, 1);
   Mark({2, 3}, list);
@@ -419,7 +419,7 @@ TEST_F(SelectorDelete, DebugModeErasesNoFile) {
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
   EXPECT_EQ(Count("Deleting"), 0u);
-  EXPECT_EQ(t.node.files.operations(), 0);
+  EXPECT_EQ(t.node.faults.operations(), 0);
   EXPECT_EQ(t.console.now_ms(), 1);
   EXPECT_EQ(t.run.DeletedLines.size(), 2u);
 }
@@ -434,7 +434,7 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   EXPECT_EQ(list.ListCount, 5);
   for (const char* ext : BaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
-  EXPECT_EQ(t.node.files.operations(), 0);
+  EXPECT_EQ(t.node.faults.operations(), 0);
 }
 
 struct CursorCase {
