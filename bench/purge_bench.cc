@@ -64,10 +64,7 @@ class BigNode {
     for (int n = 0; n < count; ++n) {
       TextReader reader;
       reader.Open(node_.files, "squish.cfg");
-      bool atEnd = false;
-      while (reader.AtEnd(&atEnd) && !atEnd && reader.ReadLine(&line)) {
-        benchmark::DoNotOptimize(line.data());
-      }
+      while (reader.Next(&line)) benchmark::DoNotOptimize(line.data());
       reader.Close();
     }
   }

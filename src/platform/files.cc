@@ -236,8 +236,31 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   pos_ = 0;
   saw_line_end_ = false;
   line_end_ = LineEnd::kCrLf;
+  stop_ = ReadStop::kNone;
   open_ = true;
   return true;
+}
+
+bool TextReader::Next(std::string* line) {
+  std::string_view view;
+  bool ok = NextView(&view);
+  line->assign(view);
+  return ok;
+}
+
+bool TextReader::NextView(std::string_view* line) {
+  *line = std::string_view();
+  bool at_end = false;
+  if (!AtEnd(&at_end)) {
+    stop_ = ReadStop::kEndTestFailed;
+  } else if (at_end) {
+    stop_ = ReadStop::kEnd;
+  } else if (!ReadLineView(line)) {
+    stop_ = ReadStop::kReadFailed;
+  } else {
+    stop_ = ReadStop::kNone;
+  }
+  return stop_ == ReadStop::kNone;
 }
 
 bool TextReader::AtEnd(bool* at_end) {

@@ -20,6 +20,9 @@ namespace zelvane {
 
 enum class LineEnd { kCrLf, kLf };
 
+// Why TextReader::Next gave no line.
+enum class ReadStop { kNone, kEnd, kEndTestFailed, kReadFailed };
+
 class Files {
  public:
   // `faults`, when given, is asked before each file operation and outlives this.
@@ -75,6 +78,16 @@ class TextReader {
 
   // Fails for an empty name, a missing file and anything but a regular file.
   bool Open(Files& files, std::string_view dos_path);
+  // The next line: the end-of-file test, then the read. False at the end of
+  // the text or on a failure of either; stop() then tells which.
+  bool Next(std::string* line);
+  // Next without the copy, valid as ReadLineView's line is.
+  bool NextView(std::string_view* line);
+  ReadStop stop() const { return stop_; }
+  bool failed() const {
+    return stop_ == ReadStop::kEndTestFailed || stop_ == ReadStop::kReadFailed;
+  }
+
   // Sets *at_end; false when the test itself failed.
   bool AtEnd(bool* at_end);
   // False on a read failure.
@@ -101,6 +114,7 @@ class TextReader {
   bool saw_line_end_ = false;
   bool keep_storage_ = false;
   LineEnd line_end_ = LineEnd::kCrLf;
+  ReadStop stop_ = ReadStop::kNone;
 };
 
 // Writes a text file line by line, each line followed by the chosen line end.

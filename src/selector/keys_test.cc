@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "run/prompt.h"
 #include "selector/selector_testing.h"
