@@ -37,7 +37,7 @@ FUZZ_CXX ?= clang++
 FUZZ_TARGETS := keyword_reader text_reader area_line key_decoder
 FUZZ_FLAGS := -std=c++17 -g -O1 -fno-omit-frame-pointer -Isrc \
   -fsanitize=address,undefined -fno-sanitize-recover=all
-FUZZ_SRCS := $(filter-out %_test.cc src/testing/% src/main/main.cc %_fuzz.cc, \
+FUZZ_SRCS := src/testing/scripted_console.cc $(filter-out %_test.cc src/testing/% src/main/main.cc %_fuzz.cc, \
   $(shell find src -name '*.cc'))
 FUZZ_OBJS := $(patsubst src/%.cc,$(FUZZ_DIR)/obj/%.o,$(FUZZ_SRCS))
 FUZZ_BINS := $(FUZZ_TARGETS:%=$(FUZZ_DIR)/%_fuzz)

@@ -18,13 +18,6 @@ void ForceDebugMode(RunState& run) {
   if (run.RunMode < kDebugMode) run.RunMode += kDebugMode;
 }
 
-[[noreturn]] void ReadFailure(RunState& run, TextReader& areas) {
-  areas.Close();
-  ReportFatal(run, kFatalReadAreas);
-  run.console.ReadKey();
-  EndRun(run);
-}
-
 // True to go on reading; false at an early stop, after its messages.
 bool TakeAreaLine(RunState& run, const std::string& line) {
   Console& console = run.console;
@@ -55,19 +48,13 @@ void LoadAreas(RunState& run) {
   const std::string path = run.AreasPath();
   console.Write("Reading " + path + "... ");
   TextReader areas;
-  if (!areas.Open(run.files, path)) {
-    ReportFatal(run, kFatalNoAreasFile);
-    EndRun(run);
-  }
+  OpenAreasOrEnd(run, areas);
   ReleaseAreas(run);
   std::string line;
-  for (;;) {
-    bool atEnd = false;
-    if (!areas.AtEnd(&atEnd)) ReadFailure(run, areas);
-    if (atEnd) break;
-    if (!areas.ReadLine(&line)) ReadFailure(run, areas);
+  while (areas.Next(&line)) {
     if (IsAreaLine(line) && !TakeAreaLine(run, line)) break;
   }
+  if (areas.failed()) CloseReportEnd(run, areas, kFatalReadAreas);
   // Nothing was written, so a failed close loses nothing.
   areas.Close();
   console.WriteLine("Done.");

@@ -1,6 +1,5 @@
 #include "areas/run_files.h"
 
-#include <algorithm>
 #include <string>
 
 #include "areas/areas_file.h"
@@ -17,13 +16,6 @@ std::vector<FileId> RunFileIds(const RunState& run) {
     if (IdentifyFile(run.files, name, Links::kFollow, &id)) ids.push_back(id);
   }
   return ids;
-}
-
-bool IsRunFile(const std::vector<FileId>& run_files, const Files& files,
-               std::string_view dos_path) {
-  FileId id;
-  if (!IdentifyFile(files, dos_path, Links::kKeep, &id)) return false;
-  return std::find(run_files.begin(), run_files.end(), id) != run_files.end();
 }
 
 }  // namespace zelvane

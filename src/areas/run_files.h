@@ -3,7 +3,6 @@
 #ifndef ZELVANE_AREAS_RUN_FILES_H_
 #define ZELVANE_AREAS_RUN_FILES_H_
 
-#include <string_view>
 #include <vector>
 
 #include "platform/file_id.h"

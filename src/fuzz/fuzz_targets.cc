@@ -11,14 +11,14 @@
 
 #include "echoarea/area_line.h"
 #include "keywords/keyword_table.h"
-#include "main/startup.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/key_decoder.h"
 #include "platform/run_exit.h"
-#include "platform/scripted_console.h"
 #include "run/run_state.h"
+#include "run/startup.h"
+#include "testing/scripted_console.h"
 #include "text/upper.h"
 
 namespace zelvane {

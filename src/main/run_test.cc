@@ -171,7 +171,7 @@ TEST(Run, ControlFileReadErrors) {
   for (const Case& c : cases) {
     Node node;
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
-    node.files.FailOn(c.op, c.nth, "zelvane.ctl");
+    node.faults.FailOn(c.op, c.nth, "zelvane.ctl");
     EXPECT_EQ(node.Run(), 0);
     EXPECT_EQ(node.Screen(), c.screen);
   }
@@ -180,7 +180,7 @@ TEST(Run, ControlFileReadErrors) {
 TEST(Run, UnhandledFileFailureIsARuntimeError) {
   Node node;
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
-  node.files.FailOn(FileOp::kEof, 1, "zelvane.ctl");
+  node.faults.FailOn(FileOp::kEof, 1, "zelvane.ctl");
   EXPECT_EQ(node.Run(), 100);
   EXPECT_EQ(node.err.str().rfind("Runtime error 100 at ", 0), 0u);
   EXPECT_EQ(node.err.str().back(), '\n');

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/files.h"
@@ -17,6 +18,12 @@ bool IdentifyFile(const Files& files, std::string_view dos_path, Links links, Fi
   id->device = static_cast<uint64_t>(st.st_dev);
   id->inode = static_cast<uint64_t>(st.st_ino);
   return true;
+}
+
+bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path) {
+  FileId id;
+  if (ids.empty() || !IdentifyFile(files, dos_path, Links::kKeep, &id)) return false;
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 }  // namespace zelvane

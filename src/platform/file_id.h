@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zelvane {
 
@@ -21,6 +22,8 @@ enum class Links { kFollow, kKeep };
 // False when nothing exists at the name. With kFollow a symbolic link gives
 // the file it names; with kKeep the link itself, which is what an erase removes.
 bool IdentifyFile(const Files& files, std::string_view dos_path, Links links, FileId* id);
+// Whether erasing the name would remove one of these files.
+bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path);
 
 }  // namespace zelvane
 

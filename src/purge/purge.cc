@@ -5,6 +5,7 @@
 
 #include "areas/run_files.h"
 #include "echoarea/area_line.h"
+#include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "run/ending.h"
@@ -60,32 +61,19 @@ bool Yields(std::string_view name, std::string_view ext) {
   return last != std::string_view::npos && SameIgnoringAsciiCase(name.substr(last + 1), ext);
 }
 
-[[noreturn]] void Fail(RunState& run, TextReader& reader, uint8_t code) {
-  reader.Close();
-  ReportFatal(run, code);
-  EndRun(run);
-}
-
 // One pass over the areas file as it stands now: does any line's path field
 // hold the base? Ends the run when the file cannot be opened or read.
-bool Referred(RunState& run, TextReader& reader, const std::string& areasPath,
-              const std::string& base) {
-  if (!reader.Open(run.files, areasPath)) {
-    ReportFatal(run, kFatalPurgeOpen);
-    EndRun(run);
-  }
-  for (;;) {
-    bool atEnd = false;
-    if (!reader.AtEnd(&atEnd)) Fail(run, reader, kFatalPurgeRead);
-    if (atEnd) break;
-    std::string_view line;
-    if (!reader.ReadLineView(&line)) Fail(run, reader, kFatalPurgeRead);
+bool Referred(RunState& run, TextReader& reader, const std::string& base) {
+  OpenAreasOrEnd(run, reader, kFatalPurgeOpen);
+  std::string_view line;
+  while (reader.NextView(&line)) {
     // A string holds the first 255 characters of a longer line.
     if (ContainsFolded(AreaPathView(line.substr(0, kMaxString)), base)) {
       reader.Close();
       return true;
     }
   }
+  if (reader.failed()) CloseReportEnd(run, reader, kFatalPurgeRead);
   reader.Close();
   return false;
 }
@@ -107,19 +95,6 @@ bool ConfirmErase(RunState& run, const std::string& base) {
   console.WriteLine("Press any key to continue or Esc to abort.");
   if (console.ReadKey() == kEsc) EndRun(run);
   return yes;
-}
-
-// Whatever its name, a file the run depends on is never erased.
-void EraseBase(Files& files, const std::vector<FileId>& runFiles, const std::string& echo,
-               const std::string& base) {
-  // Failures (a missing file, a read-only one, a folder) are no concern here.
-  for (const char* ext : BaseExtensions) {
-    std::string path = echo + "\\";
-    path += base;
-    path += '.';
-    path += ext;
-    if (!IsRunFile(runFiles, files, path)) files.Erase(path);
-  }
 }
 
 }  // namespace
@@ -152,7 +127,6 @@ void PurgeDeadBases(RunState& run) {
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
   for (const char* line : kAnnouncement) console.WriteLine(line);
-  const std::string areasPath = run.AreasPath();
   const std::string echo = run.Setting(kSettingEcho);
   const std::vector<FileId> runFiles = RunFileIds(run);
   uint16_t purgeCount = 0;
@@ -163,13 +137,13 @@ void PurgeDeadBases(RunState& run) {
       // The search runs on while bases are erased; what is gone is not yielded.
       std::string path = echo + "\\";
       path += entry;
-      if (!run.files.Exists(path) || IsRunFile(runFiles, run.files, path)) continue;
+      if (!run.files.Exists(path) || IsAmong(runFiles, run.files, path)) continue;
       CheckForAbort(run);
       std::string base = BaseName(entry);
-      bool dead = !Referred(run, reader, areasPath, base);
+      bool dead = !Referred(run, reader, base);
       if (dead && run.debug()) dead = ConfirmErase(run, base);
       if (!dead) continue;
-      EraseBase(run.files, runFiles, echo, base);
+      EraseBase(run.files, echo + "\\" + base, nullptr, runFiles);
       ++purgeCount;
     }
   }

@@ -313,7 +313,7 @@ TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
     node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
     node.Put("ECHO/foo.sqd", "");
     node.Put("ECHO/bar.sqd", "");
-    node.files.FailOn(c.op, c.nth, "squish.cfg");
+    node.faults.FailOn(c.op, c.nth, "squish.cfg");
     EXPECT_THROW(PurgeDeadBases(run), RunExit);
     EXPECT_EQ(node.Has("ECHO/foo.sqd") + node.Has("ECHO/bar.sqd"), c.basesLeft);
     const std::string& message = c.op == FileOp::kOpen ? cannotOpen : cannotRead;
@@ -333,7 +333,7 @@ TEST_F(PurgeTest, AMissingAreasFileIsCodeNine) {
 TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {
   Areas({});
   Bases({"FOO.SQD", "FOO.SQI", "BAR.SQD"});
-  node.files.FailOn(FileOp::kErase, 1, "FOO.sqd");
+  node.faults.FailOn(FileOp::kErase, 1, "FOO.sqd");
   ASSERT_TRUE(Purge());
   EXPECT_TRUE(Has("FOO.SQD"));
   EXPECT_FALSE(Has("FOO.SQI"));

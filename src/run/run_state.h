@@ -40,8 +40,6 @@ constexpr uint8_t kNormalMode = 0;
 constexpr uint8_t kSecureMode = 2;
 constexpr uint8_t kDebugMode = 16;
 
-extern const char* const BaseExtensions[6];
-
 struct AreaRecord {
   std::string line;  // as read, at most 255 characters
   uint8_t marked = 0;

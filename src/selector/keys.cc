@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "echoarea/area_line.h"
+#include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -145,14 +146,13 @@ void ActOnKey(RunState& run, ListState& list) {
 
 // An area line without a path names no base: its six names would be bare
 // extensions in the current folder, which belong to no area.
-void EraseBase(RunState& run, const std::string& path) {
+void EraseAreaBase(RunState& run, const std::string& path) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
-  for (const char* ext : BaseExtensions) {
+  EraseBase(run.files, path, [&] {
     console.GotoXY(kMessageCol, kMessageRow);
     console.Write("Deleting " + path);
-    if (!path.empty()) run.files.Erase(path + "." + ext);
-  }
+  });
   console.GotoXY(kMessageCol, kMessageRow);
   console.ClearToEndOfRow();
 }
@@ -182,7 +182,7 @@ void DeleteMarked(RunState& run, ListState& list) {
   } else {
     for (size_t i = 0; i < list.ListCount; ++i) {
       const AreaRecord& area = run.AreaList[i];
-      if (area.marked != 0) EraseBase(run, AreaPath(area.line));
+      if (area.marked != 0) EraseAreaBase(run, AreaPath(area.line));
     }
   }
   RemoveMarked(run, list);

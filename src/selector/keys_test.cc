@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "run/prompt.h"
 #include "selector/selector_testing.h"
@@ -368,7 +369,7 @@ TEST_F(SelectorDelete, EachEraseShowsItsAreaOnRowTwentyFive) {
 }
 
 TEST_F(SelectorDelete, AFailedOrMissingEraseStopsNoOtherErase) {
-  t.node.files.FailOn(FileOp::kErase, 1, "A002.sqd");
+  t.node.faults.FailOn(FileOp::kErase, 1, "A002.sqd");
   std::filesystem::remove(t.node.dir / File(3, "sqp"));
   ListState list = t.List(1, 1);
   Mark({2, 3}, list);
@@ -419,7 +420,7 @@ TEST_F(SelectorDelete, DebugModeErasesNoFile) {
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
   EXPECT_EQ(Count("Deleting"), 0u);
-  EXPECT_EQ(t.node.files.operations(), 0);
+  EXPECT_EQ(t.node.faults.operations(), 0);
   EXPECT_EQ(t.console.now_ms(), 1);
   EXPECT_EQ(t.run.DeletedLines.size(), 2u);
 }
@@ -434,7 +435,7 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   EXPECT_EQ(list.ListCount, 5);
   for (const char* ext : BaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
-  EXPECT_EQ(t.node.files.operations(), 0);
+  EXPECT_EQ(t.node.faults.operations(), 0);
 }
 
 struct CursorCase {
