@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "main/startup.h"
 #include "platform/files.h"
 #include "purge/purge.h"
+#include "run/startup.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

@@ -6,7 +6,8 @@ namespace zelvane {
 
 const char* const BaseExtensions[6] = {"sqd", "sqi", "sql", "sqp", "_qd", "_qi"};
 
-void EraseBase(Files& files, const std::string& base, const std::function<void()>& beforeEach) {
+void EraseBase(Files& files, const std::string& base, const std::function<void()>& beforeEach,
+               const std::vector<FileId>& spared) {
   std::string path;
   for (const char* ext : BaseExtensions) {
     if (beforeEach) beforeEach();
@@ -14,7 +15,7 @@ void EraseBase(Files& files, const std::string& base, const std::function<void()
     path = base;
     path += '.';
     path += ext;
-    files.Erase(path);
+    if (!IsAmong(spared, files, path)) files.Erase(path);
   }
 }
 

@@ -2,13 +2,13 @@
 
 #include "areas/areas_file.h"
 #include "areas/loader.h"
-#include "main/startup.h"
 #include "platform/console.h"
 #include "platform/run_exit.h"
 #include "purge/purge.h"
 #include "run/banner.h"
 #include "run/ending.h"
 #include "run/run_state.h"
+#include "run/startup.h"
 #include "selector/select_areas.h"
 
 namespace zelvane {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
@@ -103,6 +104,9 @@ std::vector<std::string> SearchEntries(Files& files, const std::string& echo,
                                        std::string_view ext) {
   std::vector<std::string> names;
   std::vector<std::string> found;
+  // No Echo folder names no folder: on DOS the root of the current drive, here
+  // the whole file system's, neither of which holds the node's bases.
+  if (echo.empty()) return found;
   // A search that cannot run (no such folder) yields nothing.
   if (!files.ListDirectory(echo + "\\", &names)) return found;
   for (std::string& name : names) {
@@ -125,6 +129,7 @@ void PurgeDeadBases(RunState& run) {
   console.SetBackground(kBlack);
   for (const char* line : kAnnouncement) console.WriteLine(line);
   const std::string echo = run.Setting(kSettingEcho);
+  const std::vector<FileId> runFiles = RunFileIds(run);
   uint16_t purgeCount = 0;
   TextReader reader;
   reader.KeepStorage();
@@ -133,13 +138,13 @@ void PurgeDeadBases(RunState& run) {
       // The search runs on while bases are erased; what is gone is not yielded.
       std::string path = echo + "\\";
       path += entry;
-      if (!run.files.Exists(path)) continue;
+      if (!run.files.Exists(path) || IsAmong(runFiles, run.files, path)) continue;
       CheckForAbort(run);
       std::string base = BaseName(entry);
       bool dead = !Referred(run, reader, base);
       if (dead && run.debug()) dead = ConfirmErase(run, base);
       if (!dead) continue;
-      EraseBase(run.files, echo + "\\" + base);
+      EraseBase(run.files, echo + "\\" + base, nullptr, runFiles);
       ++purgeCount;
     }
   }

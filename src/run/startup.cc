@@ -1,4 +1,4 @@
-#include "main/startup.h"
+#include "run/startup.h"
 
 #include "platform/console.h"
 #include "run/banner.h"
