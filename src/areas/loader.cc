@@ -25,6 +25,7 @@ bool TakeAreaLine(RunState& run, const std::string& line) {
   if (run.AreaCount() >= kMaxAreas) {
     console.WriteLine(std::string("Warning! CFG file exceeds area limit of current version ( ") +
                       kVersion + " )");
+    // "avaliable" is kept on purpose, as every message text is.
     console.WriteLine("Only " + std::to_string(kMaxAreas) + " avaliable to view now.");
     ForceDebugMode(run);
     return false;

@@ -17,6 +17,8 @@
 namespace zelvane {
 namespace {
 
+// Kept on purpose, spelling included ("founded packet", "Do you sure" below):
+// operators know these texts letter for letter.
 const char* const kAnnouncement[] = {
     "Purge mode activated. It will take a some time because of reread CFG file",
     "for each founded packet (*.sq?). You can abort it at any time by pressing",

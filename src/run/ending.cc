@@ -11,6 +11,8 @@ void EndRun(RunState& run) {
   ReleaseAreas(run);
   FreeKeywordTable(run.SettingsTable, run.heap);
   FreeKeywordTable(run.AreaFileTable, run.heap);
+  // Kept on purpose: every orderly end, one after an error message included,
+  // exits with 0.
   throw RunExit{0, ""};
 }
 
