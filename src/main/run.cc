@@ -1,5 +1,8 @@
 #include "main/run.h"
 
+#include <exception>
+#include <new>
+
 #include "areas/areas_file.h"
 #include "areas/loader.h"
 #include "platform/console.h"
@@ -30,14 +33,37 @@ bool IsHelp(const std::string& arg) {
   return arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?";
 }
 
-void Phases(RunState& run, const std::vector<std::string>& args) {
+// `*phase` names the phase under way, for a failure that nothing handles.
+void Phases(RunState& run, const std::vector<std::string>& args, const char** phase) {
+  *phase = "StartUp";
   StartUp(run, args);
+  *phase = "BackupAreasFile";
   BackupAreasFile(run);
+  *phase = "LoadAreas";
   LoadAreas(run);
+  *phase = "SelectAreas";
   SelectAreas(run);
+  *phase = "RewriteAreasFile";
   RewriteAreasFile(run);
+  *phase = "PurgeDeadBases";
   if (run.PurgeSwitch == 1) PurgeDeadBases(run);
+  *phase = "NormalEnd";
   NormalEnd(run);
+}
+
+// The screen as a shell expects it back: the normal screen, the cursor shown,
+// light grey on black.
+void RestoreConsole(Console& console) {
+  console.EndFullScreen();
+  console.ShowCursor();
+  console.SetTextColor(kLightGrey);
+  console.SetBackground(kBlack);
+}
+
+int Unhandled(Console& console, std::ostream& err, int code, const char* phase) {
+  RestoreConsole(console);
+  err << RuntimeErrorText(code, phase) << std::endl;
+  return code;
 }
 
 }  // namespace
@@ -53,11 +79,17 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
     return 0;
   }
   RunState run(console, files, heap);
+  const char* phase = "StartUp";
   try {
-    Phases(run, args);
+    Phases(run, args, &phase);
   } catch (const RunExit& exit) {
     if (!exit.message.empty()) err << exit.message << std::endl;
     return exit.code;
+  } catch (const std::bad_alloc&) {
+    // Unwinding has given back what the failed allocation wanted.
+    return Unhandled(console, err, kErrorHeapOverflow, phase);
+  } catch (...) {
+    return Unhandled(console, err, kErrorUnhandled, phase);
   }
   return 0;
 }
