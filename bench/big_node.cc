@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "run/run_state.h"
+#include "echoarea/message_base.h"
 
 namespace zelvane {
 namespace {

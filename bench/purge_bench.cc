@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "big_node.h"
-#include "main/startup.h"
+#include "echoarea/message_base.h"
 #include "platform/files.h"
 #include "pty_child.h"
 #include "purge/purge.h"
+#include "run/startup.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

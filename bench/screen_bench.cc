@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "main/startup.h"
 #include "platform/files.h"
 #include "platform/terminal_console.h"
+#include "run/startup.h"
 #include "selector/select_areas.h"
 #include "testing/fixture.h"
 

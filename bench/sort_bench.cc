@@ -12,8 +12,8 @@
 #include "areas/area_sort.h"
 #include "areas/loader.h"
 #include "echoarea/area_line.h"
-#include "main/startup.h"
 #include "run/ending.h"
+#include "run/startup.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

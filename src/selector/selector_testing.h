@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/cell_screen.h"
-#include "platform/scripted_console.h"
 #include "run/run_state.h"
 #include "selector/list_screen.h"
 #include "testing/fixture.h"
+#include "testing/scripted_console.h"
 
 namespace zelvane {
 

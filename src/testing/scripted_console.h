@@ -1,7 +1,7 @@
 // The console for tests: the cell model, a queue of keys, a virtual clock and
 // a record of tones. Reading from an empty key queue is a console failure.
-#ifndef ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_
-#define ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_
+#ifndef ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
+#define ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
 
 #include <cstdint>
 #include <deque>
@@ -75,4 +75,4 @@ class ScriptedConsole : public Console {
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_
+#endif  // ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
