@@ -2,8 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
-#include <iostream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,12 @@ int main(int argc, char** argv) {
   zelvane::Heap heap;
   // A runtime error may come while the list is on the alternate screen; its
   // message waits until the terminal is restored, so that it stays readable.
-  std::ostringstream err;
+  std::string err;
   int code;
   {
     zelvane::TerminalConsole console;
-    code = zelvane::RunZelvane(args, console, files, heap, err);
+    code = zelvane::RunZelvane(args, console, files, heap, &err);
   }
-  std::cerr << err.str();
+  std::fwrite(err.data(), 1, err.size(), stderr);
   return code;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "areas/areas_file.h"
 #include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
@@ -146,6 +147,7 @@ void PurgeDeadBases(RunState& run) {
       bool dead = !Referred(run, reader, base);
       if (dead && run.debug()) dead = ConfirmErase(run, base);
       if (!dead) continue;
+      SyncBackup(run);
       EraseBase(run.files, echo + "\\" + base, nullptr, runFiles);
       ++purgeCount;
     }

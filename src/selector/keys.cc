@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "areas/areas_file.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
@@ -147,6 +148,7 @@ void ActOnKey(RunState& run, ListState& list) {
 void EraseAreaBase(RunState& run, const std::string& path) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
+  SyncBackup(run);
   EraseBase(run.files, path, [&] {
     console.GotoXY(kMessageCol, kMessageRow);
     console.Write("Deleting " + path);
@@ -177,6 +179,8 @@ void DeleteMarked(RunState& run, ListState& list) {
 void RunKeyLoop(RunState& run, ListState& list) {
   do {
     DrawList(run, list);
+    // The list is up: while the operator reads it, the backup goes to disk.
+    if (!run.BackupToSync.empty() && !run.console.KeyWaiting()) SyncBackup(run);
     list.LastKey = run.console.ReadKey();
     if (list.LastKey == 0) list.LastKey = run.console.ReadKey();
     HighlightRow(run, list, false);
