@@ -4,7 +4,8 @@
 // Paths: '\' and '/' both separate; a relative path starts at the working
 // folder, an absolute one at the root folder. A component that does not exist
 // in its exact case resolves to an existing entry equal to it ignoring ASCII
-// case. Names are never cut.
+// case. Names are never cut. A path that starts with a mapped drive letter
+// and a colon continues in that drive's folder; other letters are names.
 #ifndef ZELVANE_PLATFORM_FILES_H_
 #define ZELVANE_PLATFORM_FILES_H_
 
@@ -20,6 +21,12 @@ enum class FileOp { kOpen, kCreate, kRead, kEof, kWrite, kClose, kErase, kRename
 
 enum class LineEnd { kCrLf, kLf };
 
+// What the list screen shows of a message-base file.
+struct FileStat {
+  long long size = 0;
+  long long mtime = 0;  // seconds since 1970, UTC
+};
+
 // One file operation as the fault hook saw it: its kind and the DOS path asked for.
 struct FileOperation {
   FileOp op;
@@ -32,6 +39,9 @@ class Files {
 
   std::string MapPath(std::string_view dos_path) const;
   const std::string& work_dir() const { return work_dir_; }
+  // `C:...` in either case goes on in `folder`, an OS path: absolute, or
+  // relative to the working folder.
+  void MapDrive(char letter, std::string folder);
 
   // Test hooks. The nth call from now of `op` whose DOS path contains
   // `path_part` fails, once.
@@ -54,6 +64,8 @@ class Files {
   // (and owner, where allowed). False when `to` was left as it was.
   bool Replace(std::string_view from, std::string_view to);
   bool Exists(std::string_view dos_path) const;
+  // A regular file's size and time of last change; false for anything else.
+  bool Stat(std::string_view dos_path, FileStat* stat) const;
   // True when both names reach one file (or would, once created).
   bool SameFile(std::string_view a, std::string_view b) const;
   // Every entry name of a directory but "." and ".."; false when it cannot be read.
@@ -80,6 +92,7 @@ class Files {
 
   std::string work_dir_;
   std::string root_dir_;
+  std::map<std::string, std::string> drives_;  // by lower-case letter
   std::vector<Fault> faults_;
   long fail_at_operation_ = 0;
   long operations_ = 0;

@@ -236,6 +236,28 @@ uint8_t TerminalConsole::ReadKey() {
   return decoder_.NextKey();
 }
 
+bool TerminalConsole::WaitForKey(int milliseconds) {
+  Update();
+  long deadline = NowMs() + milliseconds;
+  while (!decoder_.HasKey()) {
+    // A sequence under way is finished even when the time is up meanwhile.
+    long left = decoder_.Pending() ? kEscTimeoutMs : deadline - NowMs();
+    if (left <= 0) return false;
+    Input got = ReadInput(static_cast<int>(left));
+    // The end of input is for ReadKey to report.
+    if (got == Input::kEnd && !decoder_.Pending()) return true;
+    if ((got == Input::kTimeout || got == Input::kEnd) && decoder_.Pending()) decoder_.Timeout();
+  }
+  return true;
+}
+
+long TerminalConsole::NowMs() {
+  using std::chrono::steady_clock;
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch())
+          .count());
+}
+
 TerminalConsole::Input TerminalConsole::ReadInput(int timeout_ms) {
   struct pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {-1, POLLIN, 0}};
   if (owns_signals_) fds[1].fd = g_signals.resize_pipe[0];

@@ -21,11 +21,14 @@ enum FatalCode : uint8_t {
   kFatalRename = 8,
   kFatalPurgeOpen = 9,
   kFatalPurgeRead = 10,
+  kFatalBadDrive = 11,
 };
 
 std::string FatalMessage(uint8_t code, const std::string& path);
 // "Error!" and the message line in light red, then light grey again.
 void ReportFatal(RunState& run, uint8_t code);
+// The same for a message about something else than the areas file.
+void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject);
 // Closes and erases the output file (its close is skipped when that is what
 // failed), closes the areas file, reports, waits for a key and ends the run.
 [[noreturn]] void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,

@@ -33,6 +33,9 @@ enum SettingIndex {
   kSettingEcho = 5,
   kSettingParToss = 6,
   kSettingParTossCfg = 7,
+  kSettingQuickFind = 8,
+  kSettingAreaInfo = 9,
+  kSettingDrives = 10,
 };
 
 // RunMode values: the low four bits are normal (0) or secure (2); 16 or more is debug.
@@ -63,6 +66,9 @@ struct RunState {
   uint8_t PathFirstChars = 12;
   uint8_t MarkDownFlag = 1;
   uint8_t ParTossFlag = 0;
+  // The list screen's additions, each off unless zelvane.ctl turns it on.
+  uint8_t QuickFindFlag = 0;
+  uint8_t AreaInfoFlag = 0;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size).
   std::vector<AreaRecord> AreaList;
