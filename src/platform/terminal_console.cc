@@ -241,12 +241,16 @@ bool TerminalConsole::WaitForKey(int milliseconds) {
   long deadline = NowMs() + milliseconds;
   while (!decoder_.HasKey()) {
     // A sequence under way is finished even when the time is up meanwhile.
-    long left = decoder_.Pending() ? kEscTimeoutMs : deadline - NowMs();
-    if (left <= 0) return false;
+    bool pending = decoder_.Pending();
+    long left = pending ? kEscTimeoutMs : std::max(0L, deadline - NowMs());
     Input got = ReadInput(static_cast<int>(left));
-    // The end of input is for ReadKey to report.
-    if (got == Input::kEnd && !decoder_.Pending()) return true;
-    if ((got == Input::kTimeout || got == Input::kEnd) && decoder_.Pending()) decoder_.Timeout();
+    if (pending && (got == Input::kTimeout || got == Input::kEnd)) {
+      decoder_.Timeout();
+    } else if (got == Input::kTimeout) {
+      return false;
+    } else if (got == Input::kEnd) {
+      return true;  // for ReadKey to report
+    }
   }
   return true;
 }
