@@ -37,7 +37,7 @@ FUZZ_CXX ?= clang++
 FUZZ_TARGETS := keyword_reader text_reader area_line key_decoder
 FUZZ_FLAGS := -std=c++17 -g -O1 -fno-omit-frame-pointer -Isrc \
   -fsanitize=address,undefined -fno-sanitize-recover=all
-FUZZ_SRCS := $(filter-out %_test.cc src/testing/% src/main/main.cc %_fuzz.cc, \
+FUZZ_SRCS := src/testing/scripted_console.cc $(filter-out %_test.cc src/testing/% src/main/main.cc %_fuzz.cc, \
   $(shell find src -name '*.cc'))
 FUZZ_OBJS := $(patsubst src/%.cc,$(FUZZ_DIR)/obj/%.o,$(FUZZ_SRCS))
 FUZZ_BINS := $(FUZZ_TARGETS:%=$(FUZZ_DIR)/%_fuzz)
@@ -83,10 +83,12 @@ install: $(BUILD)/build.ninja
 	install -m 755 $(BUILD)/zelvane $(DESTDIR)$(PREFIX)/bin/zelvane
 	install -m 644 doc/zelvane.1 $(DESTDIR)$(PREFIX)/share/man/man1/zelvane.1
 
-# --- Lint: clang-tidy over the compile database, cppcheck over src/ ---
+# --- Lint: the folder stack's include rule, clang-tidy over the compile
+# database, cppcheck over src/ ---
 .PHONY: lint
 
 lint: $(BUILD)/build.ninja
+	tools/check-includes
 	cmake -S . -B $(BUILD) >/dev/null
 	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(abspath src)/' >$(BUILD)/clang-tidy.log 2>&1; \
 	  tidy=$$?; \

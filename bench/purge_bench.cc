@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "main/startup.h"
 #include "platform/files.h"
 #include "purge/purge.h"
+#include "run/startup.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -64,10 +64,7 @@ class BigNode {
     for (int n = 0; n < count; ++n) {
       TextReader reader;
       reader.Open(node_.files, "squish.cfg");
-      bool atEnd = false;
-      while (reader.AtEnd(&atEnd) && !atEnd && reader.ReadLine(&line)) {
-        benchmark::DoNotOptimize(line.data());
-      }
+      while (reader.Next(&line)) benchmark::DoNotOptimize(line.data());
       reader.Close();
     }
   }

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "main/run.h"
-#include "main/startup.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/terminal_console.h"
+#include "run/startup.h"
 #include "selector/select_areas.h"
 #include "testing/fixture.h"
 

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -42,12 +43,12 @@ bool Create(RunState& run, TextReader& areas, Output& out) {
 // The next line into *line; false at the end of the file. A failed read, or
 // a failed test for the end, aborts the copy.
 bool NextLine(RunState& run, TextReader& areas, Output& out, std::string* line) {
-  bool atEnd = false;
-  if (!areas.AtEnd(&atEnd) || (!atEnd && !areas.ReadLine(line))) {
-    // An output not yet created is not ours to erase.
+  if (areas.Next(line)) return true;
+  // An output not yet created is not ours to erase.
+  if (areas.failed()) {
     AbortCopy(run, kFatalReadAreas, areas, out.writer, out.created ? out.name : std::string());
   }
-  return !atEnd;
+  return false;
 }
 
 // False when the backup file cannot be made. A failed write stops the copy
@@ -65,15 +66,6 @@ bool CopyToBackup(RunState& run, TextReader& areas, const std::string& path, Out
   bool closed = bak.writer.Close();
   if (!written || !closed) ReportFatal(run, kFatalBackupWrite);
   return true;
-}
-
-// Stops the rewrite before anything is written: the areas file stays as it
-// is, and whatever stands at the temporary name is not ours to erase.
-[[noreturn]] void StopBeforeWriting(RunState& run, TextReader& areas) {
-  areas.Close();
-  ReportFatal(run, kFatalTempWrite);
-  run.console.ReadKey();
-  EndRun(run);
 }
 
 // The texts of areas deleted in this run that no listed area still has. An
@@ -94,7 +86,9 @@ void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp) {
   const std::unordered_set<std::string_view> drop = LinesToDrop(run);
   std::string line;
   bool more = NextLine(run, areas, tmp, &line);
-  if (!Create(run, areas, tmp)) StopBeforeWriting(run, areas);
+  // Stopped before anything is written, the areas file stays as it is, and
+  // whatever stands at the temporary name is not ours to erase.
+  if (!Create(run, areas, tmp)) CloseReportEnd(run, areas, kFatalTempWrite);
   while (more) {
     bool dropped =
         IsAreaLine(line) && drop.count(std::string_view(line).substr(0, kMaxString)) != 0;
@@ -108,6 +102,8 @@ void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp) {
 
 }  // namespace
 
+// Kept on purpose: the last three characters give way whatever they are, so
+// AREAS gives ARbak, the name operators find their backup under.
 std::string DerivedName(std::string_view path, std::string_view suffix) {
   std::string name(path.substr(0, path.size() > 3 ? path.size() - 3 : 0));
   return name + std::string(suffix);
@@ -120,12 +116,10 @@ void BackupAreasFile(RunState& run) {
     return;
   }
   const std::string path = run.AreasPath();
+  // "Backuping" is kept on purpose, as every message text is.
   console.Write("Backuping " + path + "... ");
   TextReader areas;
-  if (!areas.Open(run.files, path)) {
-    ReportFatal(run, kFatalNoAreasFile);
-    EndRun(run);
-  }
+  OpenAreasOrEnd(run, areas);
   Output bak;
   bak.name = DerivedName(path, "bak");
   if (!CopyToBackup(run, areas, path, bak)) {
@@ -148,12 +142,9 @@ void RewriteAreasFile(RunState& run) {
     return;
   }
   TextReader areas;
-  if (!areas.Open(run.files, path)) {
-    ReportFatal(run, kFatalNoAreasFile);
-    EndRun(run);
-  }
+  OpenAreasOrEnd(run, areas);
   console.Write("Writing changes to " + tmp.name + "... ");
-  if (OutputIsAreasFile(run, path, "tmp", tmp)) StopBeforeWriting(run, areas);
+  if (OutputIsAreasFile(run, path, "tmp", tmp)) CloseReportEnd(run, areas, kFatalTempWrite);
   CopyWithoutDeleted(run, areas, tmp);
   areas.Close();
   console.WriteLine("Done.");

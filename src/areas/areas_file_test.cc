@@ -11,6 +11,7 @@
 #include "areas/areas_testing.h"
 #include "areas/loader.h"
 #include "platform/heap.h"
+#include "run/limits.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -157,7 +158,7 @@ TEST_F(AreasFileTest, DebugModeTouchesNothing) {
 
 TEST_F(AreasFileTest, SecureModeStillRewrites) {
   node.Put(kFile, CrLf({"EchoArea A a", "EchoArea B b"}));
-  node.files.FailOn(FileOp::kCreate, 1, ".bak");
+  node.faults.FailOn(FileOp::kCreate, 1, ".bak");
   ASSERT_TRUE(Backup());
   ExpectFatal(node, "Backuping AREAS.BBS... ",
               "Cannot backup file AREAS.BBS! Forsing Secure mode... ");
@@ -212,7 +213,7 @@ TEST(BackupFailures, EachReportsAndLeavesTheAreasFileAlone) {
     RunState run = AreasState(node);
     node.Put(kFile, all);
     node.Put("AREAS.bak", "old");
-    node.files.FailOn(c.op, c.nth, c.pathPart);
+    node.faults.FailOn(c.op, c.nth, c.pathPart);
     node.console.Type("x");
     EXPECT_EQ(Completes(BackupAreasFile, run), !c.ends);
     ExpectFatal(node, c.progress, c.message);
@@ -251,7 +252,7 @@ TEST(RewriteFailures, EachReportsAndLeavesTheAreasFileAlone) {
     ASSERT_TRUE(Completes(LoadAreas, run));
     Delete(run, "EchoArea B b");
     node.console.ClearScreen();
-    node.files.FailOn(c.op, c.nth, c.pathPart);
+    node.faults.FailOn(c.op, c.nth, c.pathPart);
     node.console.Type("x");
     EXPECT_FALSE(Completes(RewriteAreasFile, run));
     ExpectFatal(node, c.progress, c.message);

@@ -6,9 +6,10 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "run/area_list.h"
+#include "run/banner.h"
 #include "run/ending.h"
 #include "run/fatal.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -18,19 +19,13 @@ void ForceDebugMode(RunState& run) {
   if (run.RunMode < kDebugMode) run.RunMode += kDebugMode;
 }
 
-[[noreturn]] void ReadFailure(RunState& run, TextReader& areas) {
-  areas.Close();
-  ReportFatal(run, kFatalReadAreas);
-  run.console.ReadKey();
-  EndRun(run);
-}
-
 // True to go on reading; false at an early stop, after its messages.
 bool TakeAreaLine(RunState& run, const std::string& line) {
   Console& console = run.console;
   if (run.AreaCount() >= kMaxAreas) {
     console.WriteLine(std::string("Warning! CFG file exceeds area limit of current version ( ") +
                       kVersion + " )");
+    // "avaliable" is kept on purpose, as every message text is.
     console.WriteLine("Only " + std::to_string(kMaxAreas) + " avaliable to view now.");
     ForceDebugMode(run);
     return false;
@@ -41,8 +36,7 @@ bool TakeAreaLine(RunState& run, const std::string& line) {
     ForceDebugMode(run);
     return false;
   }
-  run.heap.Take(kAreaRecordBytes);
-  run.AreaList.push_back(AreaRecord{Capped(line), 0});
+  AddArea(run, line);
   return true;
 }
 
@@ -55,19 +49,13 @@ void LoadAreas(RunState& run) {
   const std::string path = run.AreasPath();
   console.Write("Reading " + path + "... ");
   TextReader areas;
-  if (!areas.Open(run.files, path)) {
-    ReportFatal(run, kFatalNoAreasFile);
-    EndRun(run);
-  }
+  OpenAreasOrEnd(run, areas);
   ReleaseAreas(run);
   std::string line;
-  for (;;) {
-    bool atEnd = false;
-    if (!areas.AtEnd(&atEnd)) ReadFailure(run, areas);
-    if (atEnd) break;
-    if (!areas.ReadLine(&line)) ReadFailure(run, areas);
+  while (areas.Next(&line)) {
     if (IsAreaLine(line) && !TakeAreaLine(run, line)) break;
   }
+  if (areas.failed()) CloseReportEnd(run, areas, kFatalReadAreas);
   // Nothing was written, so a failed close loses nothing.
   areas.Close();
   console.WriteLine("Done.");

@@ -4,6 +4,7 @@
 
 #include "areas/areas_testing.h"
 #include "platform/run_exit.h"
+#include "run/limits.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -141,7 +142,7 @@ TEST_F(LoaderTest, ReadFailuresEndAfterAKey) {
     const std::string bytes = CrLf({"EchoArea A p", "EchoArea B p", "EchoArea C p"});
     other.Put("AREAS.BBS", bytes);
     other.Put("AREAS.bak", bytes);
-    other.files.FailOn(op, 3);
+    other.faults.FailOn(op, 3);
     other.console.Type("xy");
     EXPECT_THROW(LoadAreas(state), RunExit);
     EXPECT_EQ(other.console.transcript(),

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted_console.h"
+#include "testing/scripted_console.h"
 
 namespace zelvane {
 namespace {
@@ -31,7 +31,15 @@ TEST(AreaLine, FieldTable) {
       {"EchoArea", false, "", "", blanks, "Here"},
       {"EchoArea    ", false, "", "", blanks, "Here"},
       {"", false, "", "", blanks, "Here"},
-      {"EchoArea NEWS\tC:\\MAIL\\NEWS", true, "NEWS\tC:\\MAIL\\NEWS", "", blanks, "Here"},
+      // A tab separates words as a blank does.
+      {"EchoArea NEWS\tC:\\MAIL\\NEWS", true, "NEWS", "C:\\MAIL\\NEWS", blanks, "Here"},
+      {"EchoArea\tTABBED\t/srv/fido/echo/tabbed", true, "TABBED", "/srv/fido/echo/tabbed", blanks,
+       "Here"},
+      {"EchoArea \t TAB\t\tC:\\T\t-p9:9/1\t-0\t", true, "TAB", "C:\\T", Padded("9:9/1"), "Pass"},
+      {"EchoArea TAB C:\\T\t-p9:9/1\t9:9/2", true, "TAB", "C:\\T", Padded("9:9/1"), "Here"},
+      {"EchoArea TAB C:\\T -0\t-p\t9:9/1", true, "TAB", "C:\\T", blanks, "Pass"},
+      {"EchoArea\t", false, "", "", blanks, "Here"},
+      {"EchoArea NEWS\t", true, "NEWS", "", blanks, "Here"},
       {"EchoArea LONG C:\\MAIL\\LONG -p999:999/999.999 9:99/2", true, "LONG", "C:\\MAIL\\LONG",
        "999:999/999.999", "Here"},
       {"EchoArea LAST C:\\MAIL\\LAST -p9:99/1", true, "LAST", "C:\\MAIL\\LAST", Padded("9:99/1"),

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/run_exit.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -72,18 +73,11 @@ ReadResult ReadKeywordFile(KeywordTableRef& table, std::string_view fileName, Fi
   TextReader reader;
   if (!reader.Open(files, fileName)) return kReadCannotOpen;
   std::string line;
-  for (;;) {
-    bool atEnd = false;
-    // No result code covers a failed end-of-file test: it is a runtime error.
-    if (!reader.AtEnd(&atEnd)) RuntimeError(kErrorDiskRead, "ReadKeywordFile");
-    if (atEnd) break;
-    if (!reader.ReadLine(&line)) {
-      reader.Close();
-      return kReadError;
-    }
-    ApplyLine(*table, Capped(line));
-  }
+  while (reader.Next(&line)) ApplyLine(*table, Capped(line));
+  // No result code covers a failed end-of-file test: it is a runtime error.
+  if (reader.stop() == ReadStop::kEndTestFailed) RuntimeError(kErrorDiskRead, "ReadKeywordFile");
   reader.Close();
+  if (reader.failed()) return kReadError;
   for (KeywordEntry& entry : table->entries) {
     if (!entry.notYetRead) continue;
     entry.value = entry.defaultValue;

@@ -83,7 +83,7 @@ TEST_F(KeywordReader, EmptyFileGivesDefaultsMissingFileGivesNone) {
 
 TEST_F(KeywordReader, DefaultsOnlyAfterASuccessfulRead) {
   SetKeywordValue(settings, 2, "7");
-  node.files.FailOn(FileOp::kRead, 2);
+  node.faults.FailOn(FileOp::kRead, 2);
   EXPECT_EQ(Read(settings, CrLf({"Squish first", "Mark *", "PathFirstChars 5"})), kReadError);
   EXPECT_EQ(GetKeywordValue(settings, 1), "first");
   EXPECT_EQ(GetKeywordValue(settings, 2), "7");
@@ -111,7 +111,7 @@ TEST_F(KeywordReader, UnixAndOldMacLineEnds) {
 }
 
 TEST_F(KeywordReader, FailedEndOfFileTestIsARuntimeError) {
-  node.files.FailOn(FileOp::kEof, 2);
+  node.faults.FailOn(FileOp::kEof, 2);
   node.Put("test.ctl", CrLf({"Squish a", "Mark b"}));
   try {
     ReadKeywordFile(settings, "test.ctl", node.files);

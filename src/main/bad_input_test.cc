@@ -407,7 +407,7 @@ TEST(BadInput, UnreadableFiles) {
       if (byMode) {
         ASSERT_EQ(::chmod((node.dir / c.file).c_str(), c.mode), 0);
       } else {
-        for (FileOp op : c.faults) node.files.FailOn(op, 1, c.file);
+        for (FileOp op : c.faults) node.faults.FailOn(op, 1, c.file);
       }
       TypeKeys(node.console);
       EXPECT_EQ(node.Run({"p"}), 0);

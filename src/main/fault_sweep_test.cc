@@ -328,7 +328,7 @@ void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
 void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>* used) {
   Node clean;
   PutNode(clean, shape);
-  clean.files.RecordOperations();
+  clean.faults.RecordOperations();
   ASSERT_EQ(clean.Run({"p"}), 0);
   const std::string& cleanSaid = clean.console.transcript();
   ASSERT_TRUE(Has(cleanSaid,
@@ -341,7 +341,7 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
   const Lines cleanEcho = Entries(clean.dir / "echo");
   ASSERT_EQ(cleanEcho, kLiveBases);
 
-  const std::vector<FileOperation> ops = clean.files.recorded();
+  const std::vector<FileOperation> ops = clean.faults.recorded();
   const std::vector<Phase> phases = PhasesOf(ops);
   for (size_t k = 1; k <= ops.size(); ++k) {
     const FileOperation& op = ops[k - 1];
@@ -355,13 +355,13 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
 
     Node node;
     PutNode(node, shape);
-    node.files.RecordOperations();
-    node.files.FailNthOperation(static_cast<long>(k));
+    node.faults.RecordOperations();
+    node.faults.FailNthOperation(static_cast<long>(k));
     const int code = node.Run({"p"});
     // The run up to the failure is the clean run's.
-    ASSERT_GE(node.files.recorded().size(), k);
-    ASSERT_EQ(node.files.recorded()[k - 1].op, op.op);
-    ASSERT_EQ(node.files.recorded()[k - 1].path, op.path);
+    ASSERT_GE(node.faults.recorded().size(), k);
+    ASSERT_EQ(node.faults.recorded()[k - 1].op, op.op);
+    ASSERT_EQ(node.faults.recorded()[k - 1].path, op.path);
     ExpectOutcome(node, code, rule->second, phase, op, cleanEcho);
   }
 }

@@ -1,5 +1,5 @@
 // The text console the whole program writes to and reads keys from: an 80x25
-// DOS-style screen. Two back ends: ScriptedConsole (tests) and TerminalConsole.
+// DOS-style screen. Two back ends: TerminalConsole, and ScriptedConsole in the test support.
 #ifndef ZELVANE_PLATFORM_CONSOLE_H_
 #define ZELVANE_PLATFORM_CONSOLE_H_
 

@@ -77,8 +77,8 @@ std::string FollowLinks(const std::string& path) {
 
 }  // namespace
 
-Files::Files(std::string work_dir, std::string root_dir)
-    : work_dir_(std::move(work_dir)), root_dir_(std::move(root_dir)) {}
+Files::Files(std::string work_dir, std::string root_dir, FaultPlan* faults)
+    : work_dir_(std::move(work_dir)), root_dir_(std::move(root_dir)), faults_(faults) {}
 
 void Files::MapDrive(char letter, std::string folder) {
   if (!folder.empty() && folder[0] != '/') folder = JoinPath(work_dir_, folder);
@@ -155,29 +155,8 @@ void Files::Erased(const std::string& os_path, long long dir_mtime_before) {
   folded.mtime_ns = MTimeNs(dir_st);
 }
 
-void Files::FailOn(FileOp op, int nth, std::string path_part) {
-  faults_.push_back(Fault{op, nth, std::move(path_part)});
-}
-
-void Files::FailNthOperation(long nth) { fail_at_operation_ = operations_ + nth; }
-
-bool Files::ShouldFail(FileOp op, std::string_view dos_path) {
-  ++operations_;
-  if (recording_) recorded_.push_back(FileOperation{op, std::string(dos_path)});
-  bool fail = operations_ == fail_at_operation_;
-  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-    if (it->op != op || dos_path.find(it->path_part) == std::string_view::npos) continue;
-    if (--it->countdown == 0) {
-      faults_.erase(it);
-      fail = true;
-      break;
-    }
-  }
-  return fail;
-}
-
 bool Files::Erase(std::string_view dos_path) {
-  if (ShouldFail(FileOp::kErase, dos_path)) return false;
+  if (Faulted(FileOp::kErase, dos_path)) return false;
   if (NamesNoFile(dos_path)) return false;
   std::string path = MapPath(dos_path);
   struct stat st;
@@ -190,7 +169,7 @@ bool Files::Erase(std::string_view dos_path) {
 }
 
 bool Files::Replace(std::string_view from, std::string_view to) {
-  if (ShouldFail(FileOp::kRename, to)) return false;
+  if (Faulted(FileOp::kRename, to)) return false;
   if (NamesNoFile(from) || NamesNoFile(to)) return false;
   std::string source = MapPath(from);
   std::string target = FollowLinks(MapPath(to));
@@ -238,7 +217,7 @@ bool Files::SameFile(std::string_view a, std::string_view b) const {
 
 bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* names) {
   names->clear();
-  if (ShouldFail(FileOp::kList, dos_dir)) return false;
+  if (Faulted(FileOp::kList, dos_dir)) return false;
   if (dos_dir.find('\0') != std::string_view::npos) return false;
   std::string path = dos_dir.empty() ? root_dir_ : MapPath(dos_dir);
   DIR* d = ::opendir(path.c_str());
@@ -254,7 +233,7 @@ bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* na
 bool TextReader::Open(Files& files, std::string_view dos_path) {
   files_ = &files;
   path_ = std::string(dos_path);
-  if (files.ShouldFail(FileOp::kOpen, dos_path) || NamesNoFile(dos_path)) return false;
+  if (files.Faulted(FileOp::kOpen, dos_path) || NamesNoFile(dos_path)) return false;
   // Non-blocking, so that a FIFO at the name cannot hang the open.
   int fd = ::open(files.MapPath(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -280,12 +259,35 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   pos_ = 0;
   saw_line_end_ = false;
   line_end_ = LineEnd::kCrLf;
+  stop_ = ReadStop::kNone;
   open_ = true;
   return true;
 }
 
+bool TextReader::Next(std::string* line) {
+  std::string_view view;
+  bool ok = NextView(&view);
+  line->assign(view);
+  return ok;
+}
+
+bool TextReader::NextView(std::string_view* line) {
+  *line = std::string_view();
+  bool at_end = false;
+  if (!AtEnd(&at_end)) {
+    stop_ = ReadStop::kEndTestFailed;
+  } else if (at_end) {
+    stop_ = ReadStop::kEnd;
+  } else if (!ReadLineView(line)) {
+    stop_ = ReadStop::kReadFailed;
+  } else {
+    stop_ = ReadStop::kNone;
+  }
+  return stop_ == ReadStop::kNone;
+}
+
 bool TextReader::AtEnd(bool* at_end) {
-  if (files_->ShouldFail(FileOp::kEof, path_) || !open_) return false;
+  if (files_->Faulted(FileOp::kEof, path_) || !open_) return false;
   *at_end = pos_ >= end_ && !read_error_;
   return true;
 }
@@ -299,7 +301,7 @@ bool TextReader::ReadLine(std::string* line) {
 
 bool TextReader::ReadLineView(std::string_view* line) {
   *line = std::string_view();
-  if (files_->ShouldFail(FileOp::kRead, path_) || !open_ || read_error_) return false;
+  if (files_->Faulted(FileOp::kRead, path_) || !open_ || read_error_) return false;
   size_t stop = pos_;
   while (stop < end_ && data_[stop] != '\r' && data_[stop] != '\n') ++stop;
   *line = std::string_view(data_).substr(pos_, stop - pos_);
@@ -320,7 +322,7 @@ bool TextReader::Close() {
   open_ = false;
   data_.clear();
   if (!keep_storage_) data_.shrink_to_fit();
-  if (files_ != nullptr && files_->ShouldFail(FileOp::kClose, path_)) return false;
+  if (files_ != nullptr && files_->Faulted(FileOp::kClose, path_)) return false;
   return was_open;
 }
 
@@ -334,7 +336,7 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
   line_end_ = line_end;
   buffer_.clear();
   failed_ = false;
-  if (files.ShouldFail(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
+  if (files.Faulted(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
   std::string os_path = files.MapPath(dos_path);
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = ::open(os_path.c_str(), flags, 0666);
@@ -358,7 +360,7 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
 }
 
 bool TextWriter::WriteLine(std::string_view line) {
-  if (files_->ShouldFail(FileOp::kWrite, path_) || fd_ < 0 || failed_) return false;
+  if (files_->Faulted(FileOp::kWrite, path_) || fd_ < 0 || failed_) return false;
   buffer_.append(line);
   buffer_.append(line_end_ == LineEnd::kLf ? "\n" : "\r\n");
   if (buffer_.size() >= 65536 && !Flush()) {
@@ -376,7 +378,7 @@ bool TextWriter::Flush() {
 
 bool TextWriter::Close() {
   if (fd_ < 0) return false;
-  bool ok = !files_->ShouldFail(FileOp::kClose, path_);
+  bool ok = !files_->Faulted(FileOp::kClose, path_);
   ok = Flush() && ok;
   ok = ::fsync(fd_) == 0 && ok;
   ok = ::close(fd_) == 0 && ok;

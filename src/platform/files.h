@@ -1,5 +1,5 @@
-// File services over POSIX with DOS path semantics, and the fault hook that
-// lets tests fail any single file operation.
+// File services over POSIX with DOS path semantics. Tests hand them a fault
+// plan that fails chosen operations; the program runs without one.
 //
 // Paths: '\' and '/' both separate; a relative path starts at the working
 // folder, an absolute one at the root folder. A component that does not exist
@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zelvane {
+#include "platform/fault_plan.h"
 
-enum class FileOp { kOpen, kCreate, kRead, kEof, kWrite, kClose, kErase, kRename, kList };
+namespace zelvane {
 
 enum class LineEnd { kCrLf, kLf };
 
@@ -27,15 +27,13 @@ struct FileStat {
   long long mtime = 0;  // seconds since 1970, UTC
 };
 
-// One file operation as the fault hook saw it: its kind and the DOS path asked for.
-struct FileOperation {
-  FileOp op;
-  std::string path;
-};
+// Why TextReader::Next gave no line.
+enum class ReadStop { kNone, kEnd, kEndTestFailed, kReadFailed };
 
 class Files {
  public:
-  explicit Files(std::string work_dir, std::string root_dir = "/");
+  // `faults`, when given, is asked before each file operation and outlives this.
+  explicit Files(std::string work_dir, std::string root_dir = "/", FaultPlan* faults = nullptr);
 
   std::string MapPath(std::string_view dos_path) const;
   const std::string& work_dir() const { return work_dir_; }
@@ -43,19 +41,10 @@ class Files {
   // relative to the working folder.
   void MapDrive(char letter, std::string folder);
 
-  // Test hooks. The nth call from now of `op` whose DOS path contains
-  // `path_part` fails, once.
-  void FailOn(FileOp op, int nth = 1, std::string path_part = "");
-  // The nth file operation from now, of any kind, fails, once.
-  void FailNthOperation(long nth);
-  // File operations performed so far (each counted whether or not it failed).
-  long operations() const { return operations_; }
-  // Every file primitive asks this first; true when it is to fail.
-  bool ShouldFail(FileOp op, std::string_view dos_path);
-  // Test hook: from now on every file operation is also recorded, in order, so
-  // that a test can fail each one in turn and know what it failed.
-  void RecordOperations() { recording_ = true; }
-  const std::vector<FileOperation>& recorded() const { return recorded_; }
+  // Every file primitive asks this first; true when the fault plan fails it.
+  bool Faulted(FileOp op, std::string_view dos_path) const {
+    return faults_ != nullptr && faults_->Fails(op, dos_path);
+  }
 
   // Erases one file (not a directory); false when nothing was erased.
   bool Erase(std::string_view dos_path);
@@ -75,11 +64,6 @@ class Files {
   void Changed(const std::string& os_path);
 
  private:
-  struct Fault {
-    FileOp op;
-    int countdown;
-    std::string path_part;
-  };
   struct FoldedDir {
     long long mtime_ns = 0;
     std::map<std::string, std::string> by_lower;
@@ -93,11 +77,7 @@ class Files {
   std::string work_dir_;
   std::string root_dir_;
   std::map<std::string, std::string> drives_;  // by lower-case letter
-  std::vector<Fault> faults_;
-  long fail_at_operation_ = 0;
-  long operations_ = 0;
-  bool recording_ = false;
-  std::vector<FileOperation> recorded_;
+  FaultPlan* faults_;
   mutable std::map<std::string, FoldedDir> folded_;
 };
 
@@ -111,6 +91,16 @@ class TextReader {
 
   // Fails for an empty name, a missing file and anything but a regular file.
   bool Open(Files& files, std::string_view dos_path);
+  // The next line: the end-of-file test, then the read. False at the end of
+  // the text or on a failure of either; stop() then tells which.
+  bool Next(std::string* line);
+  // Next without the copy, valid as ReadLineView's line is.
+  bool NextView(std::string_view* line);
+  ReadStop stop() const { return stop_; }
+  bool failed() const {
+    return stop_ == ReadStop::kEndTestFailed || stop_ == ReadStop::kReadFailed;
+  }
+
   // Sets *at_end; false when the test itself failed.
   bool AtEnd(bool* at_end);
   // False on a read failure.
@@ -137,6 +127,7 @@ class TextReader {
   bool saw_line_end_ = false;
   bool keep_storage_ = false;
   LineEnd line_end_ = LineEnd::kCrLf;
+  ReadStop stop_ = ReadStop::kNone;
 };
 
 // Writes a text file line by line, each line followed by the chosen line end.

@@ -14,8 +14,7 @@ std::vector<std::string> ReadAll(Files& files, const std::string& name, LineEnd*
   EXPECT_TRUE(reader.Open(files, name));
   std::vector<std::string> lines;
   std::string line;
-  bool at_end = false;
-  while (reader.AtEnd(&at_end) && !at_end && reader.ReadLine(&line)) lines.push_back(line);
+  while (reader.Next(&line)) lines.push_back(line);
   if (style) *style = reader.line_end();
   reader.Close();
   return lines;
@@ -228,10 +227,40 @@ TEST(Files, SameFile) {
   EXPECT_FALSE(node.files.SameFile("other", "AREAS.BAK"));
 }
 
+TEST(TextReader, NextStopsAtTheEndOrAtAFailureAndSaysWhich) {
+  struct Case {
+    const char* name;
+    bool fault;
+    FileOp op;
+    std::vector<std::string> lines;
+    ReadStop stop;
+  };
+  const Case cases[] = {
+      {"no fault", false, FileOp::kRead, {"1", "2"}, ReadStop::kEnd},
+      {"second end test fails", true, FileOp::kEof, {"1"}, ReadStop::kEndTestFailed},
+      {"second read fails", true, FileOp::kRead, {"1"}, ReadStop::kReadFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    node.Put("a.txt", "1\r\n2\r\n");
+    if (c.fault) node.faults.FailOn(c.op, 2);
+    TextReader reader;
+    ASSERT_TRUE(reader.Open(node.files, "a.txt"));
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.Next(&line)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader.stop(), c.stop);
+    EXPECT_EQ(reader.failed(), c.stop != ReadStop::kEnd);
+    reader.Close();
+  }
+}
+
 TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   Node node;
   node.Put("a.txt", "1\r\n2\r\n");
-  node.files.FailOn(FileOp::kRead, 2, "a.txt");
+  node.faults.FailOn(FileOp::kRead, 2, "a.txt");
   TextReader reader;
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   std::string line;
@@ -240,14 +269,14 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   EXPECT_TRUE(reader.ReadLine(&line));
   reader.Close();
 
-  long before = node.files.operations();
-  node.files.FailNthOperation(2);
+  long before = node.faults.operations();
+  node.faults.FailNthOperation(2);
   EXPECT_TRUE(node.files.Exists("a.txt"));  // not counted: no hookable operation
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   bool at_end;
   EXPECT_FALSE(reader.AtEnd(&at_end));
   EXPECT_TRUE(reader.AtEnd(&at_end));
-  EXPECT_EQ(node.files.operations(), before + 3);
+  EXPECT_EQ(node.faults.operations(), before + 3);
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 // and screen are not changed by them.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -71,11 +69,7 @@ Lines ShownScreen(const CellScreen& screen) {
 
 // Polls until the pane shows these rows.
 bool WaitForLines(const Tmux& tmux, const Lines& rows) {
-  for (int tries = 0; tries < 400; ++tries) {
-    if (tmux.Lines() == rows) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
+  return PollUntil([&] { return tmux.Lines() == rows; });
 }
 
 // The title a pane has when nothing sets one, and proof that a title string

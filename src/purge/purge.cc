@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "areas/run_files.h"
 #include "echoarea/area_line.h"
+#include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/prompt.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
 namespace {
 
+// Kept on purpose, spelling included ("founded packet", "Do you sure" below):
+// operators know these texts letter for letter.
 const char* const kAnnouncement[] = {
     "Purge mode activated. It will take a some time because of reread CFG file",
     "for each founded packet (*.sq?). You can abort it at any time by pressing",
@@ -59,32 +64,19 @@ bool Yields(std::string_view name, std::string_view ext) {
   return last != std::string_view::npos && SameIgnoringAsciiCase(name.substr(last + 1), ext);
 }
 
-[[noreturn]] void Fail(RunState& run, TextReader& reader, uint8_t code) {
-  reader.Close();
-  ReportFatal(run, code);
-  EndRun(run);
-}
-
 // One pass over the areas file as it stands now: does any line's path field
 // hold the base? Ends the run when the file cannot be opened or read.
-bool Referred(RunState& run, TextReader& reader, const std::string& areasPath,
-              const std::string& base) {
-  if (!reader.Open(run.files, areasPath)) {
-    ReportFatal(run, kFatalPurgeOpen);
-    EndRun(run);
-  }
-  for (;;) {
-    bool atEnd = false;
-    if (!reader.AtEnd(&atEnd)) Fail(run, reader, kFatalPurgeRead);
-    if (atEnd) break;
-    std::string_view line;
-    if (!reader.ReadLineView(&line)) Fail(run, reader, kFatalPurgeRead);
+bool Referred(RunState& run, TextReader& reader, const std::string& base) {
+  OpenAreasOrEnd(run, reader, kFatalPurgeOpen);
+  std::string_view line;
+  while (reader.NextView(&line)) {
     // A string holds the first 255 characters of a longer line.
     if (ContainsFolded(AreaPathView(line.substr(0, kMaxString)), base)) {
       reader.Close();
       return true;
     }
   }
+  if (reader.failed()) CloseReportEnd(run, reader, kFatalPurgeRead);
   reader.Close();
   return false;
 }
@@ -108,23 +100,15 @@ bool ConfirmErase(RunState& run, const std::string& base) {
   return yes;
 }
 
-void EraseBase(Files& files, const std::string& echo, const std::string& base) {
-  // Failures (a missing file, a read-only one, a folder) are no concern here.
-  for (const char* ext : BaseExtensions) {
-    std::string path = echo + "\\";
-    path += base;
-    path += '.';
-    path += ext;
-    files.Erase(path);
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> SearchEntries(Files& files, const std::string& echo,
                                        std::string_view ext) {
   std::vector<std::string> names;
   std::vector<std::string> found;
+  // No Echo folder names no folder: on DOS the root of the current drive, here
+  // the whole file system's, neither of which holds the node's bases.
+  if (echo.empty()) return found;
   // A search that cannot run (no such folder) yields nothing.
   if (!files.ListDirectory(echo + "\\", &names)) return found;
   for (std::string& name : names) {
@@ -146,8 +130,8 @@ void PurgeDeadBases(RunState& run) {
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
   for (const char* line : kAnnouncement) console.WriteLine(line);
-  const std::string areasPath = run.AreasPath();
   const std::string echo = run.Setting(kSettingEcho);
+  const std::vector<FileId> runFiles = RunFileIds(run);
   uint16_t purgeCount = 0;
   TextReader reader;
   reader.KeepStorage();
@@ -156,13 +140,13 @@ void PurgeDeadBases(RunState& run) {
       // The search runs on while bases are erased; what is gone is not yielded.
       std::string path = echo + "\\";
       path += entry;
-      if (!run.files.Exists(path)) continue;
+      if (!run.files.Exists(path) || IsAmong(runFiles, run.files, path)) continue;
       CheckForAbort(run);
       std::string base = BaseName(entry);
-      bool dead = !Referred(run, reader, areasPath, base);
+      bool dead = !Referred(run, reader, base);
       if (dead && run.debug()) dead = ConfirmErase(run, base);
       if (!dead) continue;
-      EraseBase(run.files, echo, base);
+      EraseBase(run.files, echo + "\\" + base, nullptr, runFiles);
       ++purgeCount;
     }
   }

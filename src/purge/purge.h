@@ -17,7 +17,7 @@ void PurgeDeadBases(RunState& run);
 
 // What a search of echo\*.ext yields, as found when the search starts and in
 // name order: every entry whose extension (after its last point) is ext,
-// letter case aside.
+// letter case aside. An empty echo names no folder and yields nothing.
 std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext);
 // The entry's name before its first point, folded to upper case.
 std::string BaseName(std::string_view entry);

@@ -1,9 +1,7 @@
 // The purge of the built program on a real terminal (tmux, 80x25).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/fixture.h"
@@ -34,11 +32,7 @@ class TmuxPurge : public ::testing::Test {
   }
   // Polls until the screen no longer shows text.
   static bool WaitForGone(const Tmux& tmux, const std::string& text) {
-    for (int tries = 0; tries < 400; ++tries) {
-      if (tmux.Screen().find(text) == std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
+    return PollUntil([&] { return tmux.Screen().find(text) == std::string::npos; });
   }
   int FilesLeft(const std::string& base) const {
     int left = 0;

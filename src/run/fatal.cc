@@ -6,6 +6,8 @@
 
 namespace zelvane {
 
+// Kept on purpose, spelling included ("Forsing"): operators know these texts
+// letter for letter.
 std::string FatalMessage(uint8_t code, const std::string& path) {
   switch (code) {
     case kFatalNoAreasFile:
@@ -39,14 +41,24 @@ void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
   run.console.SetTextColor(kLightGrey);
 }
 
+void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code) {
+  if (areas.Open(run.files, run.AreasPath())) return;
+  ReportFatal(run, code);
+  EndRun(run);
+}
+
+void CloseReportEnd(RunState& run, TextReader& areas, uint8_t code) {
+  areas.Close();
+  ReportFatal(run, code);
+  if (code == kFatalReadAreas || code == kFatalTempWrite) run.console.ReadKey();
+  EndRun(run);
+}
+
 void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,
                const std::string& outputPath) {
   if (output.is_open()) output.Close();
   run.files.Erase(outputPath);
-  areas.Close();
-  ReportFatal(run, code);
-  run.console.ReadKey();
-  EndRun(run);
+  CloseReportEnd(run, areas, code);
 }
 
 }  // namespace zelvane

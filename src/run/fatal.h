@@ -1,4 +1,5 @@
-// The numbered fatal messages, and the abort of a copy over the areas file.
+// The numbered fatal messages, and the ways a failure on the areas file ends
+// the run.
 #ifndef ZELVANE_RUN_FATAL_H_
 #define ZELVANE_RUN_FATAL_H_
 
@@ -29,6 +30,12 @@ std::string FatalMessage(uint8_t code, const std::string& path);
 void ReportFatal(RunState& run, uint8_t code);
 // The same for a message about something else than the areas file.
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject);
+// Opens the areas file (setting 1); when it cannot be opened, reports `code`
+// and ends the run.
+void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code = kFatalNoAreasFile);
+// Closes the areas file, reports, waits for the key the message asks for
+// (when it asks for one) and ends the run.
+[[noreturn]] void CloseReportEnd(RunState& run, TextReader& areas, uint8_t code);
 // Closes and erases the output file (its close is skipped when that is what
 // failed), closes the areas file, reports, waits for a key and ends the run.
 [[noreturn]] void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,

@@ -2,8 +2,6 @@
 
 namespace zelvane {
 
-const char* const BaseExtensions[6] = {"sqd", "sqi", "sql", "sqp", "_qd", "_qi"};
-
 std::string RunState::AreasPath() const { return GetKeywordValue(SettingsTable, kSettingSquish); }
 
 std::string RunState::Setting(int index) const { return GetKeywordValue(SettingsTable, index); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "echoarea/area_line.h"
+#include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
@@ -51,7 +52,7 @@ std::string AreaInfoText(RunState& run, const ListState& list) {
   std::string path = AreaPath(run.AreaList[list.CursorIndex - 1].line);
   std::string tail = BaseFilesText(run, path);
   if (path.empty()) return head + kGap + tail;
-  size_t room = kStatusWidth - head.size() - tail.size() - 2 * std::string(kGap).size();
+  size_t room = kMessageWidth - head.size() - tail.size() - 2 * std::string(kGap).size();
   return head + kGap + ShortenPath(path, run.PathFirstChars, room) + kGap + tail;
 }
 

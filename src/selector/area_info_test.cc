@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "platform/local_time.h"
 #include "selector/selector_testing.h"

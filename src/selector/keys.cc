@@ -2,22 +2,21 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "echoarea/area_line.h"
+#include "echoarea/message_base.h"
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/heap.h"
+#include "run/area_list.h"
 #include "run/prompt.h"
 #include "selector/quick_find.h"
 #include "selector/status_row.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
 
 // A key is known by its value alone (a scan code of console.h, Space or Esc),
-// so a typed capital H moves up just as the Up key does.
+// so a typed capital H moves up just as the Up key does. Kept on purpose: the
+// capital letters that share a scan code's value act as that key.
 constexpr uint8_t kSpace = 32;
 
 // From the first row of a page to the last row of the next one.
@@ -135,33 +134,15 @@ void ActOnKey(RunState& run, ListState& list, uint8_t key) {
 
 // An area line without a path names no base: its six names would be bare
 // extensions in the current folder, which belong to no area.
-void EraseBase(RunState& run, const std::string& path) {
+void EraseAreaBase(RunState& run, const std::string& path) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
-  for (const char* ext : BaseExtensions) {
+  EraseBase(run.files, path, [&] {
     console.GotoXY(kMessageCol, kMessageRow);
     console.Write("Deleting " + path);
-    if (!path.empty()) run.files.Erase(path + "." + ext);
-  }
+  });
   console.GotoXY(kMessageCol, kMessageRow);
   console.ClearToEndOfRow();
-}
-
-// One pass keeps deletion linear however many areas are marked.
-void RemoveMarked(RunState& run, ListState& list) {
-  size_t kept = 0;
-  for (size_t i = 0; i < list.ListCount; ++i) {
-    AreaRecord& area = run.AreaList[i];
-    if (area.marked != 0) {
-      run.DeletedLines.push_back(std::move(area.line));
-      run.heap.Give(kAreaRecordBytes);
-    } else {
-      if (kept != i) run.AreaList[kept] = std::move(area);
-      ++kept;
-    }
-  }
-  run.AreaList.resize(kept);
-  list.ListCount = static_cast<uint16_t>(kept);
 }
 
 }  // namespace
@@ -174,10 +155,10 @@ void DeleteMarked(RunState& run, ListState& list) {
   } else {
     for (size_t i = 0; i < list.ListCount; ++i) {
       const AreaRecord& area = run.AreaList[i];
-      if (area.marked != 0) EraseBase(run, AreaPath(area.line));
+      if (area.marked != 0) EraseAreaBase(run, AreaPath(area.line));
     }
   }
-  RemoveMarked(run, list);
+  list.ListCount = static_cast<uint16_t>(RemoveMarkedAreas(run, list.ListCount));
   if (list.CursorIndex > list.ListCount) {
     list.TopIndex -= std::min(list.TopIndex - 1, list.CursorIndex - list.ListCount);
     list.CursorIndex = list.ListCount;

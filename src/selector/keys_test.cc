@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "echoarea/message_base.h"
 #include "platform/console.h"
-#include "run/prompt.h"
+#include "run/limits.h"
 #include "selector/selector_testing.h"
 
 namespace zelvane {
@@ -137,43 +138,6 @@ TEST(SelectorKeys, TheListIsRedrawnBeforeEveryKeyAndLeftPlain) {
   EXPECT_FALSE(AnyHighlight(t.screen()));
   EXPECT_EQ(t.screen().text_color(), kWhite);
   EXPECT_EQ(t.screen().background(), kBlack);
-}
-
-// ----------------------------------------------------- beep and question
-
-TEST(SelectorBeep, SoundsTwoThousandHertzForHalfASecond) {
-  SelectorNode t;
-  Beep(t.run);
-  ASSERT_EQ(t.console.tones().size(), 1u);
-  EXPECT_EQ(t.console.tones()[0].hertz, 2000);
-  EXPECT_EQ(t.console.tones()[0].start_ms, 0);
-  EXPECT_EQ(t.console.tones()[0].stop_ms, 500);
-  EXPECT_EQ(t.console.now_ms(), 500);
-}
-
-TEST(SelectorQuestion, WaitsForYOrNInEitherCase) {
-  struct AskCase {
-    std::vector<KeyPress> keys;
-    bool answer;
-  };
-  const AskCase cases[] = {
-      {{Typed('y')}, true},
-      {{Typed('Y')}, true},
-      {{Typed('n')}, false},
-      {{Typed('N')}, false},
-      {{Typed('x'), kDown, Typed('\r'), Typed('1'), Typed('y')}, true},
-      // Neither half of an extended key is an answer, whatever its scan code.
-      {{Ext(21), Ext(49), Typed('n')}, false},
-  };
-  for (const AskCase& c : cases) {
-    SelectorNode t;
-    Queue(t.console, c.keys);
-    t.console.Key(kEsc);
-    EXPECT_EQ(AskYesNo(t.run), c.answer);
-    EXPECT_EQ(t.console.keys_left(), 1u);
-    EXPECT_EQ(t.console.transcript(), "");
-    EXPECT_TRUE(t.console.tones().empty());
-  }
 }
 
 // ------------------------------------------------------------ deletion
@@ -323,7 +287,7 @@ TEST_F(SelectorDelete, EachEraseShowsItsAreaOnRowTwentyFive) {
 }
 
 TEST_F(SelectorDelete, AFailedOrMissingEraseStopsNoOtherErase) {
-  t.node.files.FailOn(FileOp::kErase, 1, "A002.sqd");
+  t.node.faults.FailOn(FileOp::kErase, 1, "A002.sqd");
   std::filesystem::remove(t.node.dir / File(3, "sqp"));
   ListState list = t.List(1, 1);
   Mark({2, 3}, list);
@@ -374,7 +338,7 @@ TEST_F(SelectorDelete, DebugModeErasesNoFile) {
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
   EXPECT_EQ(Count("Deleting"), 0u);
-  EXPECT_EQ(t.node.files.operations(), 0);
+  EXPECT_EQ(t.node.faults.operations(), 0);
   EXPECT_EQ(t.console.now_ms(), 1);
   EXPECT_EQ(t.run.DeletedLines.size(), 2u);
 }
@@ -389,7 +353,7 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   EXPECT_EQ(list.ListCount, 5);
   for (const char* ext : BaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
-  EXPECT_EQ(t.node.files.operations(), 0);
+  EXPECT_EQ(t.node.faults.operations(), 0);
 }
 
 struct CursorCase {

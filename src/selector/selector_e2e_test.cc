@@ -5,12 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "echoarea/message_base.h"
 #include "testing/fixture.h"
 #include "testing/tmux.h"
 
@@ -61,11 +60,7 @@ class TmuxSelector : public ::testing::Test {
   }
   // Polls until row `row` (1-based) reads `text`.
   static bool WaitForRow(const Tmux& tmux, int row, const std::string& text) {
-    for (int tries = 0; tries < 400; ++tries) {
-      if (tmux.Lines()[row - 1] == text) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
+    return PollUntil([&] { return tmux.Lines()[row - 1] == text; });
   }
   // The rows drawn on a light grey background: the highlighted tag's.
   static std::vector<int> HighlightedRows(const Tmux& tmux) {

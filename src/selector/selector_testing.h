@@ -12,11 +12,11 @@
 
 #include "platform/cell_screen.h"
 #include "platform/console.h"
-#include "platform/scripted_console.h"
 #include "run/run_state.h"
 #include "selector/keys.h"
 #include "selector/list_screen.h"
 #include "testing/fixture.h"
+#include "testing/scripted_console.h"
 
 namespace zelvane {
 

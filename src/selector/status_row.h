@@ -12,7 +12,7 @@ namespace zelvane {
 constexpr int kMessageCol = 5;
 constexpr int kMessageRow = 25;
 // Columns 5 to 79: a text this long leaves column 80 alone.
-constexpr int kStatusWidth = 75;
+constexpr int kMessageWidth = 75;
 
 // Clears the row from column 5; leaves text colour 15.
 void ClearStatusRow(RunState& run);

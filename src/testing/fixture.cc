@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "main/run.h"
-#include "main/startup.h"
+#include "run/startup.h"
 
 namespace zelvane {
 

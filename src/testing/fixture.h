@@ -12,8 +12,9 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/run_exit.h"
-#include "platform/scripted_console.h"
 #include "run/run_state.h"
+#include "testing/fault_script.h"
+#include "testing/scripted_console.h"
 
 namespace zelvane {
 
@@ -38,10 +39,12 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDir(const std::string& path);
 
-// A scratch node: folder, files, heap and console, ready for one run.
+// A scratch node: folder, files with their fault plan, heap and console,
+// ready for one run.
 struct Node {
   TempDir dir;
-  Files files{dir.path()};
+  FaultScript faults;
+  Files files{dir.path(), "/", &faults};
   Heap heap;
   ScriptedConsole console;
   std::ostringstream err;

@@ -49,8 +49,9 @@ std::string Trim(std::string text) {
   return text;
 }
 
-template <typename Check>
-bool PollUntil(int timeout_ms, Check check) {
+}  // namespace
+
+bool PollUntil(const std::function<bool()>& check, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!check()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -58,8 +59,6 @@ bool PollUntil(int timeout_ms, Check check) {
   }
   return true;
 }
-
-}  // namespace
 
 bool Tmux::Available() {
   bool ok = false;
@@ -137,13 +136,13 @@ std::string Tmux::Screen(bool colours) const {
 }
 
 bool Tmux::WaitFor(const std::string& text, int timeout_ms) const {
-  return PollUntil(timeout_ms, [&] { return Screen().find(text) != std::string::npos; });
+  return PollUntil([&] { return Screen().find(text) != std::string::npos; }, timeout_ms);
 }
 
 bool Tmux::Exited() const { return access(status_file_.c_str(), F_OK) == 0; }
 
 bool Tmux::WaitForExit(int timeout_ms) const {
-  return PollUntil(timeout_ms, [&] { return Exited(); });
+  return PollUntil([&] { return Exited(); }, timeout_ms);
 }
 
 int Tmux::ExitStatus() const {

@@ -8,10 +8,14 @@
 #ifndef ZELVANE_TESTING_TMUX_H_
 #define ZELVANE_TESTING_TMUX_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace zelvane {
+
+// Asks `check` every 25 ms until it holds; false when timeout_ms ran out first.
+bool PollUntil(const std::function<bool()>& check, int timeout_ms = 10000);
 
 class Tmux {
  public:

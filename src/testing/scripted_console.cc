@@ -1,4 +1,4 @@
-#include "platform/scripted_console.h"
+#include "testing/scripted_console.h"
 
 #include "platform/run_exit.h"
 

@@ -1,6 +1,6 @@
 // The Drives setting: DOS drive letters and the folders that stand for them.
-#ifndef ZELVANE_MAIN_DRIVES_H_
-#define ZELVANE_MAIN_DRIVES_H_
+#ifndef ZELVANE_RUN_DRIVES_H_
+#define ZELVANE_RUN_DRIVES_H_
 
 #include <string>
 #include <string_view>
@@ -19,4 +19,4 @@ bool ReadDrives(std::string_view value, std::vector<DriveFolder>* drives, std::s
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_DRIVES_H_
+#endif  // ZELVANE_RUN_DRIVES_H_

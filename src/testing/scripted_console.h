@@ -2,8 +2,8 @@
 // a record of tones. Reading from an empty key queue is a console failure.
 // Keys arrive at times on the virtual clock: all at once, unless Pause puts
 // time between them.
-#ifndef ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_
-#define ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_
+#ifndef ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
+#define ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
 
 #include <cstdint>
 #include <deque>
@@ -86,4 +86,4 @@ class ScriptedConsole : public Console {
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_PLATFORM_SCRIPTED_CONSOLE_H_
+#endif  // ZELVANE_TESTING_SCRIPTED_CONSOLE_H_

@@ -1,7 +1,7 @@
 // Start-up: banner, switch letters, the settings of zelvane.ctl and the choice
 // of the areas file.
-#ifndef ZELVANE_MAIN_STARTUP_H_
-#define ZELVANE_MAIN_STARTUP_H_
+#ifndef ZELVANE_RUN_STARTUP_H_
+#define ZELVANE_RUN_STARTUP_H_
 
 #include <string>
 #include <string_view>
@@ -24,4 +24,4 @@ uint8_t PathFirstCharsFrom(std::string_view value);
 
 }  // namespace zelvane
 
-#endif  // ZELVANE_MAIN_STARTUP_H_
+#endif  // ZELVANE_RUN_STARTUP_H_

@@ -1,4 +1,4 @@
-#include "main/drives.h"
+#include "run/drives.h"
 
 #include <gtest/gtest.h>
 

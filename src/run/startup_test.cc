@@ -1,4 +1,4 @@
-#include "main/startup.h"
+#include "run/startup.h"
 
 #include <gtest/gtest.h>
 

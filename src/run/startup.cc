@@ -1,8 +1,9 @@
-#include "main/startup.h"
+#include "run/startup.h"
 
-#include "main/drives.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "run/banner.h"
+#include "run/drives.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "text/upper.h"
@@ -77,24 +78,27 @@ void MapDrives(RunState& run) {
   for (const DriveFolder& d : drives) run.files.MapDrive(d.letter, d.folder);
 }
 
+// Reads a control file into `table`; when that fails, writes the reader's
+// message and ends the run. `afterRead` is written first, whatever the result.
+void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::string& name,
+                          const char* afterRead = nullptr) {
+  run.LastReadResult = ReadKeywordFile(table, name, run.files);
+  if (afterRead != nullptr) run.console.WriteLine(afterRead);
+  if (run.LastReadResult == kReadOk) return;
+  run.console.WriteLine(ReadResultText[run.LastReadResult]);
+  EndRun(run);
+}
+
 void ChooseAreasFile(RunState& run) {
   Console& console = run.console;
   if (run.ParTossFlag == 1) {
     std::string cfg = run.Setting(kSettingParTossCfg);
     console.Write("Reading " + cfg + "... ");
-    run.LastReadResult = ReadKeywordFile(run.AreaFileTable, cfg, run.files);
-    if (run.LastReadResult != kReadOk) {
-      console.WriteLine(ReadResultText[run.LastReadResult]);
-      EndRun(run);
-    }
+    ReadControlFileOrEnd(run, run.AreaFileTable, cfg);
     console.WriteLine("Done.");
     SetKeywordValue(run.SettingsTable, kSettingSquish, GetKeywordValue(run.AreaFileTable, 1));
   } else {
-    run.LastReadResult = ReadKeywordFile(run.AreaFileTable, kControlFile, run.files);
-    if (run.LastReadResult != kReadOk) {
-      console.WriteLine(ReadResultText[run.LastReadResult]);
-      EndRun(run);
-    }
+    ReadControlFileOrEnd(run, run.AreaFileTable, kControlFile);
     std::string areaFile = GetKeywordValue(run.AreaFileTable, 1);
     if (!areaFile.empty()) SetKeywordValue(run.SettingsTable, kSettingSquish, areaFile);
   }
@@ -157,17 +161,13 @@ void StartUp(RunState& run, const std::vector<std::string>& args) {
   run.DebugBase = 0;
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
-  console.WriteLine(kStartBanner);
+  console.WriteLine(StartBanner());
   ReadSwitches(run, args);
   run.RunMode = run.DebugBase;
   CreateSettingsTables(run);
   console.Write(std::string("Reading ") + kControlFile + "... ");
-  run.LastReadResult = ReadKeywordFile(run.SettingsTable, kControlFile, run.files);
-  console.WriteLine("Done.");
-  if (run.LastReadResult != kReadOk) {
-    console.WriteLine(ReadResultText[run.LastReadResult]);
-    EndRun(run);
-  }
+  // "Done." stands even before the message of a control file that could not be read.
+  ReadControlFileOrEnd(run, run.SettingsTable, kControlFile, "Done.");
   NormaliseSettings(run);
   MapDrives(run);
   ChooseAreasFile(run);

@@ -1,0 +1,50 @@
+// A fault plan for tests: fails chosen file operations once each, counts
+// every operation and can record them in order.
+#ifndef ZELVANE_TESTING_FAULT_SCRIPT_H_
+#define ZELVANE_TESTING_FAULT_SCRIPT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fault_plan.h"
+
+namespace zelvane {
+
+// One file operation as the plan saw it: its kind and the DOS path asked for.
+struct FileOperation {
+  FileOp op;
+  std::string path;
+};
+
+class FaultScript : public FaultPlan {
+ public:
+  // The nth call from now of `op` whose DOS path contains `path_part` fails, once.
+  void FailOn(FileOp op, int nth = 1, std::string path_part = "");
+  // The nth file operation from now, of any kind, fails, once.
+  void FailNthOperation(long nth) { fail_at_operation_ = operations_ + nth; }
+  // File operations asked about so far (each counted whether or not it failed).
+  long operations() const { return operations_; }
+  // From now on every operation is also recorded, in order, so that a test can
+  // fail each one in turn and know what it failed.
+  void RecordOperations() { recording_ = true; }
+  const std::vector<FileOperation>& recorded() const { return recorded_; }
+
+  bool Fails(FileOp op, std::string_view dos_path) override;
+
+ private:
+  struct Fault {
+    FileOp op;
+    int countdown;
+    std::string path_part;
+  };
+  std::vector<Fault> faults_;
+  long fail_at_operation_ = 0;
+  long operations_ = 0;
+  bool recording_ = false;
+  std::vector<FileOperation> recorded_;
+};
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_TESTING_FAULT_SCRIPT_H_
