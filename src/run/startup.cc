@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "run/banner.h"
+#include "run/drives.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "text/upper.h"
@@ -21,7 +23,8 @@ struct SettingDef {
 const SettingDef kSettings[] = {
     {"Squish ", 255, ""},     {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"},
     {"MarkDown ", 3, "Yes"},  {"Echo ", 255, ""},           {"ParToss ", 3, "No"},
-    {"ParTossCFG ", 255, ""},
+    {"ParTossCFG ", 255, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
+    {"Drives ", 255, ""},
 };
 
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
@@ -62,6 +65,19 @@ void NormaliseSettings(RunState& run) {
   while (!echo.empty() && echo.back() == '\\') echo.pop_back();
   SetKeywordValue(run.SettingsTable, kSettingEcho, echo);
   run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), 0);
+  run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), 0);
+  run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), 0);
+}
+
+// Before any other file is opened, so that every path may name a drive.
+void MapDrives(RunState& run) {
+  std::vector<DriveFolder> drives;
+  std::string bad;
+  if (!ReadDrives(run.Setting(kSettingDrives), &drives, &bad)) {
+    ReportFatalAbout(run, kFatalBadDrive, bad);
+    EndRun(run);
+  }
+  for (const DriveFolder& d : drives) run.files.MapDrive(d.letter, d.folder);
 }
 
 // Reads a control file into `table`; when that fails, writes the reader's
@@ -158,6 +174,7 @@ void StartUp(RunState& run, const std::vector<std::string>& args) {
   // "Done." stands even before the message of a control file that could not be read.
   ReadControlFileOrEnd(run, run.SettingsTable, kControlFile, "Done.");
   NormaliseSettings(run);
+  MapDrives(run);
   ChooseAreasFile(run);
 }
 

@@ -137,6 +137,34 @@ TEST(StartUp, SwitchLetters) {
   }
 }
 
+TEST(StartUp, ListScreenAdditionsAreOffUnlessTurnedOn) {
+  struct Case {
+    std::vector<std::string> lines;
+    uint8_t quickFind, areaInfo;
+    std::string drives;
+  };
+  const Case cases[] = {
+      {{}, 0, 0, ""},
+      {{"QuickFind Yes", "AreaInfo yes"}, 1, 1, ""},
+      {{"QuickFind No", "AreaInfo maybe"}, 0, 0, ""},
+      // Matched as written and followed by a blank.
+      {{"quickfind Yes", "AREAINFO Yes", "QuickFindYes", "AreaInfo"}, 0, 0, ""},
+      {{"QuickFind Yesterday", "AreaInfo YES"}, 1, 1, ""},
+      {{"Drives C=/srv/fido/c D=/mnt/d"}, 0, 0, "C=/srv/fido/c D=/mnt/d"},
+      {{"drives C=/srv/fido/c"}, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> ctl = c.lines;
+    ctl.emplace_back("Squish areas.cfg");
+    SCOPED_TRACE(ctl.front());
+    StartedRun s(ctl);
+    EXPECT_EQ(s.run.QuickFindFlag, c.quickFind);
+    EXPECT_EQ(s.run.AreaInfoFlag, c.areaInfo);
+    EXPECT_EQ(s.run.Setting(kSettingDrives), c.drives);
+    EXPECT_EQ(s.run.AreasPath(), "areas.cfg");
+  }
+}
+
 TEST(StartUp, AreaFileInTheControlFileReplacesSquish) {
   StartedRun s({"Squish c:\\squish\\squish.cfg", "areafile c:\\areas.cfg"});
   EXPECT_EQ(s.run.AreasPath(), "c:\\areas.cfg");
