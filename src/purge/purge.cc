@@ -146,7 +146,9 @@ void PurgeDeadBases(RunState& run) {
       bool dead = !Referred(run, reader, base);
       if (dead && run.debug()) dead = ConfirmErase(run, base);
       if (!dead) continue;
-      EraseBase(run.files, echo + "\\" + base, nullptr, runFiles);
+      path = echo + "\\";
+      path += base;
+      EraseBase(run.files, path, nullptr, runFiles);
       ++purgeCount;
     }
   }
