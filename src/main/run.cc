@@ -23,6 +23,20 @@ const char* const kUsage[] = {
     "The letters count in either case, anywhere in the first parameter.",
     "  --help     this text",
     "  --version  the version",
+    "",
+    "For scripts (no terminal needed; data on standard output, messages on",
+    "standard error; exit status 0 done, 1 a tag not found, 2 bad usage,",
+    "3 a file could not be read or written):",
+    "  zelvane --list                    every area, in the list's order:",
+    "                                    tag, path, address and status, tab-separated",
+    "  zelvane --dead                    the message-base files the purge would erase",
+    "  zelvane --delete TAG... [--dry-run]",
+    "                                    deletes these areas as the list screen does",
+    "                                    (backup, rewrite, then their base files) and",
+    "                                    prints each file erased; any tag missing:",
+    "                                    nothing changes; --dry-run changes nothing",
+    "From cron, for example:",
+    "  0 4 * * *  cd /fido && zelvane --dead > dead-bases.txt",
 };
 
 bool IsHelp(const std::string& arg) {

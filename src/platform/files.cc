@@ -182,6 +182,12 @@ bool Files::Exists(std::string_view dos_path) const {
   return LStat(MapPath(dos_path), &st);
 }
 
+bool Files::IsFile(std::string_view dos_path) const {
+  if (NamesNoFile(dos_path)) return false;
+  struct stat st;
+  return LStat(MapPath(dos_path), &st) && !S_ISDIR(st.st_mode);
+}
+
 bool Files::SameFile(std::string_view a, std::string_view b) const {
   std::string pa = MapPath(a);
   std::string pb = MapPath(b);

@@ -43,6 +43,8 @@ class Files {
   // (and owner, where allowed). False when `to` was left as it was.
   bool Replace(std::string_view from, std::string_view to);
   bool Exists(std::string_view dos_path) const;
+  // True when the name reaches something Erase would take: any entry but a folder.
+  bool IsFile(std::string_view dos_path) const;
   // True when both names reach one file (or would, once created).
   bool SameFile(std::string_view a, std::string_view b) const;
   // Every entry name of a directory but "." and ".."; false when it cannot be read.

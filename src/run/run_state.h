@@ -58,6 +58,8 @@ struct RunState {
   KeywordTableRef SettingsTable;
   KeywordTableRef AreaFileTable;
   uint8_t LastReadResult = kReadOk;
+  // The FatalCode reported last; 0 while none was.
+  uint8_t LastFatal = 0;
   uint8_t PathFirstChars = 12;
   uint8_t MarkDownFlag = 1;
   uint8_t ParTossFlag = 0;
