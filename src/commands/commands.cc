@@ -256,7 +256,7 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
         if (run.files.Erase(file.name)) {
           out << file.found << '\n';
         } else {
-          err << kName << "cannot erase " << file.found << '\n';
+          err << kName << "cannot erase " << file.found << SystemReason(run.files) << '\n';
           status = kCommandFileFailed;
         }
       }

@@ -1,54 +1,58 @@
 #include "commands/failure.h"
 
+#include <cstring>
+
 #include "areas/areas_file.h"
+#include "platform/files.h"
 #include "run/fatal.h"
 
 namespace zelvane {
 namespace {
 
-std::string About(const std::string& what, const std::string& file) {
-  return "cannot " + what + " " + file;
+// "cannot <what> <file>", and the system's reason for the failure.
+std::string Cannot(const RunState& run, const std::string& what, const std::string& file) {
+  return "cannot " + what + " " + file + SystemReason(run.files);
 }
 
 std::string FatalText(const RunState& run) {
-  const std::string path = run.AreasPath();
+  const std::string& path = run.FailedFile;
   switch (run.LastFatal) {
     case kFatalNoAreasFile:
       if (path.empty()) return "no areas file named (Squish or AreaFile in zelvane.ctl)";
-      return About("open", path);
+      return Cannot(run, "open", path);
     case kFatalBackupCreate:
-      return About("create", DerivedName(path, "bak"));
+      return Cannot(run, "create", DerivedName(path, "bak"));
     case kFatalBackupWrite:
-      return About("write", DerivedName(path, "bak"));
+      return Cannot(run, "write", DerivedName(path, "bak"));
     case kFatalTempWrite:
-      return About("write", DerivedName(path, "tmp"));
+      return Cannot(run, "write", DerivedName(path, "tmp"));
     case kFatalRename:
-      return About("replace " + path + " with", DerivedName(path, "tmp"));
+      return Cannot(run, "replace " + path + " with", DerivedName(path, "tmp"));
     case kFatalPurgeOpen:
-      return About("open", path);
-    case kFatalReadAreas:
-    case kFatalPurgeRead:
+      return Cannot(run, "open", path);
     default:
-      return About("read", path);
+      return Cannot(run, "read", path);
   }
 }
 
-// Which control file the failed read was: the ParToss configuration once the
-// settings have switched it on, zelvane.ctl before and otherwise.
 std::string ReadText(const RunState& run) {
-  std::string file = run.ParTossFlag == 1 ? run.Setting(kSettingParTossCfg) : kControlFile;
+  const std::string& file = run.FailedFile;
   if (file.empty()) return "no ParToss configuration named (ParTossCFG in zelvane.ctl)";
   switch (run.LastReadResult) {
-    case kReadCannotOpen:
-      return About("open", file);
     case kReadNoTable:
-      return About("read", file) + ": out of memory";
+      return "cannot read " + file + ": out of memory";
+    case kReadCannotOpen:
+      return Cannot(run, "open", file);
     default:
-      return About("read", file);
+      return Cannot(run, "read", file);
   }
 }
 
 }  // namespace
+
+std::string SystemReason(const Files& files) {
+  return files.error() == 0 ? "" : std::string(": ") + std::strerror(files.error());
+}
 
 std::string FailureText(const RunState& run) {
   if (run.LastFatal != 0) return FatalText(run);

@@ -14,7 +14,7 @@ namespace zelvane {
 namespace {
 
 const char* const kUsage[] = {
-    "Usage: zelvane [letters]",
+    "Usage: zelvane [letters] | --list | --dead | --delete TAG... [--dry-run]",
     "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
     "and their message bases, and rewrites the file (the old one is kept as bak).",
     "Reads zelvane.ctl in the current folder.",
@@ -23,20 +23,19 @@ const char* const kUsage[] = {
     "The letters count in either case, anywhere in the first parameter.",
     "  --help     this text",
     "  --version  the version",
-    "",
-    "For scripts (no terminal needed; data on standard output, messages on",
+    "For scripts, without a terminal (data on standard output, messages on",
     "standard error; exit status 0 done, 1 a tag not found, 2 bad usage,",
     "3 a file could not be read or written):",
-    "  zelvane --list                    every area, in the list's order:",
-    "                                    tag, path, address and status, tab-separated",
-    "  zelvane --dead                    the message-base files the purge would erase",
-    "  zelvane --delete TAG... [--dry-run]",
-    "                                    deletes these areas as the list screen does",
-    "                                    (backup, rewrite, then their base files) and",
-    "                                    prints each file erased; any tag missing:",
-    "                                    nothing changes; --dry-run changes nothing",
+    "  --list           every area in the list's order: tag, path, address and",
+    "                   status, separated by tabs",
+    "  --dead           the message-base files the purge would erase",
+    "  --delete TAG...  deletes these areas (backup, rewrite, then their base",
+    "                   files) and prints each file erased; a tag not found",
+    "                   changes nothing; --dry-run prints and changes nothing",
     "From cron, for example:",
-    "  0 4 * * *  cd /fido && zelvane --dead > dead-bases.txt",
+    "  0 4 * * * cd /fido && zelvane --list | cut -f1 > tags.txt",
+    "  0 5 * * * cd /fido && zelvane --dead > dead-bases.txt",
+    "  0 6 * * * cd /fido && zelvane --delete OLD.ECHO >> erased.txt",
 };
 
 bool IsHelp(const std::string& arg) {

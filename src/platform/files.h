@@ -33,7 +33,17 @@ class Files {
 
   // Every file primitive asks this first; true when the fault plan fails it.
   bool Faulted(FileOp op, std::string_view dos_path) const {
-    return faults_ != nullptr && faults_->Fails(op, dos_path);
+    if (faults_ == nullptr || !faults_->Fails(op, dos_path)) return false;
+    error_ = 0;
+    return true;
+  }
+  // The system's reason (an errno value) for the last operation that failed;
+  // 0 when it gave none (a fault of the plan, a file of the wrong kind).
+  int error() const { return error_; }
+  // For the primitives: keeps the reason of a failure and returns false.
+  bool Failed(int error) const {
+    error_ = error;
+    return false;
   }
 
   // Erases one file (not a directory); false when nothing was erased.
@@ -67,6 +77,7 @@ class Files {
   std::string work_dir_;
   std::string root_dir_;
   FaultPlan* faults_;
+  mutable int error_ = 0;
   mutable std::map<std::string, FoldedDir> folded_;
 };
 
@@ -113,6 +124,7 @@ class TextReader {
   size_t end_ = 0;
   bool open_ = false;
   bool read_error_ = false;
+  int read_errno_ = 0;
   bool saw_line_end_ = false;
   bool keep_storage_ = false;
   LineEnd line_end_ = LineEnd::kCrLf;

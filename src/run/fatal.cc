@@ -30,6 +30,7 @@ std::string FatalMessage(uint8_t code, const std::string& path) {
 
 void ReportFatal(RunState& run, uint8_t code) {
   run.LastFatal = code;
+  run.FailedFile = run.AreasPath();
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
   run.console.WriteLine(FatalMessage(code, run.AreasPath()));
