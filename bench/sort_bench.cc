@@ -36,8 +36,7 @@ std::vector<std::string> NodeLines(size_t count, bool descending) {
 void ReferenceSort(std::vector<AreaRecord>& areas) {
   for (size_t i = 0; i + 1 < areas.size(); ++i) {
     for (size_t j = i + 1; j < areas.size(); ++j) {
-      if (AreaTag(areas[j].line) < AreaTag(areas[i].line))
-        SwapStrings(areas[i].line, areas[j].line);
+      if (AreaTag(areas[j].line) < AreaTag(areas[i].line)) std::swap(areas[i].line, areas[j].line);
     }
   }
 }

@@ -1,7 +1,6 @@
 #include "commands/commands.h"
 
 #include <set>
-#include <utility>
 
 #include "areas/areas_file.h"
 #include "areas/loader.h"
@@ -13,7 +12,7 @@
 #include "platform/heap.h"
 #include "platform/run_exit.h"
 #include "purge/purge.h"
-#include "run/ending.h"
+#include "run/area_list.h"
 #include "run/startup.h"
 #include "text/upper.h"
 
@@ -132,13 +131,22 @@ struct FoundFile {
   std::string found;
 };
 
-// Adds the files of `base` that are there and not yet in *seen.
-void AddFilesOfBase(Files& files, const std::string& base, std::set<std::string>* seen,
-                    std::vector<FoundFile>* found) {
+// A file's path as found on disk, without the "." folders a DOS path may
+// hold ("." and "\\" as the Echo folder).
+std::string OnDisk(const Files& files, const std::string& name) {
+  std::string path = files.MapPath(name);
+  for (size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
+  return path;
+}
+
+// Adds the files of `base` that are there, are none of the `spared` and are
+// not yet in *seen.
+void AddFilesOfBase(Files& files, const std::string& base, const std::vector<FileId>& spared,
+                    std::set<std::string>* seen, std::vector<FoundFile>* found) {
   for (const char* ext : BaseExtensions) {
     std::string name = BaseFile(base, ext);
-    if (!files.IsFile(name)) continue;
-    std::string path = files.MapPath(name);
+    if (!files.IsFile(name) || IsAmong(spared, files, name)) continue;
+    std::string path = OnDisk(files, name);
     if (seen->insert(path).second) found->push_back(FoundFile{name, path});
   }
 }
@@ -147,11 +155,12 @@ void AddFilesOfBase(Files& files, const std::string& base, std::set<std::string>
 struct ListDeadFiles : DeadBaseAction {
   ListDeadFiles(Files& f, std::ostream& o) : files(f), out(o) {}
   bool StillThere(const std::string& path) override {
-    return files.Exists(path) && listed.count(files.MapPath(path)) == 0;
+    return files.Exists(path) && listed.count(OnDisk(files, path)) == 0;
   }
-  void Take(const std::string&, const std::string& base) override {
+  void Take(const std::string&, const std::string& base,
+            const std::vector<FileId>& spared) override {
     std::vector<FoundFile> found;
-    AddFilesOfBase(files, base, &listed, &found);
+    AddFilesOfBase(files, base, spared, &listed, &found);
     for (const FoundFile& file : found) out << file.found << '\n';
   }
 
@@ -198,17 +207,10 @@ std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>&
 // list order.
 std::vector<std::string> TakeMarked(RunState& run) {
   std::vector<std::string> bases;
-  std::vector<AreaRecord> kept;
-  for (AreaRecord& area : run.AreaList) {
-    if (area.marked == 0) {
-      kept.push_back(std::move(area));
-      continue;
-    }
-    bases.push_back(AreaPath(area.line));
-    run.DeletedLines.push_back(std::move(area.line));
-    run.heap.Give(kAreaRecordBytes);
+  for (const AreaRecord& area : run.AreaList) {
+    if (area.marked != 0) bases.push_back(AreaPath(area.line));
   }
-  run.AreaList = std::move(kept);
+  RemoveMarkedAreas(run, run.AreaCount());
   return bases;
 }
 
@@ -218,7 +220,7 @@ std::vector<FoundFile> FilesOfBases(Files& files, const std::vector<std::string>
   std::set<std::string> seen;
   std::vector<FoundFile> found;
   for (const std::string& base : bases) {
-    if (!base.empty()) AddFilesOfBase(files, base, &seen, &found);
+    if (!base.empty()) AddFilesOfBase(files, base, {}, &seen, &found);
   }
   return found;
 }

@@ -11,6 +11,7 @@
 #include "echoarea/area_line.h"
 #include "platform/console.h"
 #include "purge/purge.h"
+#include "run/limits.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -214,6 +215,17 @@ TEST(CommandDead, ListsWhatThePurgeErasesAndErasesNothing) {
   }
   EXPECT_EQ(std::set<std::string>(erased.begin(), erased.end()),
             std::set<std::string>(listed.begin(), listed.end()));
+}
+
+// The run's own files are never the purge's, whatever their names.
+TEST(CommandDead, NeverListsTheRunsOwnFiles) {
+  CommandNode t;
+  t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.sql", "Echo ."}));
+  t.node.Put("AREAS.sql", CrLf({"EchoArea LIVE live"}));
+  t.node.Put("AREAS.sqd", "");
+  t.node.Put("gone.sqi", "");
+  EXPECT_EQ(t.Run({"--dead"}), kCommandDone);
+  EXPECT_EQ(Split(t.out), t.OnDisk(Lines{"AREAS.sqd", "gone.sqi"}));
 }
 
 TEST(CommandDead, NothingDeadPrintsNothing) {

@@ -7,15 +7,36 @@ namespace {
 
 constexpr size_t kAddressWidth = 14;
 
+// Squish reads a tab between two words as a blank.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // Index of the next blank from pos, or the end.
 size_t SkipWord(std::string_view line, size_t pos) {
-  while (pos < line.size() && line[pos] != ' ') ++pos;
+  while (pos < line.size() && !IsBlank(line[pos])) ++pos;
   return pos;
 }
 
 size_t SkipBlanks(std::string_view line, size_t pos) {
-  while (pos < line.size() && line[pos] == ' ') ++pos;
+  while (pos < line.size() && IsBlank(line[pos])) ++pos;
   return pos;
+}
+
+// Index of the first blank that a minus and `letter` follow, from pos on;
+// npos when there is none.
+size_t FindOption(std::string_view line, char letter, size_t pos = 0) {
+  for (; pos + 2 < line.size(); ++pos) {
+    if (IsBlank(line[pos]) && line[pos + 1] == '-' && line[pos + 2] == letter) return pos;
+  }
+  return std::string_view::npos;
+}
+
+// The option -0 with a blank before and after it, anywhere in the line.
+bool PassesThrough(std::string_view line) {
+  for (size_t at = FindOption(line, '0'); at != std::string_view::npos;
+       at = FindOption(line, '0', at + 1)) {
+    if (at + 3 < line.size() && IsBlank(line[at + 3])) return true;
+  }
+  return false;
 }
 
 // Start and end of the second and third words; false when there is no second.
@@ -60,7 +81,7 @@ std::string AreaPath(std::string_view line) { return std::string(AreaPathView(li
 
 std::string AreaAddress(std::string_view line) {
   std::string address;
-  size_t at = line.find(" -p");
+  size_t at = FindOption(line, 'p');
   if (at != std::string_view::npos) {
     size_t start = at + 3;
     address = std::string(line.substr(start, SkipWord(line, start) - start));
@@ -70,7 +91,7 @@ std::string AreaAddress(std::string_view line) {
 }
 
 std::string AreaStatus(std::string_view line, Console& console) {
-  if (line.find(" -0 ") == std::string_view::npos) return "Here";
+  if (!PassesThrough(line)) return "Here";
   console.SetTextColor(kYellow);
   return "Pass";
 }

@@ -1,5 +1,5 @@
 // The fields of one EchoArea line: tag, message-base path, the address column
-// and the status column of the list. A blank is character 32 only.
+// and the status column of the list. A blank is a space or a tab.
 #ifndef ZELVANE_ECHOAREA_AREA_LINE_H_
 #define ZELVANE_ECHOAREA_AREA_LINE_H_
 

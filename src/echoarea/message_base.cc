@@ -13,10 +13,13 @@ std::string BaseFile(const std::string& base, const char* ext) {
   return path;
 }
 
-void EraseBase(Files& files, const std::string& base, const std::function<void()>& beforeEach) {
+void EraseBase(Files& files, const std::string& base, const std::function<void()>& beforeEach,
+               const std::vector<FileId>& spared) {
   for (const char* ext : BaseExtensions) {
     if (beforeEach) beforeEach();
-    if (!base.empty()) files.Erase(BaseFile(base, ext));
+    if (base.empty()) continue;
+    std::string path = BaseFile(base, ext);
+    if (!IsAmong(spared, files, path)) files.Erase(path);
   }
 }
 

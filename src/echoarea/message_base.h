@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/file_id.h"
 
 namespace zelvane {
 
@@ -19,8 +22,10 @@ std::string BaseFile(const std::string& base, const char* ext);
 // Erases base + "." + each extension in turn, ignoring every failure (a
 // missing file, a read-only one, a folder). `beforeEach`, when given, runs
 // before each of the six. An empty base names no base, and nothing is erased.
+// A name that reaches one of the `spared` files is passed over.
 void EraseBase(Files& files, const std::string& base,
-               const std::function<void()>& beforeEach = nullptr);
+               const std::function<void()>& beforeEach = nullptr,
+               const std::vector<FileId>& spared = {});
 
 }  // namespace zelvane
 

@@ -19,6 +19,7 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "testing/scripted_console.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -227,6 +228,15 @@ void CheckReadLines(const std::vector<std::string>& got, const Lines& expected, 
 
 // --- area line ---
 
+// The line as the field rules see it: a tab is a blank.
+std::string TabsAsBlanks(std::string_view line) {
+  std::string spaced(line);
+  for (char& c : spaced) {
+    if (c == '\t') c = ' ';
+  }
+  return spaced;
+}
+
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   size_t pos = 0;
@@ -247,16 +257,18 @@ bool Inside(std::string_view part, std::string_view whole) {
 void CheckSplit(std::string_view line) {
   // A line that starts with a blank has an empty first word, so the tag is
   // the first word found; otherwise the second.
-  std::vector<std::string_view> words = Words(line);
-  size_t tag_at = !line.empty() && line[0] == ' ' ? 0 : 1;
+  const std::string spaced = TabsAsBlanks(line);
+  std::vector<std::string_view> words = Words(spaced);
+  size_t tag_at = !spaced.empty() && spaced[0] == ' ' ? 0 : 1;
   std::string tag = words.size() > tag_at ? std::string(words[tag_at]) : "";
   std::string path = words.size() > tag_at + 1 ? std::string(words[tag_at + 1]) : "";
 
   AreaFields fields = SplitAreaLine(line);
   Require(fields.ok == !fields.tag.empty(), "tag empty although the split worked, or the reverse");
   Require(fields.ok || fields.path.empty(), "a path from a failed split");
-  Require(fields.tag.find(' ') == std::string::npos, "tag " + Shown(fields.tag) + " holds a blank");
-  Require(fields.path.find(' ') == std::string::npos,
+  Require(fields.tag.find_first_of(" \t") == std::string::npos,
+          "tag " + Shown(fields.tag) + " holds a blank");
+  Require(fields.path.find_first_of(" \t") == std::string::npos,
           "path " + Shown(fields.path) + " holds a blank");
   Require(fields.tag == tag, "tag " + Shown(fields.tag) + ", expected " + Shown(tag));
   Require(fields.path == path, "path " + Shown(fields.path) + ", expected " + Shown(path));
@@ -274,9 +286,10 @@ void CheckAddress(std::string_view line) {
   std::string address = AreaAddress(line);
   Require(address.size() >= 14, "address column shorter than 14");
   std::string word;
-  size_t at = line.find(" -p");
+  const std::string spaced = TabsAsBlanks(line);
+  size_t at = spaced.find(" -p");
   if (at != std::string_view::npos) {
-    std::string_view rest = line.substr(at + 3);
+    std::string_view rest = std::string_view(spaced).substr(at + 3);
     word = std::string(rest.substr(0, rest.find(' ')));
   }
   std::string expected = word;
@@ -288,7 +301,7 @@ void CheckStatus(std::string_view line) {
   ScriptedConsole console;
   console.SetTextColor(kWhite);
   std::string status = AreaStatus(line, console);
-  bool pass = line.find(" -0 ") != std::string_view::npos;
+  bool pass = TabsAsBlanks(line).find(" -0 ") != std::string::npos;
   Require(status == (pass ? "Pass" : "Here"), "status " + Shown(status));
   Require(console.screen().text_color() == (pass ? kYellow : kWhite),
           "status colour " + std::to_string(console.screen().text_color()));

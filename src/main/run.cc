@@ -1,10 +1,14 @@
 #include "main/run.h"
 
+#include <exception>
+#include <new>
+
 #include "areas/areas_file.h"
 #include "areas/loader.h"
 #include "platform/console.h"
 #include "platform/run_exit.h"
 #include "purge/purge.h"
+#include "run/banner.h"
 #include "run/ending.h"
 #include "run/run_state.h"
 #include "run/startup.h"
@@ -42,14 +46,37 @@ bool IsHelp(const std::string& arg) {
   return arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?";
 }
 
-void Phases(RunState& run, const std::vector<std::string>& args) {
+// `*phase` names the phase under way, for a failure that nothing handles.
+void Phases(RunState& run, const std::vector<std::string>& args, const char** phase) {
+  *phase = "StartUp";
   StartUp(run, args);
+  *phase = "BackupAreasFile";
   BackupAreasFile(run);
+  *phase = "LoadAreas";
   LoadAreas(run);
+  *phase = "SelectAreas";
   SelectAreas(run);
+  *phase = "RewriteAreasFile";
   RewriteAreasFile(run);
+  *phase = "PurgeDeadBases";
   if (run.PurgeSwitch == 1) PurgeDeadBases(run);
+  *phase = "NormalEnd";
   NormalEnd(run);
+}
+
+// The screen as a shell expects it back: the normal screen, the cursor shown,
+// light grey on black.
+void RestoreConsole(Console& console) {
+  console.EndFullScreen();
+  console.ShowCursor();
+  console.SetTextColor(kLightGrey);
+  console.SetBackground(kBlack);
+}
+
+int Unhandled(Console& console, std::ostream& err, int code, const char* phase) {
+  RestoreConsole(console);
+  err << RuntimeErrorText(code, phase) << std::endl;
+  return code;
 }
 
 }  // namespace
@@ -61,15 +88,21 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
     return 0;
   }
   if (!args.empty() && args[0] == "--version") {
-    console.WriteLine(std::string("Zelvane ") + kVersion);
+    console.WriteLine(VersionLine());
     return 0;
   }
   RunState run(console, files, heap);
+  const char* phase = "StartUp";
   try {
-    Phases(run, args);
+    Phases(run, args, &phase);
   } catch (const RunExit& exit) {
     if (!exit.message.empty()) err << exit.message << std::endl;
     return exit.code;
+  } catch (const std::bad_alloc&) {
+    // Unwinding has given back what the failed allocation wanted.
+    return Unhandled(console, err, kErrorHeapOverflow, phase);
+  } catch (...) {
+    return Unhandled(console, err, kErrorUnhandled, phase);
   }
   return 0;
 }

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
+#include "platform/fault_plan.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -202,6 +207,68 @@ TEST(Run, HelpAndVersionChangeNothing) {
     }
     EXPECT_EQ(node.console.transcript().find("Reading"), std::string::npos);
     EXPECT_FALSE(node.Has("areas.bak"));
+  }
+}
+
+// Throws where the nth `op` on `path` would go on, as memory running out (or
+// any other failure) in the middle of that step would.
+class ThrowingPlan : public FaultPlan {
+ public:
+  ThrowingPlan(FileOp op, std::string path, int nth, std::function<void()> thrower)
+      : op_(op), path_(std::move(path)), nth_(nth), throw_(std::move(thrower)) {}
+  bool Fails(FileOp op, std::string_view path) override {
+    if (op == op_ && path == path_ && --nth_ == 0) throw_();
+    return false;
+  }
+
+ private:
+  FileOp op_;
+  std::string path_;
+  int nth_;
+  std::function<void()> throw_;
+};
+
+TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
+  struct Case {
+    const char* what;
+    FileOp op;
+    std::string path;
+    int nth;
+    std::function<void()> thrower;
+    int code;
+    std::string phase;
+  };
+  auto outOfMemory = [] { throw std::bad_alloc(); };
+  auto other = [] { throw std::runtime_error("anything"); };
+  // The backup opens the areas file and reads its three lines first; the
+  // erase is the first of the deleted area's bases.
+  const Case cases[] = {
+      {"memory runs out while loading", FileOp::kOpen, "areas.cfg", 2, outOfMemory, 203,
+       "LoadAreas"},
+      {"another exception while loading", FileOp::kRead, "areas.cfg", 5, other, 217, "LoadAreas"},
+      {"memory runs out on the list", FileOp::kErase, "one.sqd", 1, outOfMemory, 203,
+       "SelectAreas"},
+  };
+  const std::string areas = CrLf({"; two areas", "EchoArea ONE one", "EchoArea TWO two"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+    node.Put("areas.cfg", areas);
+    node.console.Type(" ");
+    node.console.Extended(kScanDel);
+    node.console.Type("y\x1b");
+    ThrowingPlan plan(c.op, c.path, c.nth, c.thrower);
+    Files files(node.dir.path(), "/", &plan);
+    EXPECT_EQ(RunZelvane({}, node.console, files, node.heap, node.err), c.code);
+    EXPECT_EQ(node.err.str(), "Runtime error " + std::to_string(c.code) + " at " + c.phase + ".\n");
+    EXPECT_EQ(node.console.full_screen_entries(), c.phase == "SelectAreas" ? 1 : 0);
+    EXPECT_FALSE(node.console.full_screen());
+    EXPECT_TRUE(node.console.screen().cursor_visible());
+    EXPECT_EQ(node.console.screen().text_color(), kLightGrey);
+    EXPECT_EQ(node.console.screen().background(), kBlack);
+    EXPECT_EQ(node.Get("areas.cfg"), areas);
+    EXPECT_FALSE(node.Has("areas.tmp"));
   }
 }
 

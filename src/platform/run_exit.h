@@ -20,10 +20,16 @@ enum RuntimeErrorCode {
   kErrorDiskWrite = 101,
   kErrorNotOpen = 103,
   kErrorConsole = 105,
+  // Memory ran out: a DOS program's heap overflow.
+  kErrorHeapOverflow = 203,
+  // Any other failure that reached the entry point unhandled.
+  kErrorUnhandled = 217,
 };
 
 // Ends the run with "Runtime error <code> at <where>." and exit code <code>.
 [[noreturn]] void RuntimeError(int code, const std::string& where);
+// "Runtime error <code> at <where>."
+std::string RuntimeErrorText(int code, const std::string& where);
 
 }  // namespace zelvane
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
@@ -10,11 +11,14 @@
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/prompt.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
 namespace {
 
+// Kept on purpose, spelling included ("founded packet", "Do you sure" below):
+// operators know these texts letter for letter.
 const char* const kAnnouncement[] = {
     "Purge mode activated. It will take a some time because of reread CFG file",
     "for each founded packet (*.sq?). You can abort it at any time by pressing",
@@ -101,9 +105,10 @@ bool ConfirmErase(RunState& run, const std::string& base) {
 struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
   bool StillThere(const std::string& path) override { return run.files.Exists(path); }
-  void Take(const std::string& name, const std::string& base) override {
+  void Take(const std::string& name, const std::string& base,
+            const std::vector<FileId>& spared) override {
     if (run.debug() && !ConfirmErase(run, name)) return;
-    EraseBase(run.files, base);
+    EraseBase(run.files, base, nullptr, spared);
     ++count;
   }
 
@@ -117,6 +122,9 @@ std::vector<std::string> SearchEntries(Files& files, const std::string& echo,
                                        std::string_view ext) {
   std::vector<std::string> names;
   std::vector<std::string> found;
+  // No Echo folder names no folder: on DOS the root of the current drive, here
+  // the whole file system's, neither of which holds the node's bases.
+  if (echo.empty()) return found;
   // A search that cannot run (no such folder) yields nothing.
   if (!files.ListDirectory(echo + "\\", &names)) return found;
   for (std::string& name : names) {
@@ -135,6 +143,7 @@ std::string BaseName(std::string_view entry) {
 
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   const std::string echo = run.Setting(kSettingEcho);
+  const std::vector<FileId> runFiles = RunFileIds(run);
   TextReader reader;
   reader.KeepStorage();
   for (const char* ext : BaseExtensions) {
@@ -142,10 +151,10 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       // The search runs on while bases are taken; what is gone is not yielded.
       std::string path = echo + "\\";
       path += entry;
-      if (!action.StillThere(path)) continue;
+      if (!action.StillThere(path) || IsAmong(runFiles, run.files, path)) continue;
       CheckForAbort(run);
       std::string base = BaseName(entry);
-      if (!Referred(run, reader, base)) action.Take(base, echo + "\\" + base);
+      if (!Referred(run, reader, base)) action.Take(base, echo + "\\" + base, runFiles);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_id.h"
 #include "run/run_state.h"
 
 namespace zelvane {
@@ -23,8 +24,10 @@ class DeadBaseAction {
   // a base taken before are not.
   virtual bool StillThere(const std::string& path) = 0;
   // One dead base: its name, folded, and the base path (the Echo folder, a
-  // backslash and the name) that each of the BaseExtensions completes.
-  virtual void Take(const std::string& name, const std::string& base) = 0;
+  // backslash and the name) that each of the BaseExtensions completes. A name
+  // that reaches one of the `spared` files (the run's own) is not the base's.
+  virtual void Take(const std::string& name, const std::string& base,
+                    const std::vector<FileId>& spared) = 0;
 };
 
 // The purge's walk: every message-base file of the Echo folder, extension by
@@ -34,7 +37,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action);
 
 // What a search of echo\*.ext yields, as found when the search starts and in
 // name order: every entry whose extension (after its last point) is ext,
-// letter case aside.
+// letter case aside. An empty echo names no folder and yields nothing.
 std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext);
 // The entry's name before its first point, folded to upper case.
 std::string BaseName(std::string_view entry);

@@ -1,9 +1,11 @@
 #include "purge/purge.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
@@ -339,9 +341,75 @@ TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {
   EXPECT_EQ(Transcript().back(), Finished(2));
 }
 
-// An empty Echo value names the root folder; the test gives the files a root
-// of their own.
-TEST(PurgeRoot, AnEmptyEchoValueSearchesTheRootFolder) {
+// Squish reads a tab between words as a blank, and so does the liveness test.
+TEST_F(PurgeTest, ATabSeparatedAreaKeepsItsBases) {
+  Areas({"EchoArea\tTABBED\tMAIL\\ECHO\\tabbed", "EchoArea OTHER\tMAIL\\ECHO\\other\t-$"});
+  Bases({"tabbed.sqd", "tabbed.sqi", "tabbed.sql", "other.sqd", "dead.sqd"});
+  ASSERT_TRUE(Purge());
+  for (const char* name : {"tabbed.sqd", "tabbed.sqi", "tabbed.sql", "other.sqd"}) {
+    EXPECT_TRUE(Has(name)) << name;
+  }
+  EXPECT_FALSE(Has("dead.sqd"));
+  EXPECT_EQ(Transcript().back(), Finished(1));
+}
+
+// A file the run depends on is known by what it is, not by its name: it may
+// sit in the Echo folder under a base extension itself, or be reached there
+// through a link. No line names base X, so all of X is dead but that file.
+TEST(PurgeRunFiles, NeverErasesAFileTheRunDependsOn) {
+  struct Case {
+    const char* what;
+    std::string areasPath;  // setting 1
+    std::string tossPath;   // setting 7
+    // Sets the run file up; the areas file is then written at setting 1.
+    std::function<void(Node&)> make;
+  };
+  const std::string echoFile = "MAIL/ECHO/x.sqd";
+  const Case cases[] = {
+      {"the areas file itself", "MAIL\\ECHO\\x.sqd", "", [](Node&) {}},
+      {"the areas file through a link", "areas.cfg", "",
+       [](Node& n) { ASSERT_EQ(symlink("MAIL/ECHO/x.sqd", (n.dir / "areas.cfg").c_str()), 0); }},
+      {"its bak, a link", "areas.cfg", "",
+       [](Node& n) { ASSERT_EQ(symlink("MAIL/ECHO/x.sqd", (n.dir / "areas.bak").c_str()), 0); }},
+      {"its tmp, a second name", "areas.cfg", "",
+       [](Node& n) {
+         n.Put("MAIL/ECHO/x.sqd", "");
+         ASSERT_EQ(link((n.dir / "MAIL/ECHO/x.sqd").c_str(), (n.dir / "areas.tmp").c_str()), 0);
+       }},
+      {"zelvane.ctl, a second name", "areas.cfg", "",
+       [](Node& n) {
+         n.Put("MAIL/ECHO/x.sqd", "Squish areas.cfg\r\n");
+         ASSERT_EQ(link((n.dir / "MAIL/ECHO/x.sqd").c_str(), (n.dir / "zelvane.ctl").c_str()), 0);
+       }},
+      {"the ParToss configuration", "areas.cfg", "MAIL\\ECHO\\X.SQD",
+       [](Node& n) { n.Put("MAIL/ECHO/x.sqd", "AreaFile areas.cfg\r\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    MakeDir(node.dir / "MAIL/ECHO");
+    c.make(node);
+    if (!node.Has("MAIL/ECHO/x.sqd")) node.Put("MAIL/ECHO/x.sqd", "");
+    RunState run = node.State();
+    UseDefaultSettings(run, c.areasPath);
+    SetKeywordValue(run.SettingsTable, kSettingEcho, "MAIL\\ECHO");
+    SetKeywordValue(run.SettingsTable, kSettingParTossCfg, c.tossPath);
+    // Written through the link where there is one.
+    WriteFile(node.files.MapPath(c.areasPath), CrLf({"EchoArea LIVE C:\\LIVE"}));
+    for (const char* name : {"x.sqi", "X._QD"}) node.Put(std::string("MAIL/ECHO/") + name, "");
+    ASSERT_TRUE(Completes(PurgeDeadBases, run));
+    EXPECT_TRUE(node.Has(echoFile));
+    EXPECT_FALSE(node.Has("MAIL/ECHO/x.sqi"));
+    EXPECT_FALSE(node.Has("MAIL/ECHO/X._QD"));
+    EXPECT_EQ(TranscriptLines(node.console).back(), Finished(1));
+  }
+}
+
+// An empty Echo value names no folder. On DOS it meant the root of the
+// current drive; here the root is the whole file system's, so the test gives
+// the search a root of its own and checks that nothing there, nor in the
+// node, is touched.
+TEST(PurgeRoot, AnEmptyEchoValueSearchesNothing) {
   Node node;
   TempDir root;
   Files files(node.dir.path(), root.path());
@@ -350,12 +418,14 @@ TEST(PurgeRoot, AnEmptyEchoValueSearchesTheRootFolder) {
   node.Put("squish.cfg", CrLf({"EchoArea LIVE \\LIVE"}));
   for (const char* name : {"dead.sqd", "DEAD.SQI", "live.sqd"}) WriteFile(root / name, "");
   node.Put("other.sqd", "");
-  PurgeDeadBases(run);
-  EXPECT_FALSE(FileExists(root / "dead.sqd"));
-  EXPECT_FALSE(FileExists(root / "DEAD.SQI"));
+  ASSERT_TRUE(Completes(PurgeDeadBases, run));
+  EXPECT_TRUE(FileExists(root / "dead.sqd"));
+  EXPECT_TRUE(FileExists(root / "DEAD.SQI"));
   EXPECT_TRUE(FileExists(root / "live.sqd"));
   EXPECT_TRUE(node.Has("other.sqd"));
-  EXPECT_NE(node.console.transcript().find(Finished(1)), std::string::npos);
+  Lines expected = kAnnouncement;
+  expected.push_back(Finished(0));
+  EXPECT_EQ(TranscriptLines(node.console), expected);
 }
 
 // A whole run with the purge switch. The areas file came from a DOS node and

@@ -6,6 +6,8 @@
 
 namespace zelvane {
 
+// Kept on purpose, spelling included ("Forsing"): operators know these texts
+// letter for letter.
 std::string FatalMessage(uint8_t code, const std::string& path) {
   switch (code) {
     case kFatalNoAreasFile:

@@ -1,6 +1,7 @@
 #include "run/startup.h"
 
 #include "platform/console.h"
+#include "run/banner.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "text/upper.h"
@@ -145,7 +146,7 @@ void StartUp(RunState& run, const std::vector<std::string>& args) {
   run.DebugBase = 0;
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
-  console.WriteLine(kStartBanner);
+  console.WriteLine(StartBanner());
   ReadSwitches(run, args);
   run.RunMode = run.DebugBase;
   CreateSettingsTables(run);

@@ -2,21 +2,19 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/heap.h"
+#include "run/area_list.h"
 #include "run/prompt.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
 
 // A key is known by its value alone (a scan code of console.h, Space or Esc),
-// so a typed capital H moves up just as the Up key does.
+// so a typed capital H moves up just as the Up key does. Kept on purpose: the
+// capital letters that share a scan code's value act as that key.
 constexpr uint8_t kSpace = 32;
 
 // From the first row of a page to the last row of the next one.
@@ -157,23 +155,6 @@ void EraseAreaBase(RunState& run, const std::string& path) {
   console.ClearToEndOfRow();
 }
 
-// One pass keeps deletion linear however many areas are marked.
-void RemoveMarked(RunState& run, ListState& list) {
-  size_t kept = 0;
-  for (size_t i = 0; i < list.ListCount; ++i) {
-    AreaRecord& area = run.AreaList[i];
-    if (area.marked != 0) {
-      run.DeletedLines.push_back(std::move(area.line));
-      run.heap.Give(kAreaRecordBytes);
-    } else {
-      if (kept != i) run.AreaList[kept] = std::move(area);
-      ++kept;
-    }
-  }
-  run.AreaList.resize(kept);
-  list.ListCount = static_cast<uint16_t>(kept);
-}
-
 }  // namespace
 
 void DeleteMarked(RunState& run, ListState& list) {
@@ -185,7 +166,7 @@ void DeleteMarked(RunState& run, ListState& list) {
       if (area.marked != 0) EraseAreaBase(run, AreaPath(area.line));
     }
   }
-  RemoveMarked(run, list);
+  list.ListCount = static_cast<uint16_t>(RemoveMarkedAreas(run, list.ListCount));
   if (list.CursorIndex > list.ListCount) {
     list.TopIndex -= std::min(list.TopIndex - 1, list.CursorIndex - list.ListCount);
     list.CursorIndex = list.ListCount;

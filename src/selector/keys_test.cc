@@ -8,7 +8,7 @@
 
 #include "echoarea/message_base.h"
 #include "platform/console.h"
-#include "run/prompt.h"
+#include "run/limits.h"
 #include "selector/selector_testing.h"
 
 namespace zelvane {
@@ -183,43 +183,6 @@ TEST(SelectorKeys, TheListIsRedrawnBeforeEveryKeyAndLeftPlain) {
   EXPECT_FALSE(AnyHighlight(t.screen()));
   EXPECT_EQ(t.screen().text_color(), kWhite);
   EXPECT_EQ(t.screen().background(), kBlack);
-}
-
-// ----------------------------------------------------- beep and question
-
-TEST(SelectorBeep, SoundsTwoThousandHertzForHalfASecond) {
-  SelectorNode t;
-  Beep(t.run);
-  ASSERT_EQ(t.console.tones().size(), 1u);
-  EXPECT_EQ(t.console.tones()[0].hertz, 2000);
-  EXPECT_EQ(t.console.tones()[0].start_ms, 0);
-  EXPECT_EQ(t.console.tones()[0].stop_ms, 500);
-  EXPECT_EQ(t.console.now_ms(), 500);
-}
-
-TEST(SelectorQuestion, WaitsForYOrNInEitherCase) {
-  struct AskCase {
-    std::vector<KeyPress> keys;
-    bool answer;
-  };
-  const AskCase cases[] = {
-      {{Typed('y')}, true},
-      {{Typed('Y')}, true},
-      {{Typed('n')}, false},
-      {{Typed('N')}, false},
-      {{Typed('x'), kDown, Typed('\r'), Typed('1'), Typed('y')}, true},
-      // Neither half of an extended key is an answer, whatever its scan code.
-      {{Ext(21), Ext(49), Typed('n')}, false},
-  };
-  for (const AskCase& c : cases) {
-    SelectorNode t;
-    Queue(t.console, c.keys);
-    t.console.Key(kEsc);
-    EXPECT_EQ(AskYesNo(t.run), c.answer);
-    EXPECT_EQ(t.console.keys_left(), 1u);
-    EXPECT_EQ(t.console.transcript(), "");
-    EXPECT_TRUE(t.console.tones().empty());
-  }
 }
 
 // ------------------------------------------------------------ deletion

@@ -4,6 +4,7 @@
 
 #include "echoarea/area_line.h"
 #include "platform/console.h"
+#include "run/banner.h"
 
 namespace zelvane {
 namespace {
@@ -16,15 +17,13 @@ constexpr const char* kKeyHelp =
 constexpr char kUpMark = 30;
 constexpr char kDownMark = 31;
 
-int LastListRow() { return kFirstListRow + kPageRows - 1; }
-
 std::string_view TagOf(const RunState& run, int index) {
   return AreaTagView(run.AreaList[index - 1].line);
 }
 
 void DrawModeLabels(RunState& run) {
   Console& console = run.console;
-  console.GotoXY(4, 1);
+  console.GotoXY(kModeLabelCol, kTopFrameRow);
   if ((run.RunMode & 15) == kSecureMode) {
     console.SetTextColor(kLightRed);
     console.Write("[Secure mode]");
@@ -32,7 +31,7 @@ void DrawModeLabels(RunState& run) {
     console.SetTextColor(kLightGreen);
     console.Write("[Normal mode]");
   }
-  console.GotoXY(18, 1);
+  console.GotoXY(kDebugLabelCol, kTopFrameRow);
   if (run.RunMode / 16 == 0) {
     console.SetTextColor(kRed);
     console.Write("============");
@@ -42,21 +41,24 @@ void DrawModeLabels(RunState& run) {
   }
 }
 
-// One list row; an index past the end leaves the row empty. The address is
-// written after the tag, so a long one runs on over it.
+// One list row; an index past the end leaves the row empty. Everything right
+// of the address's 14 columns is cleared first, so that the row shows its own
+// area only: what a longer address left between the fields goes. The address
+// is written after the tag, so a long one still runs on over it.
 void DrawRow(RunState& run, const ListState& list, int y, int index, const std::string& mark) {
   Console& console = run.console;
   bool shown = index <= list.ListCount;
   const std::string* line = shown ? &run.AreaList[index - 1].line : nullptr;
-  console.GotoXY(29, y);
+  console.GotoXY(kAddressCol + kAddressWidth, y);
   console.ClearToEndOfRow();
+  console.GotoXY(kTagCol, y);
   if (shown) console.Write(AreaTagView(*line));
-  console.GotoXY(7, y);
-  console.Write(shown ? AreaAddress(*line) : std::string(14, ' '));
-  console.GotoXY(23, y);
-  console.Write(shown ? AreaStatus(*line, console) : std::string(4, ' '));
+  console.GotoXY(kAddressCol, y);
+  console.Write(shown ? AreaAddress(*line) : std::string(kAddressWidth, ' '));
+  console.GotoXY(kStatusCol, y);
+  console.Write(shown ? AreaStatus(*line, console) : std::string(kStatusWidth, ' '));
   console.SetTextColor(kWhite);
-  console.GotoXY(5, y);
+  console.GotoXY(kMarkCol, y);
   if (shown && run.AreaList[index - 1].marked != 0) {
     console.Write(mark);
   } else {
@@ -80,26 +82,26 @@ void DrawFrame(RunState& run) {
   console.ClearScreen();
   console.SetTextColor(kRed);
   console.WriteLine(kFrameLine);
-  console.WriteLine(kStartBanner);
+  console.WriteLine(StartBanner());
   console.SetTextColor(kGreen);
   console.WriteLine(kKeyHelp);
   console.SetTextColor(kLightGrey);
   console.WriteLine("Squish config file: " + header);
   console.WriteLine(kFrameLine);
-  console.GotoXY(1, 24);
+  console.GotoXY(1, kBottomFrameRow);
   console.WriteLine(kFrameLine);
-  for (int y = kFirstListRow + 1; y < LastListRow(); ++y) {
-    console.GotoXY(3, y);
+  for (int y = kFirstListRow + 1; y < kLastListRow; ++y) {
+    console.GotoXY(kRightBarCol, y);
     console.Write("|");
-    console.GotoXY(1, y);
+    console.GotoXY(kLeftBarCol, y);
     console.Write("|");
   }
   console.SetTextColor(kBrown);
-  console.GotoXY(7, 5);
+  console.GotoXY(kAddressCol, kTitleRow);
   console.Write("AreaTo Address");
-  console.GotoXY(22, 5);
+  console.GotoXY(kStatusTitleCol, kTitleRow);
   console.Write("Status");
-  console.GotoXY(29, 5);
+  console.GotoXY(kTagCol, kTitleRow);
   console.Write("Area names");
   DrawModeLabels(run);
 }
@@ -110,9 +112,9 @@ void DrawList(RunState& run, const ListState& list) {
   for (int r = 1; r <= kPageRows; ++r) {
     DrawRow(run, list, r + kFirstListRow - 1, list.TopIndex + r - 1, mark);
   }
-  console.GotoXY(2, kFirstListRow);
+  console.GotoXY(kScrollCol, kFirstListRow);
   console.Write(std::string(1, list.TopIndex > 1 ? kUpMark : ' '));
-  console.GotoXY(2, LastListRow());
+  console.GotoXY(kScrollCol, kLastListRow);
   console.Write(std::string(1, list.TopIndex + kPageRows - 1 < list.ListCount ? kDownMark : ' '));
   HighlightRow(run, list, true);
 }
@@ -120,7 +122,7 @@ void DrawList(RunState& run, const ListState& list) {
 void HighlightRow(RunState& run, const ListState& list, bool on) {
   if (list.ListCount == 0) return;
   Console& console = run.console;
-  console.GotoXY(29, list.CursorIndex - list.TopIndex + kFirstListRow);
+  console.GotoXY(kTagCol, list.CursorIndex - list.TopIndex + kFirstListRow);
   console.SetBackground(on ? kLightGrey : kBlack);
   console.SetTextColor(on ? kBlack : kWhite);
   console.Write(TagOf(run, list.CursorIndex));

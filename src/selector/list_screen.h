@@ -14,6 +14,30 @@ namespace zelvane {
 // Rows of the window onto the list, and where the first one is on screen.
 constexpr int kPageRows = 18;
 constexpr int kFirstListRow = 6;
+constexpr int kLastListRow = kFirstListRow + kPageRows - 1;
+
+// The rows of the frame around the window; rows 1 to 5 are written line
+// after line from the top.
+constexpr int kTopFrameRow = 1;
+constexpr int kTitleRow = 5;
+constexpr int kBottomFrameRow = 24;
+
+// The columns of a list row: bars and the scroll marks, then the fields. The
+// address takes 14 columns at least; a longer one runs on.
+constexpr int kLeftBarCol = 1;
+constexpr int kScrollCol = 2;
+constexpr int kRightBarCol = 3;
+constexpr int kMarkCol = 5;
+constexpr int kAddressCol = 7;
+constexpr int kAddressWidth = 14;
+constexpr int kStatusCol = 23;
+constexpr int kStatusWidth = 4;
+constexpr int kTagCol = 29;
+
+// Where the labels stand on the top frame row and the titles on row 5.
+constexpr int kModeLabelCol = 4;
+constexpr int kDebugLabelCol = 18;
+constexpr int kStatusTitleCol = 22;
 
 // The selector's own state; it lives only while SelectAreas runs.
 struct ListState {

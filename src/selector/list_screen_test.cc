@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "selector/keys.h"
 #include "selector/selector_testing.h"
 
 namespace zelvane {
@@ -264,11 +265,43 @@ TEST(ListRows, ALongAddressRunsOnOverStatusAndTag) {
   EXPECT_TRUE(CellsAre(s, 27, 7, "UV", kWhite));
   EXPECT_TRUE(CellsAre(s, 29, 7, "SECOND.AREA.TAG", kBlack, kLightGrey));
 
-  // An empty row writes only its fields: the run-on columns stay.
+  // A row shows its own area only: once empty, nothing of the run-on stays.
   t.run.AreaList.pop_back();
   DrawList(t.run, t.List(1, 1));
-  EXPECT_EQ(s.Text(7, 7, 22), std::string(14, ' ') + "OP" + "    " + "UV");
-  EXPECT_EQ(s.Text(29, 7, 52), std::string(52, ' '));
+  EXPECT_EQ(s.Text(7, 7, 74), std::string(74, ' '));
+}
+
+// PgDn from a page of long addresses to one of short ones: the columns left
+// of and right of the status (21, 22, 27, 28), which only a long address
+// reaches, are blank again on every row of the new page.
+TEST(ListRows, ShortAddressesClearWhatLongOnesLeft) {
+  SelectorNode t;
+  for (int i = 1; i <= 18; ++i) {
+    std::string address = i % 2 ? "9:9904/5005.554" : "999:9999/9999.99";  // 15, 16
+    if (i == 18) address = "1234:5678/9012.345678";                        // 21
+    if (i == 17) address = "1234:5678/9012.3456789";                       // 22
+    t.Add("EchoArea LONG." + SelectorNode::Number(i) + " echo\\l -p" + address);
+  }
+  for (int i = 19; i <= 36; ++i) {
+    t.Add("EchoArea SHORT." + SelectorNode::Number(i) + " echo\\s" + (i == 36 ? "" : " -p9:99/1"));
+  }
+  t.Show(t.List(1, 1));
+  EXPECT_EQ(t.screen().Text(21, 6, 2), "4 ");
+  EXPECT_EQ(t.screen().Text(27, 22, 2), "89");
+  t.console.Extended(kScanPgDn);
+  t.console.Key(kEsc);
+  ListState list = t.List(1, 1);
+  RunKeyLoop(t.run, list);
+  // Read: the 0 and the scan code of PgDn, then Esc on the new page.
+  ASSERT_EQ(t.console.seen.size(), 3u);
+  const CellScreen& s = t.console.seen[2];
+  for (int y = 6; y <= 23; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(s.Text(21, y, 2) + s.Text(27, y, 2), "    ");
+    std::string address = y == 23 ? "" : "9:99/1";
+    address.resize(14, ' ');
+    EXPECT_EQ(s.Text(7, y, 22), address + "  Here  ");
+  }
 }
 
 }  // namespace

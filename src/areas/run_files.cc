@@ -1,0 +1,21 @@
+#include "areas/run_files.h"
+
+#include <string>
+
+#include "areas/areas_file.h"
+
+namespace zelvane {
+
+std::vector<FileId> RunFileIds(const RunState& run) {
+  const std::string areas = run.AreasPath();
+  const std::string names[] = {areas, DerivedName(areas, "bak"), DerivedName(areas, "tmp"),
+                               kControlFile, run.Setting(kSettingParTossCfg)};
+  std::vector<FileId> ids;
+  for (const std::string& name : names) {
+    FileId id;
+    if (IdentifyFile(run.files, name, Links::kFollow, &id)) ids.push_back(id);
+  }
+  return ids;
+}
+
+}  // namespace zelvane

@@ -1,0 +1,20 @@
+// The files a run depends on, known by identity rather than by name: the areas
+// file, its bak and tmp names, zelvane.ctl and the ParToss configuration.
+#ifndef ZELVANE_AREAS_RUN_FILES_H_
+#define ZELVANE_AREAS_RUN_FILES_H_
+
+#include <vector>
+
+#include "platform/file_id.h"
+#include "run/run_state.h"
+
+namespace zelvane {
+
+// The identities of those that exist now, links followed.
+std::vector<FileId> RunFileIds(const RunState& run);
+// Whether erasing the name would remove one of them.
+bool IsRunFile(const std::vector<FileId>& run_files, const Files& files, std::string_view dos_path);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_AREAS_RUN_FILES_H_

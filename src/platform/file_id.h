@@ -1,0 +1,30 @@
+// Which file a name reaches, by device and inode: two names that reach one
+// file (through a link, or a second spelling) are told apart from two files.
+#ifndef ZELVANE_PLATFORM_FILE_ID_H_
+#define ZELVANE_PLATFORM_FILE_ID_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zelvane {
+
+class Files;
+
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+};
+
+enum class Links { kFollow, kKeep };
+
+// False when nothing exists at the name. With kFollow a symbolic link gives
+// the file it names; with kKeep the link itself, which is what an erase removes.
+bool IdentifyFile(const Files& files, std::string_view dos_path, Links links, FileId* id);
+// Whether erasing the name would remove one of these files.
+bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_PLATFORM_FILE_ID_H_
