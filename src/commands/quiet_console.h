@@ -19,6 +19,8 @@ class QuietConsole : public Console {
   void SetBackground(uint8_t) override {}
   bool KeyWaiting() override { return false; }
   uint8_t ReadKey() override { return 'N'; }
+  bool WaitForKey(int) override { return false; }
+  long NowMs() override { return 0; }
   void StartTone(int) override {}
   void Wait(int) override {}
   void StopTone() override {}

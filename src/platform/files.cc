@@ -80,10 +80,22 @@ std::string FollowLinks(const std::string& path) {
 Files::Files(std::string work_dir, std::string root_dir, FaultPlan* faults)
     : work_dir_(std::move(work_dir)), root_dir_(std::move(root_dir)), faults_(faults) {}
 
+void Files::MapDrive(char letter, std::string folder) {
+  if (!folder.empty() && folder[0] != '/') folder = JoinPath(work_dir_, folder);
+  drives_[AsciiLower(std::string(1, letter))] = std::move(folder);
+}
+
 std::string Files::MapPath(std::string_view dos_path) const {
   size_t i = 0;
   std::string path = work_dir_;
   if (!dos_path.empty() && IsSeparator(dos_path[0])) path = root_dir_;
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    auto drive = drives_.find(AsciiLower(dos_path.substr(0, 1)));
+    if (drive != drives_.end()) {
+      path = drive->second;
+      i = 2;
+    }
+  }
   while (i < dos_path.size()) {
     while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
     size_t start = i;
@@ -187,6 +199,17 @@ bool Files::IsFile(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
   return LStat(MapPath(dos_path), &st) && !S_ISDIR(st.st_mode);
+}
+
+bool Files::Stat(std::string_view dos_path, FileStat* stat) const {
+  struct stat st;
+  if (NamesNoFile(dos_path) || ::stat(MapPath(dos_path).c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  stat->size = static_cast<long long>(st.st_size);
+  stat->mtime = static_cast<long long>(st.st_mtim.tv_sec);
+  return true;
 }
 
 bool Files::SameFile(std::string_view a, std::string_view b) const {

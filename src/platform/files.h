@@ -4,7 +4,8 @@
 // Paths: '\' and '/' both separate; a relative path starts at the working
 // folder, an absolute one at the root folder. A component that does not exist
 // in its exact case resolves to an existing entry equal to it ignoring ASCII
-// case. Names are never cut.
+// case. Names are never cut. A path that starts with a mapped drive letter
+// and a colon continues in that drive's folder; other letters are names.
 #ifndef ZELVANE_PLATFORM_FILES_H_
 #define ZELVANE_PLATFORM_FILES_H_
 
@@ -20,6 +21,12 @@ namespace zelvane {
 
 enum class LineEnd { kCrLf, kLf };
 
+// What the list screen shows of a message-base file.
+struct FileStat {
+  long long size = 0;
+  long long mtime = 0;  // seconds since 1970, UTC
+};
+
 // Why TextReader::Next gave no line.
 enum class ReadStop { kNone, kEnd, kEndTestFailed, kReadFailed };
 
@@ -30,6 +37,9 @@ class Files {
 
   std::string MapPath(std::string_view dos_path) const;
   const std::string& work_dir() const { return work_dir_; }
+  // `C:...` in either case goes on in `folder`, an OS path: absolute, or
+  // relative to the working folder.
+  void MapDrive(char letter, std::string folder);
 
   // Every file primitive asks this first; true when the fault plan fails it.
   bool Faulted(FileOp op, std::string_view dos_path) const {
@@ -55,6 +65,8 @@ class Files {
   bool Exists(std::string_view dos_path) const;
   // True when the name reaches something Erase would take: any entry but a folder.
   bool IsFile(std::string_view dos_path) const;
+  // A regular file's size and time of last change; false for anything else.
+  bool Stat(std::string_view dos_path, FileStat* stat) const;
   // True when both names reach one file (or would, once created).
   bool SameFile(std::string_view a, std::string_view b) const;
   // Every entry name of a directory but "." and ".."; false when it cannot be read.
@@ -76,6 +88,7 @@ class Files {
 
   std::string work_dir_;
   std::string root_dir_;
+  std::map<std::string, std::string> drives_;  // by lower-case letter
   FaultPlan* faults_;
   mutable int error_ = 0;
   mutable std::map<std::string, FoldedDir> folded_;
