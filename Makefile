@@ -21,7 +21,7 @@ demo: all
 
 bench:
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BENCH=ON -DZELVANE_TESTS=ON
-	cmake --build $(BUILD)-bench -j $(JOBS) --target zelvane_bench zelvane
+	cmake --build $(BUILD)-bench -j $(JOBS) --target zelvane_bench zelvane zelvane_peak_rss
 	$(BUILD)-bench/zelvane_bench
 
 clean:
@@ -83,10 +83,12 @@ install: $(BUILD)/build.ninja
 	install -m 755 $(BUILD)/zelvane $(DESTDIR)$(PREFIX)/bin/zelvane
 	install -m 644 doc/zelvane.1 $(DESTDIR)$(PREFIX)/share/man/man1/zelvane.1
 
-# --- Lint: clang-tidy over the compile database, cppcheck over src/ ---
+# --- Lint: the folder stack's include rule, clang-tidy over the compile
+# database, cppcheck over src/ ---
 .PHONY: lint
 
 lint: $(BUILD)/build.ninja
+	tools/check-includes
 	cmake -S . -B $(BUILD) >/dev/null
 	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(abspath src)/' >$(BUILD)/clang-tidy.log 2>&1; \
 	  tidy=$$?; \

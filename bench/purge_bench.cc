@@ -1,13 +1,20 @@
-// The purge on a big node: 8000 areas, an echo folder of 24,000 files of
-// which 4,000 bases (8,000 files) are dead. Each found entry costs one pass over
-// the areas file, so the purge is set against as many plain reads of it; the
-// target is a ratio of 1.5 or less.
+// The purge on the big node: 24,000 entries, each judged against the areas file
+// as it stands at that entry. Its floor is one raw read of the file per entry,
+// so it is set against as many raw reads of the same file: open, one read into
+// a reused buffer, close (a file replaced by another program is only seen by
+// opening the name again). Target: at most 1.2 times as long.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "big_node.h"
+#include "echoarea/message_base.h"
 #include "platform/files.h"
+#include "pty_child.h"
 #include "purge/purge.h"
 #include "run/startup.h"
 #include "testing/fixture.h"
@@ -15,122 +22,106 @@
 namespace zelvane {
 namespace {
 
-constexpr int kAreas = 8000;
-constexpr int kDeadBases = 4000;
-// Every base has an sqd and an sqi file: 16,000 live entries, each judged on a
-// pass that stops at its own line, and 4,000 dead bases, one full pass each
-// (their sqi files are gone by the time the sqi search runs).
-constexpr int kPasses = 2 * kAreas + kDeadBases;
-
-std::string Numbered(const char* prefix, int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%s%04d", prefix, i);
-  return name;
-}
-
-class BigNode {
- public:
-  BigNode() {
-    MakeDir(node_.dir / "ECHO");
-    std::string areas;
-    for (int i = 1; i <= kAreas; ++i) {
-      std::string base = Numbered("AREA", i);
-      areas += "EchoArea " + base + " C:\\FIDO\\ECHO\\" + base + " -$ -p2:5020/1.0\r\n";
-      node_.Put("ECHO/" + base + ".SQD", "");
-      node_.Put("ECHO/" + base + ".SQI", "");
-    }
-    node_.Put("squish.cfg", areas);
-  }
-
-  // Lower-case names, so that every erase resolves through the folded listing
-  // of the big folder.
-  void PutDeadBases() {
-    for (int i = 1; i <= kDeadBases; ++i) {
-      node_.Put("ECHO/" + Numbered("dead", i) + ".sqd", "");
-      node_.Put("ECHO/" + Numbered("dead", i) + ".sqi", "");
-    }
-  }
-
-  bool DeadBasesGone() const {
-    for (int i = 1; i <= kDeadBases; ++i) {
-      if (node_.Has("ECHO/" + Numbered("dead", i) + ".sqd")) return false;
-    }
-    return node_.Has("ECHO/AREA0001.SQD") && node_.Has("ECHO/AREA8000.SQI");
-  }
-
-  // What the rest of the program does to read the areas file.
-  void PlainReads(int count) {
-    std::string line;
-    for (int n = 0; n < count; ++n) {
-      TextReader reader;
-      reader.Open(node_.files, "squish.cfg");
-      while (reader.Next(&line)) benchmark::DoNotOptimize(line.data());
-      reader.Close();
-    }
-  }
-
-  void Purge() {
-    RunState run = node_.State();
-    CreateSettingsTables(run);
-    SetKeywordValue(run.SettingsTable, kSettingSquish, "squish.cfg");
-    SetKeywordValue(run.SettingsTable, kSettingEcho, "ECHO");
-    PurgeDeadBases(run);
-  }
-
-  Files& files() { return node_.files; }
-
- private:
-  Node node_;
+// A page-aligned buffer: the kernel's copy into a destination that is not
+// aligned like the page cache runs several times slower on some processors,
+// and the reference is to be the fastest read there is.
+struct AlignedBuffer {
+  explicit AlignedBuffer(size_t size)
+      : bytes(static_cast<char*>(std::aligned_alloc(4096, (size + 4095) / 4096 * 4096))),
+        capacity((size + 4095) / 4096 * 4096) {}
+  ~AlignedBuffer() { std::free(bytes); }
+  AlignedBuffer(const AlignedBuffer&) = delete;
+  AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+  char* bytes;
+  size_t capacity;
 };
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
+// False unless every read got the whole file.
+bool RawReads(const std::string& path, int count, AlignedBuffer& buffer, size_t size) {
+  for (int n = 0; n < count; ++n) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t got = ::read(fd, buffer.bytes, buffer.capacity);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(size)) return false;
+    benchmark::DoNotOptimize(buffer.bytes);
+  }
+  return true;
 }
 
-void BM_PurgeAgainstPlainReads(benchmark::State& state) {
-  BigNode node;
-  double plain = 0;
+// The purge as a run makes it, in normal mode, its console lines returned.
+std::vector<std::string> Purge(BigNode& node) {
+  Node& scratch = node.node();
+  scratch.console = ScriptedConsole();
+  RunState run = scratch.State();
+  UseDefaultSettings(run, "squish.cfg");
+  SetKeywordValue(run.SettingsTable, kSettingEcho, node.echoPath());
+  PurgeDeadBases(run);
+  return TranscriptLines(scratch.console);
+}
+
+void BM_PurgeAgainstRawReads(benchmark::State& state) {
+  BigNode node(true);
+  const std::string path = node.areasOsPath();
+  const size_t size = node.areasText().size();
+  AlignedBuffer buffer(size + 1);
+  const std::string finished =
+      "Purge mode finished. Found&killed " + std::to_string(kBigDeadBases) + " dead area's files";
+  double raw = 0;
   double purge = 0;
   for (auto _ : state) {
     state.PauseTiming();
     node.PutDeadBases();
     state.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    node.PlainReads(kPasses);
-    auto t1 = std::chrono::steady_clock::now();
-    node.Purge();
-    auto t2 = std::chrono::steady_clock::now();
-    plain += Seconds(t1 - t0);
+    // Half of the reads before the purge and half after, so that both see the
+    // machine alike.
+    Clock::time_point t0 = Clock::now();
+    bool read = RawReads(path, kBigPurgeEntries / 2, buffer, size);
+    Clock::time_point t1 = Clock::now();
+    std::vector<std::string> lines = Purge(node);
+    Clock::time_point t2 = Clock::now();
+    read = RawReads(path, kBigPurgeEntries - kBigPurgeEntries / 2, buffer, size) && read;
+    Clock::time_point t3 = Clock::now();
+    raw += Seconds(t1 - t0) + Seconds(t3 - t2);
     purge += Seconds(t2 - t1);
-    if (!node.DeadBasesGone()) state.SkipWithError("the purge left a dead base or took a live one");
+    std::string problem = node.EchoFolderProblem();
+    if (!read) problem = "a raw read did not get the whole file";
+    if (lines.empty() || lines.back() != finished) problem = "the purge did not count 4000";
+    if (!problem.empty()) {
+      state.SkipWithError(problem.c_str());
+      break;
+    }
   }
-  state.counters["plain_s"] = plain / state.iterations();
+  state.counters["entries"] = kBigPurgeEntries;
+  state.counters["raw_reads_s"] = raw / state.iterations();
   state.counters["purge_s"] = purge / state.iterations();
-  state.counters["ratio"] = purge / plain;
-  state.counters["target"] = 1.5;
+  state.counters["ratio"] = purge / raw;
+  state.counters["target"] = 1.2;
 }
-BENCHMARK(BM_PurgeAgainstPlainReads)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PurgeAgainstRawReads)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Erasing a dead base's six names (upper case, the files lower case) in the
-// 24,000-file folder: each erase must stay cheap, not re-read the folder.
+// Erasing the six names of each dead base, upper case for lower-case files,
+// in the folder of 44,000 files: each erase must stay cheap and not read the
+// folder again.
 void BM_EraseDeadBasesInBigFolder(benchmark::State& state) {
-  BigNode node;
-  const char* const exts[] = {"sqd", "sqi", "sql", "sqp", "_qd", "_qi"};
+  BigNode node(true);
+  Files& files = node.node().files;
   for (auto _ : state) {
     state.PauseTiming();
     node.PutDeadBases();
     state.ResumeTiming();
-    for (int i = 1; i <= kDeadBases; ++i) {
-      std::string base = "ECHO\\" + Numbered("DEAD", i) + ".";
-      for (const char* ext : exts) node.files().Erase(base + ext);
+    for (int i = 1; i <= kBigDeadBases; ++i) {
+      std::string base = node.echoPath() + "\\DEAD" + std::to_string(10000 + i).substr(1) + ".";
+      for (const char* ext : BaseExtensions) files.Erase(base + ext);
     }
     state.PauseTiming();
-    if (!node.DeadBasesGone()) state.SkipWithError("an erase missed its file");
+    std::string problem = node.EchoFolderProblem();
+    if (!problem.empty()) state.SkipWithError(problem.c_str());
     state.ResumeTiming();
   }
   state.counters["per_erase"] =
-      benchmark::Counter(6.0 * kDeadBases, benchmark::Counter::kIsIterationInvariantRate |
-                                               benchmark::Counter::kInvert);
+      benchmark::Counter(6.0 * kBigDeadBases, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EraseDeadBasesInBigFolder)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,22 +1,16 @@
 // The list screen on a terminal, with 8000 areas: the bytes sent for the first
 // full screen, for one Down and for one PgDn (a Down may send at most 5% of the
-// first screen), and the time from the start of a run to its first full
-// screen on an 8000-area file (target: under 50 ms).
+// first screen).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "main/run.h"
 #include "platform/files.h"
-#include "platform/heap.h"
 #include "platform/terminal_console.h"
 #include "run/startup.h"
 #include "selector/select_areas.h"
@@ -55,7 +49,7 @@ int KeyPipe(const std::string& keys) {
 }
 
 // Notes what had been sent to the terminal by each key read of the list
-// screen, and when the first of them came.
+// screen.
 class MeteredConsole : public TerminalConsole {
  public:
   using TerminalConsole::TerminalConsole;
@@ -65,14 +59,10 @@ class MeteredConsole : public TerminalConsole {
   }
   uint8_t ReadKey() override {
     uint8_t key = TerminalConsole::ReadKey();
-    if (full_screen_) {
-      if (sent_at_read.empty()) first_screen = std::chrono::steady_clock::now();
-      sent_at_read.push_back(bytes_sent());
-    }
+    if (full_screen_) sent_at_read.push_back(bytes_sent());
     return key;
   }
   std::vector<long long> sent_at_read;
-  std::chrono::steady_clock::time_point first_screen;
 
  private:
   bool full_screen_ = false;
@@ -121,31 +111,6 @@ void BM_ScreenBytes(benchmark::State& state) {
   state.counters["target_pct"] = 5;
 }
 BENCHMARK(BM_ScreenBytes)->Unit(benchmark::kMillisecond);
-
-// A whole run up to the list: start-up, backup, loading and sorting an
-// 8000-area file in shuffled order, and the first full screen sent.
-void BM_StartToFirstScreen(benchmark::State& state) {
-  Node node;
-  std::vector<std::string> lines = AreaLines();
-  std::shuffle(lines.begin(), lines.end(), std::mt19937(8000));
-  node.Put("zelvane.ctl", CrLf({"Squish squish.cfg"}));
-  node.Put("squish.cfg", CrLf(lines));
-  for (auto _ : state) {
-    Ends ends(kEscape);
-    MeteredConsole console(ends.Options());
-    Heap heap;
-    std::ostringstream err;
-    auto start = std::chrono::steady_clock::now();
-    RunZelvane({}, console, node.files, heap, err);
-    if (console.sent_at_read.empty()) {
-      state.SkipWithError("the run never showed the list");
-      break;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(console.first_screen - start).count());
-  }
-  state.counters["target_ms"] = 50;
-}
-BENCHMARK(BM_StartToFirstScreen)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelvane

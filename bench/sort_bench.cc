@@ -1,9 +1,10 @@
-// Loading and ordering an areas file of 8000 EchoArea lines, against the
-// original exchange sort that compares freshly taken tags as strings.
-// Target: the load and sort of 8000 areas well under 50 ms.
+// Loading and ordering an areas file of 8000 EchoArea lines. The sort is set
+// against the exchange sort itself, done as cheaply as it can be: on views of
+// the lines, each tag taken once. Both must give one order; target: the sort
+// at most a tenth of the reference's time.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@
 #include "run/ending.h"
 #include "run/startup.h"
 #include "testing/fixture.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -33,13 +33,23 @@ std::vector<std::string> NodeLines(size_t count, bool descending) {
   return lines;
 }
 
-void ReferenceSort(std::vector<AreaRecord>& areas) {
-  for (size_t i = 0; i + 1 < areas.size(); ++i) {
-    for (size_t j = i + 1; j < areas.size(); ++j) {
-      if (AreaTag(areas[j].line) < AreaTag(areas[i].line))
-        SwapStrings(areas[i].line, areas[j].line);
+struct TaggedLine {
+  std::string_view tag;
+  std::string_view line;
+};
+
+// For I, for J > I: exchange when tag J < tag I.
+std::vector<std::string_view> ReferenceSort(const std::vector<AreaRecord>& areas) {
+  std::vector<TaggedLine> lines;
+  for (const AreaRecord& area : areas) lines.push_back({AreaTagView(area.line), area.line});
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    for (size_t j = i + 1; j < lines.size(); ++j) {
+      if (lines[j].tag < lines[i].tag) std::swap(lines[i], lines[j]);
     }
   }
+  std::vector<std::string_view> order;
+  for (const TaggedLine& line : lines) order.push_back(line.line);
+  return order;
 }
 
 std::vector<AreaRecord> Records(const std::vector<std::string>& lines) {
@@ -48,10 +58,10 @@ std::vector<AreaRecord> Records(const std::vector<std::string>& lines) {
   return areas;
 }
 
-bool SameOrder(const std::vector<AreaRecord>& a, const std::vector<AreaRecord>& b) {
+bool SameOrder(const std::vector<AreaRecord>& a, const std::vector<std::string_view>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].line != b[i].line) return false;
+    if (a[i].line != b[i]) return false;
   }
   return true;
 }
@@ -70,44 +80,35 @@ void BM_LoadAndSort(benchmark::State& state) {
     ReleaseAreas(run);
     state.ResumeTiming();
   }
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_kb"] = static_cast<double>(usage.ru_maxrss);
 }
 BENCHMARK(BM_LoadAndSort)->Arg(0)->Arg(1)->ArgNames({"descending"})->Unit(benchmark::kMillisecond);
 
-void BM_Sort(benchmark::State& state) {
+// Both sorts timed side by side on the same input, once each per shape.
+void BM_SortAgainstReferenceExchangeSort(benchmark::State& state) {
   const std::vector<AreaRecord> input = Records(NodeLines(kMaxAreas, state.range(0) != 0));
+  double sort = 0;
+  double reference = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     std::vector<AreaRecord> areas = input;
-    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
     SortAreas(areas);
-    benchmark::DoNotOptimize(areas.data());
+    auto t1 = std::chrono::steady_clock::now();
+    std::vector<std::string_view> order = ReferenceSort(input);
+    auto t2 = std::chrono::steady_clock::now();
+    sort += std::chrono::duration<double>(t1 - t0).count();
+    reference += std::chrono::duration<double>(t2 - t1).count();
+    if (!SameOrder(areas, order)) state.SkipWithError("the orders differ");
   }
+  state.counters["sort_ms"] = 1000 * sort / state.iterations();
+  state.counters["reference_ms"] = 1000 * reference / state.iterations();
+  state.counters["ratio"] = sort / reference;
+  state.counters["target"] = 0.1;
 }
-BENCHMARK(BM_Sort)->Arg(0)->Arg(1)->ArgNames({"descending"})->Unit(benchmark::kMillisecond);
-
-// The reference, timed once per shape; it also proves both give one order.
-void BM_ReferenceExchangeSort(benchmark::State& state) {
-  const std::vector<AreaRecord> input = Records(NodeLines(kMaxAreas, state.range(0) != 0));
-  std::vector<AreaRecord> fast = input;
-  SortAreas(fast);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<AreaRecord> areas = input;
-    state.ResumeTiming();
-    ReferenceSort(areas);
-    state.PauseTiming();
-    if (!SameOrder(areas, fast)) state.SkipWithError("orders differ");
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_ReferenceExchangeSort)
+BENCHMARK(BM_SortAgainstReferenceExchangeSort)
     ->Arg(0)
     ->Arg(1)
     ->ArgNames({"descending"})
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

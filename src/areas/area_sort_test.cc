@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "echoarea/area_line.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -27,7 +27,7 @@ void ReferenceSort(std::vector<AreaRecord>& areas) {
   for (size_t i = 0; i + 1 < areas.size(); ++i) {
     for (size_t j = i + 1; j < areas.size(); ++j) {
       if (TagLess(AreaTag(areas[j].line), AreaTag(areas[i].line))) {
-        SwapStrings(areas[i].line, areas[j].line);
+        std::swap(areas[i].line, areas[j].line);
       }
     }
   }
@@ -58,6 +58,8 @@ Lines ReferenceSorted(const Lines& lines) {
 }
 
 TEST(AreaSort, KnownOrders) {
+  // A line of the full 255 characters.
+  const std::string full = "EchoArea B " + std::string(244, 'x');
   struct Case {
     Lines file;
     Lines sorted;
@@ -75,6 +77,10 @@ TEST(AreaSort, KnownOrders) {
       {{"EchoArea \xA0 1", "EchoArea z 2"}, {"EchoArea z 2", "EchoArea \xA0 1"}},
       // Only the tag counts, not the rest of the line.
       {{"EchoArea SAME Z", "EchoArea SAME A"}, {"EchoArea SAME Z", "EchoArea SAME A"}},
+      // Whole texts change places, lengths included: a full line and a short
+      // one, and a full line and an empty one.
+      {{full, "EchoArea A 1"}, {"EchoArea A 1", full}},
+      {{full, ""}, {"", full}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sorted(c.file), c.sorted);

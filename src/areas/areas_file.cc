@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -101,6 +102,8 @@ void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp) {
 
 }  // namespace
 
+// Kept on purpose: the last three characters give way whatever they are, so
+// AREAS gives ARbak, the name operators find their backup under.
 std::string DerivedName(std::string_view path, std::string_view suffix) {
   std::string name(path.substr(0, path.size() > 3 ? path.size() - 3 : 0));
   return name + std::string(suffix);
@@ -113,6 +116,7 @@ void BackupAreasFile(RunState& run) {
     return;
   }
   const std::string path = run.AreasPath();
+  // "Backuping" is kept on purpose, as every message text is.
   console.Write("Backuping " + path + "... ");
   TextReader areas;
   OpenAreasOrEnd(run, areas);

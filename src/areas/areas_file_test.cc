@@ -11,6 +11,7 @@
 #include "areas/areas_testing.h"
 #include "areas/loader.h"
 #include "platform/heap.h"
+#include "run/limits.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

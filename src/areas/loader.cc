@@ -6,9 +6,10 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "run/area_list.h"
+#include "run/banner.h"
 #include "run/ending.h"
 #include "run/fatal.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -24,6 +25,7 @@ bool TakeAreaLine(RunState& run, const std::string& line) {
   if (run.AreaCount() >= kMaxAreas) {
     console.WriteLine(std::string("Warning! CFG file exceeds area limit of current version ( ") +
                       kVersion + " )");
+    // "avaliable" is kept on purpose, as every message text is.
     console.WriteLine("Only " + std::to_string(kMaxAreas) + " avaliable to view now.");
     ForceDebugMode(run);
     return false;
@@ -34,8 +36,7 @@ bool TakeAreaLine(RunState& run, const std::string& line) {
     ForceDebugMode(run);
     return false;
   }
-  run.heap.Take(kAreaRecordBytes);
-  run.AreaList.push_back(AreaRecord{Capped(line), 0});
+  AddArea(run, line);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "areas/areas_testing.h"
 #include "platform/run_exit.h"
+#include "run/limits.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

@@ -327,6 +327,32 @@ bool TerminalConsole::Accepts(uint8_t key) {
   return false;
 }
 
+bool TerminalConsole::WaitForKey(int milliseconds) {
+  Update();
+  long deadline = NowMs() + milliseconds;
+  while (!decoder_.HasKey()) {
+    // A sequence under way is finished even when the time is up meanwhile.
+    bool pending = decoder_.Pending();
+    long left = pending ? kEscTimeoutMs : std::max(0L, deadline - NowMs());
+    Input got = ReadInput(static_cast<int>(left));
+    if (pending && (got == Input::kTimeout || got == Input::kEnd)) {
+      decoder_.Timeout();
+    } else if (got == Input::kTimeout) {
+      return false;
+    } else if (got == Input::kEnd) {
+      return true;  // for ReadKey to report
+    }
+  }
+  return true;
+}
+
+long TerminalConsole::NowMs() {
+  using std::chrono::steady_clock;
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch())
+          .count());
+}
+
 TerminalConsole::Input TerminalConsole::ReadInput(int timeout_ms) {
   struct pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {-1, POLLIN, 0}};
   if (owns_signals_) fds[1].fd = g_signals.pipe[0];

@@ -56,6 +56,8 @@ class TerminalConsole : public Console {
   void SetBackground(uint8_t color) override { screen_.SetBackground(color); }
   bool KeyWaiting() override;
   uint8_t ReadKey() override;
+  bool WaitForKey(int milliseconds) override;
+  long NowMs() override;
   void StartTone(int hertz) override;
   void Wait(int milliseconds) override;
   void StopTone() override {}

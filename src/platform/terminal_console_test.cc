@@ -450,6 +450,30 @@ TEST(TerminalConsoleTest, KeysFromATerminal) {
   EXPECT_EQ(after.c_cc[VSUSP], before.c_cc[VSUSP]);
 }
 
+TEST(TerminalConsoleTest, WaitForKeyGivesUpWhenTheTimeIsUp) {
+  Pty pty;
+  Pipe out;
+  TerminalConsole console({pty.slave(), out.write_fd(), false, true});
+  long start = console.NowMs();
+  EXPECT_FALSE(console.WaitForKey(60));
+  long waited = console.NowMs() - start;
+  EXPECT_GE(waited, 60);
+  EXPECT_LT(waited, 5000);
+
+  pty.Type("k");
+  pty.AwaitInput();
+  start = console.NowMs();
+  EXPECT_TRUE(console.WaitForKey(5000));
+  EXPECT_LT(console.NowMs() - start, 2500) << "a waiting key ends the wait at once";
+  EXPECT_EQ(console.ReadKey(), 'k');
+
+  // A sequence is finished, whatever the time left: Ctrl-Home, not Esc and bytes.
+  pty.Type("\x1b[1;5H");
+  pty.AwaitInput();
+  EXPECT_TRUE(console.WaitForKey(0));
+  EXPECT_EQ(ReadKeys(console, 2), (std::vector<int>{0, 0x77}));
+}
+
 TEST(TerminalConsoleTest, EndOfInputIsAConsoleError) {
   Pipe in;
   Pipe out;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "keywords/keyword_table.h"
+#include "run/run_mode.h"
+#include "run/settings.h"
 
 namespace zelvane {
 
@@ -15,31 +17,7 @@ class Console;
 class Files;
 class Heap;
 
-constexpr const char* kVersion = "0.22";
-constexpr const char* kStartBanner = "Zelvane 0.22 + Tessil 0.2";
-constexpr const char* kControlFile = "zelvane.ctl";
-constexpr int kMaxAreas = 8000;
-// What one area record is counted as against the heap.
-constexpr size_t kAreaRecordBytes = 257;
-// Loading stops when the largest free block is this small or smaller.
-constexpr size_t kAreaMemoryFloor = 260;
-
-// Positions in the settings table.
-enum SettingIndex {
-  kSettingSquish = 1,
-  kSettingPathFirstChars = 2,
-  kSettingMark = 3,
-  kSettingMarkDown = 4,
-  kSettingEcho = 5,
-  kSettingParToss = 6,
-  kSettingParTossCfg = 7,
-};
-
-// RunMode values: the low four bits are normal (0) or secure (2); 16 or more is debug.
-constexpr uint8_t kNormalMode = 0;
-constexpr uint8_t kSecureMode = 2;
-constexpr uint8_t kDebugMode = 16;
-
+// One area line of the areas file, as loaded; run/area_list adds and removes them.
 struct AreaRecord {
   std::string line;  // as read, at most 255 characters
   uint8_t marked = 0;
@@ -58,11 +36,19 @@ struct RunState {
   KeywordTableRef SettingsTable;
   KeywordTableRef AreaFileTable;
   uint8_t LastReadResult = kReadOk;
+  // The FatalCode reported last (0 while none was), and the file that the
+  // last reported failure, a fatal code or a control-file read, concerns.
+  uint8_t LastFatal = 0;
+  std::string FailedFile;
   uint8_t PathFirstChars = 12;
   uint8_t MarkDownFlag = 1;
   uint8_t ParTossFlag = 0;
+  // The list screen's additions, each off unless zelvane.ctl turns it on.
+  uint8_t QuickFindFlag = 0;
+  uint8_t AreaInfoFlag = 0;
 
-  // Slots 1..AreaCount of the area list are AreaList[0..size).
+  // Slots 1..AreaCount of the area list are AreaList[0..size); the records
+  // are added and removed through run/area_list, which keeps the heap's account.
   std::vector<AreaRecord> AreaList;
   // The texts of the areas deleted on the list screen in this run: the rewrite
   // drops an area line only when it is one of these.

@@ -2,44 +2,32 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/heap.h"
+#include "run/area_list.h"
 #include "run/prompt.h"
-#include "text/upper.h"
+#include "selector/quick_find.h"
+#include "selector/status_row.h"
 
 namespace zelvane {
 namespace {
 
 // A key is known by its value alone (a scan code of console.h, Space or Esc),
-// so a typed capital H moves up just as the Up key does.
+// so a typed capital H moves up just as the Up key does. Kept on purpose: the
+// capital letters that share a scan code's value act as that key.
 constexpr uint8_t kSpace = 32;
 
 // From the first row of a page to the last row of the next one.
 constexpr int kNextPageEnd = 2 * kPageRows - 1;
 
 // Messages and the Del question stand on row 25 from column 5.
-constexpr int kMessageCol = 5;
-constexpr int kMessageRow = 25;
-
 void ShowMessage(RunState& run, const char* text) {
   run.console.GotoXY(kMessageCol, kMessageRow);
   run.console.SetTextColor(kLightRed);
   run.console.Write(text);
 }
-
-void ClearMessage(RunState& run) {
-  run.console.SetTextColor(kWhite);
-  run.console.GotoXY(kMessageCol, kMessageRow);
-  run.console.ClearToEndOfRow();
-}
-
-// The top index of the last page.
-int LastTop(const ListState& list) { return std::max(1, list.ListCount - (kPageRows - 1)); }
 
 void MoveUp(RunState& run, ListState& list) {
   if (list.CursorIndex <= 1) return Beep(run);
@@ -111,18 +99,18 @@ void DeleteKey(RunState& run, ListState& list) {
   if (list.MarkedCount == 0) {
     ShowMessage(run, "None area(s) selected! Press any key");
     list.LastKey = run.console.ReadKey();
-    ClearMessage(run);
+    ClearStatusRow(run);
     return;
   }
   ShowMessage(run, "Are YOU deleting this area(s)??? (y/n)");
   bool yes = AskYesNo(run);
   list.LastKey = yes ? 'Y' : 'N';
-  ClearMessage(run);
+  ClearStatusRow(run);
   if (yes) DeleteMarked(run, list);
 }
 
-void ActOnKey(RunState& run, ListState& list) {
-  switch (list.LastKey) {
+void ActOnKey(RunState& run, ListState& list, uint8_t key) {
+  switch (key) {
     case kScanUp:
       return MoveUp(run, list);
     case kScanDown:
@@ -157,24 +145,9 @@ void EraseAreaBase(RunState& run, const std::string& path) {
   console.ClearToEndOfRow();
 }
 
-// One pass keeps deletion linear however many areas are marked.
-void RemoveMarked(RunState& run, ListState& list) {
-  size_t kept = 0;
-  for (size_t i = 0; i < list.ListCount; ++i) {
-    AreaRecord& area = run.AreaList[i];
-    if (area.marked != 0) {
-      run.DeletedLines.push_back(std::move(area.line));
-      run.heap.Give(kAreaRecordBytes);
-    } else {
-      if (kept != i) run.AreaList[kept] = std::move(area);
-      ++kept;
-    }
-  }
-  run.AreaList.resize(kept);
-  list.ListCount = static_cast<uint16_t>(kept);
-}
-
 }  // namespace
+
+int LastTop(const ListState& list) { return std::max(1, list.ListCount - (kPageRows - 1)); }
 
 void DeleteMarked(RunState& run, ListState& list) {
   if (run.debug()) {
@@ -185,7 +158,7 @@ void DeleteMarked(RunState& run, ListState& list) {
       if (area.marked != 0) EraseAreaBase(run, AreaPath(area.line));
     }
   }
-  RemoveMarked(run, list);
+  list.ListCount = static_cast<uint16_t>(RemoveMarkedAreas(run, list.ListCount));
   if (list.CursorIndex > list.ListCount) {
     list.TopIndex -= std::min(list.TopIndex - 1, list.CursorIndex - list.ListCount);
     list.CursorIndex = list.ListCount;
@@ -194,12 +167,18 @@ void DeleteMarked(RunState& run, ListState& list) {
 }
 
 void RunKeyLoop(RunState& run, ListState& list) {
+  TypeAhead typed;
+  // The message of the Del key may have read the 0 of an extended key.
+  bool scanNext = false;
   do {
     DrawList(run, list);
-    list.LastKey = run.console.ReadKey();
+    list.LastKey = ReadListKey(run, list, typed);
+    bool extended = scanNext || list.LastKey == 0;
     if (list.LastKey == 0) list.LastKey = run.console.ReadKey();
     HighlightRow(run, list, false);
-    ActOnKey(run, list);
+    if (!QuickFindKey(run, list, typed, extended))
+      ActOnKey(run, list, KeyTableValue(run, list.LastKey, extended));
+    scanNext = list.LastKey == 0;
   } while (list.LastKey != kEsc);
 }
 

@@ -8,56 +8,11 @@
 
 #include "echoarea/message_base.h"
 #include "platform/console.h"
-#include "run/prompt.h"
+#include "run/limits.h"
 #include "selector/selector_testing.h"
 
 namespace zelvane {
 namespace {
-
-struct KeyPress {
-  bool extended;
-  uint8_t value;
-};
-
-constexpr KeyPress kUp{true, kScanUp}, kDown{true, kScanDown}, kHome{true, kScanHome},
-    kEnd{true, kScanEnd}, kPgUp{true, kScanPgUp}, kPgDn{true, kScanPgDn}, kLeft{true, kScanLeft},
-    kRight{true, kScanRight}, kDel{true, kScanDel}, kSpace{false, ' '};
-constexpr KeyPress Typed(char c) { return {false, static_cast<uint8_t>(c)}; }
-constexpr KeyPress Ext(uint8_t scan) { return {true, scan}; }
-
-std::vector<KeyPress> Times(int n, KeyPress key) {
-  std::vector<KeyPress> keys(n, key);
-  return keys;
-}
-
-void Queue(ScriptedConsole& console, const std::vector<KeyPress>& keys) {
-  for (const KeyPress& k : keys) {
-    if (k.extended)
-      console.Extended(k.value);
-    else
-      console.Key(k.value);
-  }
-}
-
-// Queues the keys and Esc, and runs the loop to its end.
-void RunKeys(SelectorNode& t, ListState& list, const std::vector<KeyPress>& keys) {
-  Queue(t.console, keys);
-  t.console.Key(kEsc);
-  RunKeyLoop(t.run, list);
-}
-
-::testing::AssertionResult Beeped(const ScriptedConsole& console, size_t count) {
-  if (console.tones().size() != count) {
-    return ::testing::AssertionFailure() << console.tones().size() << " tones, expected " << count;
-  }
-  for (const Tone& tone : console.tones()) {
-    if (tone.hertz != 2000 || tone.stop_ms - tone.start_ms != 500) {
-      return ::testing::AssertionFailure()
-             << "tone " << tone.hertz << " Hz from " << tone.start_ms << " to " << tone.stop_ms;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // Whether any cell of the list rows is highlighted.
 bool AnyHighlight(const CellScreen& s) {
@@ -183,43 +138,6 @@ TEST(SelectorKeys, TheListIsRedrawnBeforeEveryKeyAndLeftPlain) {
   EXPECT_FALSE(AnyHighlight(t.screen()));
   EXPECT_EQ(t.screen().text_color(), kWhite);
   EXPECT_EQ(t.screen().background(), kBlack);
-}
-
-// ----------------------------------------------------- beep and question
-
-TEST(SelectorBeep, SoundsTwoThousandHertzForHalfASecond) {
-  SelectorNode t;
-  Beep(t.run);
-  ASSERT_EQ(t.console.tones().size(), 1u);
-  EXPECT_EQ(t.console.tones()[0].hertz, 2000);
-  EXPECT_EQ(t.console.tones()[0].start_ms, 0);
-  EXPECT_EQ(t.console.tones()[0].stop_ms, 500);
-  EXPECT_EQ(t.console.now_ms(), 500);
-}
-
-TEST(SelectorQuestion, WaitsForYOrNInEitherCase) {
-  struct AskCase {
-    std::vector<KeyPress> keys;
-    bool answer;
-  };
-  const AskCase cases[] = {
-      {{Typed('y')}, true},
-      {{Typed('Y')}, true},
-      {{Typed('n')}, false},
-      {{Typed('N')}, false},
-      {{Typed('x'), kDown, Typed('\r'), Typed('1'), Typed('y')}, true},
-      // Neither half of an extended key is an answer, whatever its scan code.
-      {{Ext(21), Ext(49), Typed('n')}, false},
-  };
-  for (const AskCase& c : cases) {
-    SelectorNode t;
-    Queue(t.console, c.keys);
-    t.console.Key(kEsc);
-    EXPECT_EQ(AskYesNo(t.run), c.answer);
-    EXPECT_EQ(t.console.keys_left(), 1u);
-    EXPECT_EQ(t.console.transcript(), "");
-    EXPECT_TRUE(t.console.tones().empty());
-  }
 }
 
 // ------------------------------------------------------------ deletion

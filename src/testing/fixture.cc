@@ -64,8 +64,7 @@ std::vector<std::string> Node::Screen() const {
 
 void UseDefaultSettings(RunState& run, const std::string& areasPath) {
   CreateSettingsTables(run);
-  for (int i = kSettingSquish; i <= kSettingParTossCfg; ++i)
-    ResetKeywordValue(run.SettingsTable, i);
+  for (int i = kSettingSquish; i <= kSettingDrives; ++i) ResetKeywordValue(run.SettingsTable, i);
   SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);
 }
 

@@ -25,10 +25,4 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void SwapStrings(std::string& a, std::string& b) { a.swap(b); }
-
-std::string Capped(std::string_view text, size_t capacity) {
-  return std::string(text.substr(0, capacity));
-}
-
 }  // namespace zelvane

@@ -5,13 +5,31 @@
 namespace zelvane {
 namespace {
 
-TEST(UpperChar, MapsExactlyTheLatinAndRussianLowerCaseRanges) {
+// The letters that fold, small and capital at the same places, as code page
+// 866 writes them: the 26 Latin letters and the 32 Russian letters, without
+// \xf1 (small io).
+const std::string kSmall =
+    "abcdefghijklmnopqrstuvwxyz"
+    "\xa0\xa1\xa2\xa3\xa4\xa5\xa6\xa7\xa8\xa9\xaa\xab\xac\xad\xae\xaf"   // a .. p
+    "\xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xeb\xec\xed\xee\xef";  // r .. ya
+const std::string kCapital =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8d\x8e\x8f"
+    "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9d\x9e\x9f";
+
+TEST(UpperChar, FoldsEachSmallLetterToItsCapital) {
+  ASSERT_EQ(kSmall.size(), 58u);
+  ASSERT_EQ(kCapital.size(), kSmall.size());
+  for (size_t i = 0; i < kSmall.size(); ++i) {
+    EXPECT_EQ(UpperChar(static_cast<uint8_t>(kSmall[i])), static_cast<uint8_t>(kCapital[i]))
+        << "letter " << i;
+  }
+}
+
+TEST(UpperChar, LeavesEveryOtherCodeAsItIs) {
   for (int c = 0; c < 256; ++c) {
-    int expected = c;
-    if (c >= 97 && c <= 122) expected = c - 32;
-    if (c >= 160 && c <= 175) expected = c - 32;
-    if (c >= 224 && c <= 239) expected = c - 80;
-    EXPECT_EQ(UpperChar(static_cast<uint8_t>(c)), expected) << "code " << c;
+    if (kSmall.find(static_cast<char>(c)) != std::string::npos) continue;
+    EXPECT_EQ(UpperChar(static_cast<uint8_t>(c)), c) << "code " << c;
   }
 }
 
@@ -66,19 +84,6 @@ TEST(SameIgnoringAsciiCase, FoldsOnlyLatinLetters) {
   EXPECT_FALSE(SameIgnoringAsciiCase("sqd", "sqdx"));
   EXPECT_FALSE(SameIgnoringAsciiCase("\xa0", "\x80"));  // Cyrillic case is not ASCII case
   EXPECT_FALSE(SameIgnoringAsciiCase("@", "`"));
-}
-
-TEST(SwapStrings, ExchangesContentsAndLengths) {
-  std::string a(255, 'x');
-  std::string b;
-  SwapStrings(a, b);
-  EXPECT_EQ(a, "");
-  EXPECT_EQ(b, std::string(255, 'x'));
-  std::string c = "short";
-  std::string d = "a longer one";
-  SwapStrings(c, d);
-  EXPECT_EQ(c, "a longer one");
-  EXPECT_EQ(d, "short");
 }
 
 }  // namespace

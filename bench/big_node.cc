@@ -1,0 +1,95 @@
+#include "big_node.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "echoarea/message_base.h"
+
+namespace zelvane {
+namespace {
+
+std::string Numbered(const char* prefix, int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%s%04d", prefix, i);
+  return name;
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What precedes the areas in a real configuration: comments and other keywords,
+// all read by every purge pass.
+const char* const kPreamble[] = {
+    "; Squish configuration of node 2:5020/1234", "Address 2:5020/1234",
+    "Origin Node of the invented sysop",          "Compress /etc/ftn/compress.cfg",
+    "NetArea NETMAIL /var/spool/ftn/netmail -$",  "BadArea BAD_MSGS /var/spool/ftn/bad -$",
+    "DupeArea DUPES /var/spool/ftn/dupes -$",     "; echomail areas follow",
+};
+
+}  // namespace
+
+BigNode::BigNode(bool withBases) {
+  const std::string echoOs = node_.dir / "msgbase/echo";
+  MakeDir(echoOs);
+  echo_ = echoOs;
+  static const char* const kGroups[] = {"RU.",  "SU.",  "FIDO.",      "N5020.",
+                                        "R50.", "XSU.", "XSU.LOCAL.", "OS2."};
+  std::vector<std::string> lines;
+  for (int i = 1; i <= kBigAreas; ++i) {
+    std::string base = Numbered("area", i);
+    std::string tag = std::string(kGroups[(i * 5) % 8]) + "TOPIC" + std::to_string(i * 7);
+    lines.push_back("EchoArea " + tag + " " + echoOs + "/" + base + " -$ -p2:5020/" +
+                    std::to_string(1000 + i % 977) + "." + std::to_string(i % 13) + " 2:5020/0");
+    // Two or three files each, round the six extensions: 20,000 in all.
+    int files = i % 2 == 0 ? 3 : 2;
+    for (int k = 0; k < files; ++k) {
+      liveFiles_.push_back(base + "." + BaseExtensions[(i + k) % 6]);
+    }
+  }
+  std::shuffle(lines.begin(), lines.end(), std::mt19937(8000));
+  std::vector<std::string> all(std::begin(kPreamble), std::end(kPreamble));
+  all.insert(all.end(), lines.begin(), lines.end());
+  areasText_ = CrLf(all);
+  node_.Put("squish.cfg", areasText_);
+  node_.Put("zelvane.ctl", CrLf({"Squish squish.cfg", "Echo " + echoOs}));
+  if (withBases) {
+    for (const std::string& name : liveFiles_) WriteFile(echoOs + "/" + name, "");
+  }
+  std::sort(liveFiles_.begin(), liveFiles_.end());
+}
+
+void BigNode::PutDeadBases() {
+  for (int i = 1; i <= kBigDeadBases; ++i) {
+    for (const char* ext : BaseExtensions) {
+      WriteFile(echo_ + "/" + Numbered("dead", i) + "." + ext, "");
+    }
+  }
+}
+
+std::string BigNode::EchoFolderProblem() const {
+  std::vector<std::string> names = Listing(echo_);
+  if (names == liveFiles_) return "";
+  std::vector<std::string> extra;
+  std::set_difference(names.begin(), names.end(), liveFiles_.begin(), liveFiles_.end(),
+                      std::back_inserter(extra));
+  std::vector<std::string> missing;
+  std::set_difference(liveFiles_.begin(), liveFiles_.end(), names.begin(), names.end(),
+                      std::back_inserter(missing));
+  return std::to_string(extra.size()) + " dead files left, " + std::to_string(missing.size()) +
+         " live files erased";
+}
+
+}  // namespace zelvane

@@ -1,0 +1,37 @@
+#include "run/area_list.h"
+
+#include <utility>
+
+#include "platform/heap.h"
+#include "text/capped.h"
+
+namespace zelvane {
+
+void AddArea(RunState& run, std::string_view line) {
+  run.heap.Take(kAreaRecordBytes);
+  run.AreaList.push_back(AreaRecord{Capped(line), 0});
+}
+
+size_t RemoveMarkedAreas(RunState& run, size_t count) {
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    AreaRecord& area = run.AreaList[i];
+    if (area.marked != 0) {
+      run.DeletedLines.push_back(std::move(area.line));
+      run.heap.Give(kAreaRecordBytes);
+    } else {
+      if (kept != i) run.AreaList[kept] = std::move(area);
+      ++kept;
+    }
+  }
+  run.AreaList.resize(kept);
+  return kept;
+}
+
+void ReleaseAreas(RunState& run) {
+  for (size_t i = 0; i < run.AreaList.size(); ++i) run.heap.Give(kAreaRecordBytes);
+  run.AreaList.clear();
+  run.AreaList.shrink_to_fit();
+}
+
+}  // namespace zelvane

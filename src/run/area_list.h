@@ -1,0 +1,25 @@
+// The area list's records and their charge against the heap. Every record is
+// taken from the heap and given back here, so the account balances in one
+// place.
+#ifndef ZELVANE_RUN_AREA_LIST_H_
+#define ZELVANE_RUN_AREA_LIST_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "run/limits.h"
+#include "run/run_state.h"
+
+namespace zelvane {
+
+// Appends a record of the line's first 255 characters, unmarked.
+void AddArea(RunState& run, std::string_view line);
+// Moves the texts of the marked areas among the first `count` to
+// DeletedLines and closes the gaps, in one pass; returns how many are left.
+size_t RemoveMarkedAreas(RunState& run, size_t count);
+// Empties the list.
+void ReleaseAreas(RunState& run);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_RUN_AREA_LIST_H_
