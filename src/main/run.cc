@@ -27,6 +27,10 @@ const char* const kUsage[] = {
     "The letters count in either case, anywhere in the first parameter.",
     "  --help     this text",
     "  --version  the version",
+    "Further zelvane.ctl lines, each off without its line:",
+    "  QuickFind Yes   type-ahead on the list; Ctrl-Home, Ctrl-End: first, last area",
+    "  AreaInfo Yes    row 25 shows path, base size and date of the cursor's area",
+    "  Drives C=/x D=y DOS drive letters and the folders that stand for them",
 };
 
 bool IsHelp(const std::string& arg) {
