@@ -1,5 +1,7 @@
 #include "run/startup.h"
 
+#include <algorithm>
+
 #include "platform/console.h"
 #include "platform/files.h"
 #include "run/banner.h"
@@ -85,6 +87,7 @@ void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::stri
   run.LastReadResult = ReadKeywordFile(table, name, run.files);
   if (afterRead != nullptr) run.console.WriteLine(afterRead);
   if (run.LastReadResult == kReadOk) return;
+  run.FailedFile = name;
   run.console.WriteLine(ReadResultText[run.LastReadResult]);
   EndRun(run);
 }
@@ -109,6 +112,9 @@ void ChooseAreasFile(RunState& run) {
 }
 
 // A signed number: blanks, a sign, then decimal digits or "$" and hex digits.
+// A magnitude past kNumberCap stays there: it only has to read as big.
+constexpr long kNumberCap = 1L << 24;
+
 bool ParseNumber(std::string_view s, long* out) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -132,7 +138,7 @@ bool ParseNumber(std::string_view s, long* out) {
       digit = c - 'A' + 10;
     else
       return false;
-    value = value * base + digit;
+    value = std::min(value * base + digit, kNumberCap);
   }
   *out = negative ? -value : value;
   return true;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
 
@@ -34,6 +36,27 @@ struct StartedRun {
   Node node;
   RunState run = node.State();
 };
+
+// Longer than a setting can hold, as a caller may pass it: a number of any
+// length still reads as big, and nothing overflows.
+TEST(PathFirstCharsFrom, NumbersOfAnyLength) {
+  struct Case {
+    std::string value;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {std::string(40, '9'), 44},
+      {"-" + std::string(40, '9'), 3},
+      {"$" + std::string(40, 'F'), 44},
+      {"-$" + std::string(40, 'f'), 3},
+      {"0000000000000000000000000000000000000007", 7},
+      {std::string(40, '9') + "x", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(PathFirstCharsFrom(c.value), c.expected);
+  }
+}
 
 TEST(StartUp, NormalisesSettings) {
   struct Case {
