@@ -27,6 +27,8 @@ const char* const kUsage[] = {
     "The letters count in either case, anywhere in the first parameter.",
     "  --help     this text",
     "  --version  the version",
+    "zelvane.ctl may turn on QuickFind Yes (type-ahead), AreaInfo Yes (row 25 tells",
+    "about the cursor's area) and Drives C=/srv/fido/c D=fido (DOS drive letters).",
     "For scripts, without a terminal (data on standard output, messages on",
     "standard error; exit status 0 done, 1 a tag not found, 2 bad usage,",
     "3 a file could not be read or written):",
