@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "main/run.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   std::string work_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
   zelvane::Files files(work_dir);
   zelvane::Heap heap;
+  // The commands for scripts run without a terminal.
+  if (zelvane::IsCommand(args)) return zelvane::RunCommand(args, files, heap, std::cout, std::cerr);
   // A runtime error may come while the list is on the alternate screen; its
   // message waits until the terminal is restored, so that it stays readable.
   std::ostringstream err;

@@ -43,7 +43,17 @@ class Files {
 
   // Every file primitive asks this first; true when the fault plan fails it.
   bool Faulted(FileOp op, std::string_view dos_path) const {
-    return faults_ != nullptr && faults_->Fails(op, dos_path);
+    if (faults_ == nullptr || !faults_->Fails(op, dos_path)) return false;
+    error_ = 0;
+    return true;
+  }
+  // The system's reason (an errno value) for the last operation that failed;
+  // 0 when it gave none (a fault of the plan, a file of the wrong kind).
+  int error() const { return error_; }
+  // For the primitives: keeps the reason of a failure and returns false.
+  bool Failed(int error) const {
+    error_ = error;
+    return false;
   }
 
   // Erases one file (not a directory); false when nothing was erased.
@@ -53,6 +63,8 @@ class Files {
   // (and owner, where allowed). False when `to` was left as it was.
   bool Replace(std::string_view from, std::string_view to);
   bool Exists(std::string_view dos_path) const;
+  // True when the name reaches something Erase would take: any entry but a folder.
+  bool IsFile(std::string_view dos_path) const;
   // A regular file's size and time of last change; false for anything else.
   bool Stat(std::string_view dos_path, FileStat* stat) const;
   // True when both names reach one file (or would, once created).
@@ -78,6 +90,7 @@ class Files {
   std::string root_dir_;
   std::map<std::string, std::string> drives_;  // by lower-case letter
   FaultPlan* faults_;
+  mutable int error_ = 0;
   mutable std::map<std::string, FoldedDir> folded_;
 };
 
@@ -124,6 +137,7 @@ class TextReader {
   size_t end_ = 0;
   bool open_ = false;
   bool read_error_ = false;
+  int read_errno_ = 0;
   bool saw_line_end_ = false;
   bool keep_storage_ = false;
   LineEnd line_end_ = LineEnd::kCrLf;

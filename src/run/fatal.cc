@@ -35,6 +35,8 @@ std::string FatalMessage(uint8_t code, const std::string& path) {
 void ReportFatal(RunState& run, uint8_t code) { ReportFatalAbout(run, code, run.AreasPath()); }
 
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
+  run.LastFatal = code;
+  run.FailedFile = subject;
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
   run.console.WriteLine(FatalMessage(code, subject));

@@ -36,6 +36,10 @@ struct RunState {
   KeywordTableRef SettingsTable;
   KeywordTableRef AreaFileTable;
   uint8_t LastReadResult = kReadOk;
+  // The FatalCode reported last (0 while none was), and the file that the
+  // last reported failure, a fatal code or a control-file read, concerns.
+  uint8_t LastFatal = 0;
+  std::string FailedFile;
   uint8_t PathFirstChars = 12;
   uint8_t MarkDownFlag = 1;
   uint8_t ParTossFlag = 0;

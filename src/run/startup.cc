@@ -87,6 +87,7 @@ void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::stri
   run.LastReadResult = ReadKeywordFile(table, name, run.files);
   if (afterRead != nullptr) run.console.WriteLine(afterRead);
   if (run.LastReadResult == kReadOk) return;
+  run.FailedFile = name;
   run.console.WriteLine(ReadResultText[run.LastReadResult]);
   EndRun(run);
 }
