@@ -157,7 +157,7 @@ struct ListDeadFiles : DeadBaseAction {
   bool StillThere(const std::string& path) override {
     return files.Exists(path) && listed.count(OnDisk(files, path)) == 0;
   }
-  void Take(const std::string&, const std::string& base,
+  void Take(const std::string& /*name*/, const std::string& base,
             const std::vector<FileId>& spared) override {
     std::vector<FoundFile> found;
     AddFilesOfBase(files, base, spared, &listed, &found);
