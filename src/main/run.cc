@@ -27,6 +27,8 @@ const char* const kUsage[] = {
     "The letters count in either case, anywhere in the first parameter.",
     "  --help     this text",
     "  --version  the version",
+    "zelvane.ctl may turn on QuickFind Yes (type-ahead), AreaInfo Yes (row 25 tells",
+    "about the cursor's area) and Drives C=/srv/fido/c D=fido (DOS drive letters).",
     "For scripts, without a terminal (data on standard output, messages on",
     "standard error; exit status 0 done, 1 a tag not found, 2 bad usage,",
     "3 a file could not be read or written):",
@@ -37,9 +39,9 @@ const char* const kUsage[] = {
     "                   files) and prints each file erased; a tag not found",
     "                   changes nothing; --dry-run prints and changes nothing",
     "From cron, for example:",
-    "  0 4 * * * cd /fido && zelvane --list | cut -f1 > tags.txt",
-    "  0 5 * * * cd /fido && zelvane --dead > dead-bases.txt",
-    "  0 6 * * * cd /fido && zelvane --delete OLD.ECHO >> erased.txt",
+    "  0 4 * * *  cd /var/spool/fido && zelvane --list | cut -f1 > areas.txt",
+    "  0 5 * * 1  cd /var/spool/fido && zelvane --dead",
+    "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
 };
 
 bool IsHelp(const std::string& arg) {

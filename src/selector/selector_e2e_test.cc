@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "echoarea/message_base.h"
+#include "selector/selector_testing.h"
 #include "testing/fixture.h"
 #include "testing/tmux.h"
 
@@ -61,15 +62,6 @@ class TmuxSelector : public ::testing::Test {
   // Polls until row `row` (1-based) reads `text`.
   static bool WaitForRow(const Tmux& tmux, int row, const std::string& text) {
     return PollUntil([&] { return tmux.Lines()[row - 1] == text; });
-  }
-  // The rows drawn on a light grey background: the highlighted tag's.
-  static std::vector<int> HighlightedRows(const Tmux& tmux) {
-    std::vector<int> rows;
-    std::vector<std::string> lines = tmux.Lines(true);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].find("\x1b[47m") != std::string::npos) rows.push_back(static_cast<int>(i) + 1);
-    }
-    return rows;
   }
   // The program's own process: the one running our binary in the node folder.
   pid_t FindProgram() const {

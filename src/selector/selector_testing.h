@@ -17,6 +17,7 @@
 #include "selector/list_screen.h"
 #include "testing/fixture.h"
 #include "testing/scripted_console.h"
+#include "testing/tmux.h"
 
 namespace zelvane {
 
@@ -150,6 +151,16 @@ inline ::testing::AssertionResult CellsAre(const CellScreen& screen, int col, in
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// The rows a terminal draws on a light grey background: the highlighted tag's.
+inline std::vector<int> HighlightedRows(const Tmux& tmux) {
+  std::vector<int> rows;
+  std::vector<std::string> lines = tmux.Lines(true);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("\x1b[47m") != std::string::npos) rows.push_back(static_cast<int>(i) + 1);
+  }
+  return rows;
 }
 
 }  // namespace zelvane
