@@ -150,7 +150,7 @@ TEST(Run, ParTossConfigurationWithoutAreaFile) {
 TEST(Run, NoMemoryForTheTables) {
   Node node;
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
-  node.heap.SetBudget(1000);
+  node.heap = Heap(1000);
   EXPECT_EQ(node.Run(), 0);
   EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
                                   "Trying write to NIL pointer"}));
