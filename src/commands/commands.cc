@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include <new>
 #include <set>
 
 #include "areas/areas_file.h"
@@ -157,7 +158,7 @@ struct ListDeadFiles : DeadBaseAction {
   bool StillThere(const std::string& path) override {
     return files.Exists(path) && listed.count(OnDisk(files, path)) == 0;
   }
-  void Take(const std::string&, const std::string& base,
+  void Take(const std::string& /*name*/, const std::string& base,
             const std::vector<FileId>& spared) override {
     std::vector<FoundFile> found;
     AddFilesOfBase(files, base, spared, &listed, &found);
@@ -285,15 +286,21 @@ int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, s
   }
   QuietConsole console;
   RunState run(console, files, heap);
-  switch (request.command) {
-    case Command::kList:
-      return List(run, out, err);
-    case Command::kDead:
-      return Dead(run, out, err);
-    case Command::kDelete:
-      return Delete(run, request, out, err);
+  try {
+    switch (request.command) {
+      case Command::kList:
+        return List(run, out, err);
+      case Command::kDead:
+        return Dead(run, out, err);
+      case Command::kDelete:
+        return Delete(run, request, out, err);
+    }
+  } catch (const std::bad_alloc&) {
+    err << kName << RuntimeErrorText(kErrorHeapOverflow, args[0]) << '\n';
+  } catch (...) {
+    err << kName << RuntimeErrorText(kErrorUnhandled, args[0]) << '\n';
   }
-  return kCommandBadUsage;
+  return kCommandFileFailed;
 }
 
 }  // namespace zelvane

@@ -32,6 +32,7 @@ class CommandsEndToEnd : public ::testing::Test {
     pid_t pid = ::fork();
     if (pid == 0) {
       std::vector<char*> cargv;
+      cargv.reserve(argv.size() + 1);
       for (std::string& arg : argv) cargv.push_back(arg.data());
       cargv.push_back(nullptr);
       ::setsid();

@@ -46,7 +46,7 @@ struct CommandNode {
   }
 
   // Puts the areas file and, for each name, the base files .sqd, .sqi, .sql.
-  void Areas(const Lines& lines, const Lines& bases = {}) {
+  void Areas(const Lines& lines, const Lines& bases = {}) const {
     node.Put("AREAS.BBS", CrLf(lines));
     for (const std::string& base : bases) {
       for (const char* ext : {".sqd", ".sqi", ".sql"}) node.Put("echo/" + base + ext, base);

@@ -10,19 +10,19 @@ namespace zelvane {
 
 class QuietConsole : public Console {
  public:
-  void GotoXY(int, int) override {}
-  void Write(std::string_view) override {}
+  void GotoXY(int /*col*/, int /*row*/) override {}
+  void Write(std::string_view /*text*/) override {}
   void EndLine() override {}
   void ClearToEndOfRow() override {}
   void ClearScreen() override {}
-  void SetTextColor(uint8_t) override {}
-  void SetBackground(uint8_t) override {}
+  void SetTextColor(uint8_t /*color*/) override {}
+  void SetBackground(uint8_t /*color*/) override {}
   bool KeyWaiting() override { return false; }
   uint8_t ReadKey() override { return 'N'; }
-  bool WaitForKey(int) override { return false; }
+  bool WaitForKey(int /*milliseconds*/) override { return false; }
   long NowMs() override { return 0; }
-  void StartTone(int) override {}
-  void Wait(int) override {}
+  void StartTone(int /*hertz*/) override {}
+  void Wait(int /*milliseconds*/) override {}
   void StopTone() override {}
   void HideCursor() override {}
   void ShowCursor() override {}

@@ -39,9 +39,9 @@ const char* const kUsage[] = {
     "                   files) and prints each file erased; a tag not found",
     "                   changes nothing; --dry-run prints and changes nothing",
     "From cron, for example:",
-    "  0 4 * * * cd /fido && zelvane --list | cut -f1 > tags.txt",
-    "  0 5 * * * cd /fido && zelvane --dead > dead-bases.txt",
-    "  0 6 * * * cd /fido && zelvane --delete OLD.ECHO >> erased.txt",
+    "  0 4 * * *  cd /var/spool/fido && zelvane --list | cut -f1 > areas.txt",
+    "  0 5 * * 1  cd /var/spool/fido && zelvane --dead",
+    "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
 };
 
 bool IsHelp(const std::string& arg) {

@@ -153,8 +153,11 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       path += entry;
       if (!action.StillThere(path) || IsAmong(runFiles, run.files, path)) continue;
       CheckForAbort(run);
-      std::string base = BaseName(entry);
-      if (!Referred(run, reader, base)) action.Take(base, echo + "\\" + base, runFiles);
+      std::string name = BaseName(entry);
+      if (Referred(run, reader, name)) continue;
+      std::string base = echo + "\\";
+      base += name;
+      action.Take(name, base, runFiles);
     }
   }
 }

@@ -75,12 +75,8 @@ class DrivesRun : public ::testing::Test {
 TEST_F(DrivesRun, AreasFileBasesAndEchoOnAMappedDrive) {
   node.Put("zelvane.ctl",
            CrLf({"Squish C:\\SQUISH\\AREAS.CFG", "Echo C:\\FIDO\\ECHO\\", "Drives C=c-drive"}));
-  // Down to BBB, mark it, delete it, leave; then the purge.
-  node.console.Extended(kScanDown);
-  node.console.Type(" ");
-  node.console.Extended(kScanDel);
-  node.console.Type("y");
-  node.console.Key(kEsc);
+  // BBB, the second area, off the list; then the purge.
+  TypeDeleteArea(node.console, 2);
   EXPECT_EQ(node.Run({"p"}), 0) << node.err.str();
 
   EXPECT_EQ(node.Get("c-drive/Squish/Areas.cfg"),

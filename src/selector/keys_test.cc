@@ -246,7 +246,7 @@ TEST_F(SelectorDelete, AnsweredNoChangesNothing) {
 }
 
 TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
-  t.node.heap.SetBudget(10000);
+  t.node.heap = Heap(10000);
   t.console.SetTextColor(kWhite);
   ListState list = t.List(1, 5);
   Mark({2, 3}, list);

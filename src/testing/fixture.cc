@@ -68,6 +68,13 @@ void UseDefaultSettings(RunState& run, const std::string& areasPath) {
   SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);
 }
 
+void TypeDeleteArea(ScriptedConsole& console, int row) {
+  for (int i = 1; i < row; ++i) console.Extended(kScanDown);
+  console.Type(" ");
+  console.Extended(kScanDel);
+  console.Type("y\x1b");
+}
+
 std::vector<std::string> TranscriptLines(const ScriptedConsole& console) {
   std::vector<std::string> lines;
   const std::string& text = console.transcript();

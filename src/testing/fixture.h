@@ -79,6 +79,10 @@ bool Completes(Phase phase, RunState& run) {
   }
 }
 
+// The list keys that delete the area on list row `row` (1 the first): Down to
+// it, Space, Del, y; then Esc leaves the list: 2 * row + 3 key values.
+void TypeDeleteArea(ScriptedConsole& console, int row);
+
 // The lines a console was given, an unended last one included.
 std::vector<std::string> TranscriptLines(const ScriptedConsole& console);
 
