@@ -269,6 +269,27 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
   return status;
 }
 
+int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std::ostream& err,
+        const std::string& name) {
+  QuietConsole console;
+  RunState run(console, files, heap);
+  try {
+    switch (request.command) {
+      case Command::kList:
+        return List(run, out, err);
+      case Command::kDead:
+        return Dead(run, out, err);
+      case Command::kDelete:
+        return Delete(run, request, out, err);
+    }
+  } catch (const std::bad_alloc&) {
+    err << kName << RuntimeErrorText(kErrorHeapOverflow, name) << '\n';
+  } catch (...) {
+    err << kName << RuntimeErrorText(kErrorUnhandled, name) << '\n';
+  }
+  return kCommandFileFailed;
+}
+
 }  // namespace
 
 bool IsCommand(const std::vector<std::string>& args) {
@@ -284,23 +305,14 @@ int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, s
     err << kName << error << '\n' << kUsage;
     return kCommandBadUsage;
   }
-  QuietConsole console;
-  RunState run(console, files, heap);
-  try {
-    switch (request.command) {
-      case Command::kList:
-        return List(run, out, err);
-      case Command::kDead:
-        return Dead(run, out, err);
-      case Command::kDelete:
-        return Delete(run, request, out, err);
-    }
-  } catch (const std::bad_alloc&) {
-    err << kName << RuntimeErrorText(kErrorHeapOverflow, args[0]) << '\n';
-  } catch (...) {
-    err << kName << RuntimeErrorText(kErrorUnhandled, args[0]) << '\n';
+  int status = Run(request, files, heap, out, err, args[0]);
+  // Data that did not reach its reader (a full disk, a closed pipe) is a
+  // failure too.
+  if (!out.flush() && status != kCommandFileFailed) {
+    err << kName << "cannot write the standard output\n";
+    status = kCommandFileFailed;
   }
-  return kCommandFileFailed;
+  return status;
 }
 
 }  // namespace zelvane

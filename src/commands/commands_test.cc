@@ -406,6 +406,15 @@ TEST(CommandFailures, TheSystemsReasonFollowsTheFile) {
   EXPECT_EQ(t.err, "zelvane: cannot open zelvane.ctl: No such file or directory\n");
 }
 
+TEST(CommandFailures, OutputThatCannotBeWrittenIsAFailure) {
+  CommandNode t;
+  t.Areas(kAreas, kBases);
+  std::ostream nowhere(nullptr);
+  std::ostringstream err;
+  EXPECT_EQ(RunCommand({"--list"}, t.node.files, t.node.heap, nowhere, err), kCommandFileFailed);
+  EXPECT_EQ(err.str(), "zelvane: cannot write the standard output\n");
+}
+
 TEST(CommandFailures, NoAreasFileNamed) {
   CommandNode t;
   t.node.Put("zelvane.ctl", CrLf({"Echo echo"}));

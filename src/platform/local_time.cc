@@ -5,12 +5,12 @@
 namespace zelvane {
 
 std::string LocalDateTime(long long seconds) {
-  time_t t = static_cast<time_t>(seconds);
+  auto t = static_cast<time_t>(seconds);
   struct tm local;
   if (::localtime_r(&t, &local) == nullptr) return "unknown date";
   char text[32];
   size_t n = ::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return std::string(text, n);
+  return {text, n};
 }
 
 }  // namespace zelvane

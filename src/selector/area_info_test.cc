@@ -50,7 +50,7 @@ class AreaInfoRow : public ::testing::Test {
     t.AddNumbered(3);
     t.run.AreaInfoFlag = 1;
   }
-  void PutBase(int area, const char* ext, size_t size, long long mtime) {
+  void PutBase(int area, const char* ext, size_t size, long long mtime) const {
     std::string path = t.node.dir / ("echo/a" + SelectorNode::Number(area) + "." + ext);
     WriteFile(path, std::string(size, 'x'));
     struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
@@ -68,7 +68,7 @@ TEST_F(AreaInfoRow, AnAreaWithoutBaseFiles) {
 TEST_F(AreaInfoRow, AllSixFilesAddUpAndTheNewestGivesTheDate) {
   long long day = 1798055460;
   long long times[] = {day - 86400, day - 3600, day, day - 60, day - 7200, day - 1};
-  for (int i = 0; i < 6; ++i) PutBase(1, BaseExtensions[i], 100 * (i + 1), times[i]);
+  for (size_t i = 0; i < 6; ++i) PutBase(1, BaseExtensions[i], 100 * (i + 1), times[i]);
   PutBase(2, "sqd", 5, day + 1);  // another area's base counts for nothing here
   EXPECT_EQ(AreaInfoText(t.run, t.List()),
             "1/3  0 marked  echo\\a001  2100 bytes  " + LocalDateTime(day));
