@@ -132,8 +132,8 @@ struct FoundFile {
   std::string found;
 };
 
-// A file's path as found on disk, without the "." folders a DOS path may
-// hold ("." and "\\" as the Echo folder).
+// A file's path as found on disk, without the "." folders that a DOS path
+// may hold (an Echo folder of "." for one).
 std::string OnDisk(const Files& files, const std::string& name) {
   std::string path = files.MapPath(name);
   for (size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
