@@ -170,12 +170,25 @@ struct ListDeadFiles : DeadBaseAction {
   std::set<std::string> listed;
 };
 
+// Without an Echo folder, or in one that cannot be read, the purge finds
+// nothing: a report of dead bases would say there are none.
+bool EchoFolderReadable(RunState& run, std::ostream& err) {
+  const std::string echo = run.Setting(kSettingEcho);
+  std::vector<std::string> names;
+  if (echo.empty()) {
+    err << kName << "no Echo folder named (Echo in zelvane.ctl)\n";
+  } else if (!run.files.ListDirectory(echo + "\\", &names)) {
+    err << kName << "cannot read folder " << echo << SystemReason(run.files) << '\n';
+  } else {
+    return true;
+  }
+  return false;
+}
+
 int Dead(RunState& run, std::ostream& out, std::ostream& err) {
   ListDeadFiles list(run.files, out);
-  bool done = Step(run, err, [&run, &list] {
-    StartUp(run, {});
-    WalkDeadBases(run, list);
-  });
+  bool done = Step(run, err, [&run] { StartUp(run, {}); }) && EchoFolderReadable(run, err) &&
+              Step(run, err, [&run, &list] { WalkDeadBases(run, list); });
   Release(run);
   return done ? kCommandDone : kCommandFileFailed;
 }
