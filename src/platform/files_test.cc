@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -277,6 +279,31 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   EXPECT_FALSE(reader.AtEnd(&at_end));
   EXPECT_TRUE(reader.AtEnd(&at_end));
   EXPECT_EQ(node.faults.operations(), before + 3);
+}
+
+// The reason of the last failure stays until the next failure; a fault of the
+// plan has none of the system's.
+TEST(Files, KeepTheSystemsReasonForTheLastFailure) {
+  Node node;
+  MakeDir(node.dir / "folder");
+  node.Put("a.txt", "");
+  EXPECT_FALSE(node.files.Erase("missing.txt"));
+  EXPECT_EQ(node.files.error(), ENOENT);
+  EXPECT_TRUE(node.files.Erase("a.txt"));
+  EXPECT_EQ(node.files.error(), ENOENT);
+  EXPECT_FALSE(node.files.Erase("folder"));
+  EXPECT_EQ(node.files.error(), EISDIR);
+  TextReader reader;
+  EXPECT_FALSE(reader.Open(node.files, "folder"));
+  EXPECT_EQ(node.files.error(), EISDIR);
+  TextWriter writer;
+  EXPECT_FALSE(writer.Create(node.files, "no\\such\\x.txt"));
+  EXPECT_EQ(node.files.error(), ENOENT);
+  EXPECT_FALSE(node.files.Replace("missing.tmp", "b.txt"));
+  EXPECT_EQ(node.files.error(), ENOENT);
+  node.faults.FailOn(FileOp::kCreate);
+  EXPECT_FALSE(writer.Create(node.files, "c.txt"));
+  EXPECT_EQ(node.files.error(), 0);
 }
 
 }  // namespace
