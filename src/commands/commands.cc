@@ -132,8 +132,8 @@ struct FoundFile {
   std::string found;
 };
 
-// A file's path as found on disk, without the "." folders a DOS path may
-// hold ("." and "\\" as the Echo folder).
+// A file's path as found on disk, without the "." folders that a DOS path
+// may hold (an Echo folder of "." for one).
 std::string OnDisk(const Files& files, const std::string& name) {
   std::string path = files.MapPath(name);
   for (size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
@@ -170,12 +170,25 @@ struct ListDeadFiles : DeadBaseAction {
   std::set<std::string> listed;
 };
 
+// Without an Echo folder, or in one that cannot be read, the purge finds
+// nothing: a report of dead bases would say there are none.
+bool EchoFolderReadable(RunState& run, std::ostream& err) {
+  const std::string echo = run.Setting(kSettingEcho);
+  std::vector<std::string> names;
+  if (echo.empty()) {
+    err << kName << "no Echo folder named (Echo in zelvane.ctl)\n";
+  } else if (!run.files.ListDirectory(echo + "\\", &names)) {
+    err << kName << "cannot read folder " << echo << SystemReason(run.files) << '\n';
+  } else {
+    return true;
+  }
+  return false;
+}
+
 int Dead(RunState& run, std::ostream& out, std::ostream& err) {
   ListDeadFiles list(run.files, out);
-  bool done = Step(run, err, [&run, &list] {
-    StartUp(run, {});
-    WalkDeadBases(run, list);
-  });
+  bool done = Step(run, err, [&run] { StartUp(run, {}); }) && EchoFolderReadable(run, err) &&
+              Step(run, err, [&run, &list] { WalkDeadBases(run, list); });
   Release(run);
   return done ? kCommandDone : kCommandFileFailed;
 }

@@ -352,6 +352,7 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
       {{"--list"}, FileOp::kOpen, 1, "AREAS.BBS", "cannot open AREAS.BBS", false},
       {{"--list"}, FileOp::kRead, 3, "AREAS.BBS", "cannot read AREAS.BBS", false},
       {{"--dead"}, FileOp::kOpen, 1, "AREAS.BBS", "cannot open AREAS.BBS", false},
+      {{"--dead"}, FileOp::kList, 1, "echo", "cannot read folder echo", false},
       {{"--dead"}, FileOp::kRead, 2, "AREAS.BBS", "cannot read AREAS.BBS", false},
       {{"--delete", "GAMMA"}, FileOp::kRead, 1, "AREAS.BBS", "cannot read AREAS.BBS", false},
       {{"--delete", "GAMMA"}, FileOp::kOpen, 2, "AREAS.BBS", "cannot open AREAS.BBS", false},
@@ -413,6 +414,18 @@ TEST(CommandFailures, OutputThatCannotBeWrittenIsAFailure) {
   std::ostringstream err;
   EXPECT_EQ(RunCommand({"--list"}, t.node.files, t.node.heap, nowhere, err), kCommandFileFailed);
   EXPECT_EQ(err.str(), "zelvane: cannot write the standard output\n");
+}
+
+TEST(CommandFailures, DeadNeedsAnEchoFolderToSearch) {
+  CommandNode t;
+  t.Areas(kAreas, kBases);
+  t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
+  EXPECT_EQ(t.Run({"--dead"}), kCommandFileFailed);
+  EXPECT_EQ(t.err, "zelvane: no Echo folder named (Echo in zelvane.ctl)\n");
+  t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Echo MAIL\\GONE"}));
+  EXPECT_EQ(t.Run({"--dead"}), kCommandFileFailed);
+  EXPECT_EQ(t.err, "zelvane: cannot read folder MAIL\\GONE: No such file or directory\n");
+  EXPECT_EQ(t.out, "");
 }
 
 TEST(CommandFailures, NoAreasFileNamed) {

@@ -445,8 +445,15 @@ void TerminalConsole::AppendState(const char* sequence, Undo what, bool on) {
 }
 
 // The terminal as it was found: normal screen, cursor shown, its own colours
-// and modes.
+// and modes. SIGTTOU is held back meanwhile: after Ctrl-Z the shell may have
+// taken the terminal already (it sees a wrapper such as make stop first), and
+// a process in the background may still restore the terminal when it does.
 void TerminalConsole::LeaveTerminal() {
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
   if (terminal_out_) {
     if (alt_shown_) {
       LeaveAltScreen();
@@ -458,6 +465,7 @@ void TerminalConsole::LeaveTerminal() {
   }
   Flush();
   if (raw_mode_) tcsetattr(options_.in_fd, TCSANOW, &saved_termios_);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void TerminalConsole::Update() {
@@ -485,7 +493,8 @@ void TerminalConsole::ServiceSignals() {
 
 void TerminalConsole::Suspend() {
   LeaveTerminal();
-  StopHere();
+  // A continue that came meanwhile (fg typed at once) leaves nothing to stop.
+  if (!(TakeEvents() & kContinued)) StopHere();
   // Whatever came while stopped is redone by the continue anyway.
   TakeEvents();
 }

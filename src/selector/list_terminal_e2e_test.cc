@@ -147,12 +147,26 @@ TEST_F(TmuxTerminal, UnderLangCEveryByteIsAsciiAndEveryRowAligned) {
 
 // Ctrl-Z, or SIGTSTP sent with kill, in a shell with job control: while
 // stopped the normal screen, the cursor and cooked modes; after fg the same
-// list in raw mode.
+// list in raw mode. Under a wrapper (make demo, a script) the shell has the
+// terminal back as soon as the wrapper stops, before the program has put the
+// terminal right.
 TEST_F(TmuxTerminal, StoppedAndBroughtBackWithFg) {
-  for (bool by_key : {true, false}) {
-    SCOPED_TRACE(by_key ? "Ctrl-Z" : "kill -TSTP");
+  struct Case {
+    const char* what;
+    std::string command;
+    bool by_key;
+  };
+  const std::string binary = ZELVANE_BINARY;
+  const Case cases[] = {
+      {"Ctrl-Z", binary, true},
+      {"kill -TSTP", binary, false},
+      {"Ctrl-Z under a wrapper", "sh -c '" + binary + "; :'", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool by_key = c.by_key;
     Tmux& tmux = Start({"sh", "-i"});
-    tmux.Type(ZELVANE_BINARY);
+    tmux.Type(c.command);
     tmux.Press({"Enter"});
     ASSERT_TRUE(tmux.WaitFor("Area names")) << tmux.Screen();
     tmux.Press({"Down", "Space"});
