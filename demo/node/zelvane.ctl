@@ -1,7 +1,11 @@
 ; Zelvane control file of the demo node (all names invented)
-Squish fido\config\squish\areas-configuration\demo-network\squish-areas.cfg
+; Drive F: is the folder fido of the node, so the DOS paths below find it.
+Drives F=fido
+Squish F:\CONFIG\SQUISH\AREAS-CONFIGURATION\DEMO-NETWORK\SQUISH-AREAS.CFG
 PathFirstChars 12
 Mark -
 MarkDown Yes
-Echo fido\echo
+Echo F:\ECHO
 ParToss No
+QuickFind Yes
+AreaInfo Yes

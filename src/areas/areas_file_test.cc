@@ -451,10 +451,8 @@ TEST(WholeRun, AreaDeletedOnTheListLeavesTheFile) {
   node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
   node.Put(kFile, CrLf({"; areas", "EchoArea B b", "EchoArea A a"}));
   node.Put("a.sqd", "base");
-  // Mark the first area (A), delete it, confirm, leave the list.
-  node.console.Type(" ");
-  node.console.Extended(kScanDel);
-  node.console.Type("y\x1b");
+  // The first area (A) off the list.
+  TypeDeleteArea(node.console, 1);
   EXPECT_EQ(node.Run(), 0);
   EXPECT_EQ(node.Get(kFile), CrLf({"; areas", "EchoArea B b"}));
   EXPECT_EQ(node.Get("AREAS.bak"), CrLf({"; areas", "EchoArea B b", "EchoArea A a"}));

@@ -105,7 +105,7 @@ TEST_F(LoaderTest, StopsWhenMemoryRunsShort) {
   node.Put("AREAS.BBS",
            CrLf({"EchoArea C p", "; comment", "EchoArea B p", "EchoArea A p", "EchoArea D p"}));
   // Room for three records: the fourth would leave no more than the floor.
-  node.heap.SetBudget(kAreaMemoryFloor + 3 * kAreaRecordBytes);
+  node.heap = Heap(kAreaMemoryFloor + 3 * kAreaRecordBytes);
   node.console.Type("x");
   ASSERT_TRUE(Load());
   EXPECT_EQ(Loaded(), (Lines{"EchoArea A p", "EchoArea B p", "EchoArea C p"}));

@@ -6,15 +6,19 @@ namespace zelvane {
 
 const char* const BaseExtensions[6] = {"sqd", "sqi", "sql", "sqp", "_qd", "_qi"};
 
+std::string BaseFile(const std::string& base, const char* ext) {
+  std::string path = base;
+  path += '.';
+  path += ext;
+  return path;
+}
+
 void EraseBase(Files& files, const std::string& base, const std::function<void()>& beforeEach,
                const std::vector<FileId>& spared) {
-  std::string path;
   for (const char* ext : BaseExtensions) {
     if (beforeEach) beforeEach();
     if (base.empty()) continue;
-    path = base;
-    path += '.';
-    path += ext;
+    std::string path = BaseFile(base, ext);
     if (!IsAmong(spared, files, path)) files.Erase(path);
   }
 }

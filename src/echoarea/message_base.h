@@ -16,6 +16,9 @@ class Files;
 // In the order in which a base's files are erased.
 extern const char* const BaseExtensions[6];
 
+// One file of a base: base + "." + ext.
+std::string BaseFile(const std::string& base, const char* ext);
+
 // Erases base + "." + each extension in turn, ignoring every failure (a
 // missing file, a read-only one, a folder). `beforeEach`, when given, runs
 // before each of the six. An empty base names no base, and nothing is erased.

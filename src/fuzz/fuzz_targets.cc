@@ -90,8 +90,15 @@ std::string Shown(std::string_view bytes) {
   return out + "\"";
 }
 
-void Require(bool holds, const std::string& rule) {
+void Require(bool holds, const char* rule) {
   if (!holds) throw FuzzFailure(rule);
+}
+
+// For a rule whose text tells the input's bytes: `rule` builds that text, and
+// only once the check has failed. The checks pass millions of times a run.
+template <typename Rule>
+void Require(bool holds, const Rule& rule) {
+  if (!holds) throw FuzzFailure(rule());
 }
 
 struct Lines {
@@ -147,16 +154,19 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
 }
 
 void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lines) {
-  Require(table != nullptr, std::string(name) + ": table not created");
+  Require(table != nullptr, [&] { return std::string(name) + ": table not created"; });
   for (const KeywordEntry& entry : table->entries) {
-    std::string where = std::string(name) + " " + Shown(entry.keyword);
-    Require(!entry.notYetRead, where + ": still not read after a complete read");
+    auto where = [&] { return std::string(name) + " " + Shown(entry.keyword); };
+    Require(!entry.notYetRead, [&] { return where() + ": still not read after a complete read"; });
     std::string expected = ExpectedValue(entry, table->caseInsensitive, lines);
-    Require(entry.value == expected,
-            where + ": value " + Shown(entry.value) + ", expected " + Shown(expected));
+    Require(entry.value == expected, [&] {
+      return where() + ": value " + Shown(entry.value) + ", expected " + Shown(expected);
+    });
     if (entry.value != entry.defaultValue) {
-      Require(entry.value.size() <= entry.maxLength, where + ": value longer than its limit");
-      Require(entry.value.empty() || entry.value[0] != ' ', where + ": value starts with a blank");
+      Require(entry.value.size() <= entry.maxLength,
+              [&] { return where() + ": value longer than its limit"; });
+      Require(entry.value.empty() || entry.value[0] != ' ',
+              [&] { return where() + ": value starts with a blank"; });
     }
   }
 }
@@ -191,38 +201,34 @@ void ReadBothTables(RunState& run, const Lines& lines) {
 
 void CheckLine(std::string_view line) {
   Require(line.find_first_of("\r\n\x1a") == std::string_view::npos,
-          "line " + Shown(line) + " holds a line end or character 26");
+          [&] { return "line " + Shown(line) + " holds a line end or character 26"; });
 }
 
 std::vector<std::string> ReadAll(TextReader& reader, bool by_view, size_t most_lines) {
   std::vector<std::string> lines;
-  for (;;) {
-    bool at_end = false;
-    Require(reader.AtEnd(&at_end), "end-of-file test failed");
-    if (at_end) break;
+  std::string line;
+  std::string_view view;
+  while (by_view ? reader.NextView(&view) : reader.Next(&line)) {
     Require(lines.size() < most_lines, "more lines than the text can hold: the reader loops");
-    std::string line;
-    if (by_view) {
-      std::string_view view;
-      Require(reader.ReadLineView(&view), "line read failed");
-      line = std::string(view);
-    } else {
-      Require(reader.ReadLine(&line), "line read failed");
-    }
+    if (by_view) line = std::string(view);
     CheckLine(line);
     lines.push_back(line);
   }
+  Require(reader.stop() != ReadStop::kEndTestFailed, "end-of-file test failed");
+  Require(reader.stop() != ReadStop::kReadFailed, "line read failed");
   return lines;
 }
 
 void CheckReadLines(const std::vector<std::string>& got, const Lines& expected, const char* how) {
-  Require(got.size() == expected.text.size(), std::string(how) + ": " + std::to_string(got.size()) +
-                                                  " lines, expected " +
-                                                  std::to_string(expected.text.size()));
+  Require(got.size() == expected.text.size(), [&] {
+    return std::string(how) + ": " + std::to_string(got.size()) + " lines, expected " +
+           std::to_string(expected.text.size());
+  });
   for (size_t i = 0; i < got.size(); ++i) {
-    Require(got[i] == expected.text[i], std::string(how) + ": line " + std::to_string(i + 1) +
-                                            " is " + Shown(got[i]) + ", expected " +
-                                            Shown(expected.text[i]));
+    Require(got[i] == expected.text[i], [&] {
+      return std::string(how) + ": line " + std::to_string(i + 1) + " is " + Shown(got[i]) +
+             ", expected " + Shown(expected.text[i]);
+    });
   }
 }
 
@@ -267,11 +273,13 @@ void CheckSplit(std::string_view line) {
   Require(fields.ok == !fields.tag.empty(), "tag empty although the split worked, or the reverse");
   Require(fields.ok || fields.path.empty(), "a path from a failed split");
   Require(fields.tag.find_first_of(" \t") == std::string::npos,
-          "tag " + Shown(fields.tag) + " holds a blank");
+          [&] { return "tag " + Shown(fields.tag) + " holds a blank"; });
   Require(fields.path.find_first_of(" \t") == std::string::npos,
-          "path " + Shown(fields.path) + " holds a blank");
-  Require(fields.tag == tag, "tag " + Shown(fields.tag) + ", expected " + Shown(tag));
-  Require(fields.path == path, "path " + Shown(fields.path) + ", expected " + Shown(path));
+          [&] { return "path " + Shown(fields.path) + " holds a blank"; });
+  Require(fields.tag == tag,
+          [&] { return "tag " + Shown(fields.tag) + ", expected " + Shown(tag); });
+  Require(fields.path == path,
+          [&] { return "path " + Shown(fields.path) + ", expected " + Shown(path); });
 
   Require(AreaTag(line) == fields.tag, "AreaTag differs from the split");
   Require(AreaPath(line) == fields.path, "AreaPath differs from the split");
@@ -294,7 +302,8 @@ void CheckAddress(std::string_view line) {
   }
   std::string expected = word;
   if (expected.size() < 14) expected.resize(14, ' ');
-  Require(address == expected, "address " + Shown(address) + ", expected " + Shown(expected));
+  Require(address == expected,
+          [&] { return "address " + Shown(address) + ", expected " + Shown(expected); });
 }
 
 void CheckStatus(std::string_view line) {
@@ -302,9 +311,9 @@ void CheckStatus(std::string_view line) {
   console.SetTextColor(kWhite);
   std::string status = AreaStatus(line, console);
   bool pass = TabsAsBlanks(line).find(" -0 ") != std::string::npos;
-  Require(status == (pass ? "Pass" : "Here"), "status " + Shown(status));
+  Require(status == (pass ? "Pass" : "Here"), [&] { return "status " + Shown(status); });
   Require(console.screen().text_color() == (pass ? kYellow : kWhite),
-          "status colour " + std::to_string(console.screen().text_color()));
+          [&] { return "status colour " + std::to_string(console.screen().text_color()); });
 }
 
 // --- key decoder ---
@@ -341,14 +350,16 @@ void CheckStep(const std::vector<uint8_t>& keys, size_t from, int previous, int 
     if (keys[i] == kEsc) ++esc_keys;
     if (keys[i] != 0) continue;
     Require(i + 1 < keys.size(), "an extended 0 with no scan code after it");
-    Require(KnownScan(keys[i + 1]),
-            "an extended 0 followed by " + std::to_string(keys[i + 1]) + ", no known scan code");
+    Require(KnownScan(keys[i + 1]), [&] {
+      return "an extended 0 followed by " + std::to_string(keys[i + 1]) + ", no known scan code";
+    });
     ++i;  // the scan code is not a key of its own
   }
   bool lone_esc = previous == kEsc && event != '[' && event != 'O';
-  Require(esc_keys <= (lone_esc ? 1 : 0),
-          std::to_string(esc_keys) + " Esc keys after " + std::to_string(previous) + " then " +
-              std::to_string(event) + ": an Esc from inside a sequence");
+  Require(esc_keys <= (lone_esc ? 1 : 0), [&] {
+    return std::to_string(esc_keys) + " Esc keys after " + std::to_string(previous) + " then " +
+           std::to_string(event) + ": an Esc from inside a sequence";
+  });
 }
 
 }  // namespace
@@ -434,7 +445,8 @@ int FuzzKeyDecoder(const uint8_t* data, size_t size) {
   for (size_t k = 0; k < keys.size(); ++k, ++count) {
     if (keys[k] == 0) ++k;
   }
-  Require(count <= fed, std::to_string(count) + " keys from " + std::to_string(fed) + " bytes");
+  Require(count <= fed,
+          [&] { return std::to_string(count) + " keys from " + std::to_string(fed) + " bytes"; });
   return 0;
 }
 

@@ -173,8 +173,7 @@ TEST(KeywordTable, MemoryThresholds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
-    Heap heap;
-    heap.SetBudget(c.budget);
+    Heap heap(c.budget);
     KeywordTableRef table;
     EXPECT_EQ(CreateKeywordTable(table, false, heap), c.created);
     EXPECT_EQ(table != nullptr, c.created);

@@ -42,14 +42,9 @@ const Lines kBases = {"alpha.sqd", "alpha.sqi",   "bravo.sqd",  "bravo.sqi",
 // What the purge leaves: the live bases.
 const Lines kLiveBases = {"alpha.sqd", "alpha.sqi", "charlie.sqd"};
 
-// The list's keys: to BRAVO, mark it, delete it, yes, leave.
-void TypeKeys(ScriptedConsole& console) {
-  console.Extended(kScanDown);
-  console.Type(" ");
-  console.Extended(kScanDel);
-  console.Type("y\x1b");
-}
-constexpr size_t kListKeys = 7;
+// The list's keys: BRAVO, the second area, off the list.
+void TypeKeys(ScriptedConsole& console) { TypeDeleteArea(console, 2); }
+constexpr size_t kListKeys = 2 * 2 + 3;
 // For a "press a key" wait; the purge drops any it finds waiting.
 constexpr size_t kSpareKeys = 2;
 

@@ -18,7 +18,7 @@ namespace zelvane {
 namespace {
 
 const char* const kUsage[] = {
-    "Usage: zelvane [letters]",
+    "Usage: zelvane [letters] | --list | --dead | --delete TAG... [--dry-run]",
     "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
     "and their message bases, and rewrites the file (the old one is kept as bak).",
     "Reads zelvane.ctl in the current folder.",
@@ -27,6 +27,21 @@ const char* const kUsage[] = {
     "The letters count in either case, anywhere in the first parameter.",
     "  --help     this text",
     "  --version  the version",
+    "zelvane.ctl may turn on QuickFind Yes (type-ahead), AreaInfo Yes (row 25 tells",
+    "about the cursor's area) and Drives C=/srv/fido/c D=fido (DOS drive letters).",
+    "For scripts, without a terminal (data on standard output, messages on",
+    "standard error; exit status 0 done, 1 a tag not found, 2 bad usage,",
+    "3 a file could not be read or written):",
+    "  --list           every area in the list's order: tag, path, address and",
+    "                   status, separated by tabs",
+    "  --dead           the message-base files the purge would erase",
+    "  --delete TAG...  deletes these areas (backup, rewrite, then their base",
+    "                   files) and prints each file erased; a tag not found",
+    "                   changes nothing; --dry-run prints and changes nothing",
+    "From cron, for example:",
+    "  0 4 * * *  cd /var/spool/fido && zelvane --list | cut -f1 > areas.txt",
+    "  0 5 * * 1  cd /var/spool/fido && zelvane --dead",
+    "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
 };
 
 bool IsHelp(const std::string& arg) {

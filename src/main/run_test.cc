@@ -150,7 +150,7 @@ TEST(Run, ParTossConfigurationWithoutAreaFile) {
 TEST(Run, NoMemoryForTheTables) {
   Node node;
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
-  node.heap.SetBudget(1000);
+  node.heap = Heap(1000);
   EXPECT_EQ(node.Run(), 0);
   EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
                                   "Trying write to NIL pointer"}));
@@ -255,9 +255,7 @@ TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
     Node node;
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
     node.Put("areas.cfg", areas);
-    node.console.Type(" ");
-    node.console.Extended(kScanDel);
-    node.console.Type("y\x1b");
+    TypeDeleteArea(node.console, 1);
     ThrowingPlan plan(c.op, c.path, c.nth, c.thrower);
     Files files(node.dir.path(), "/", &plan);
     EXPECT_EQ(RunZelvane({}, node.console, files, node.heap, node.err), c.code);

@@ -37,6 +37,8 @@ enum ScanCode : uint8_t {
   kScanPgDn = 81,
   kScanIns = 82,
   kScanDel = 83,
+  kScanCtrlEnd = 117,
+  kScanCtrlHome = 119,
 };
 
 constexpr uint8_t kEsc = 27;
@@ -60,6 +62,10 @@ class Console {
   // One key value; an extended key gives 0, then its scan code on the next read.
   // A console that cannot deliver a key ends the run with a runtime error.
   virtual uint8_t ReadKey() = 0;
+  // Waits until a key is waiting or the time is up; true for a key.
+  virtual bool WaitForKey(int milliseconds) = 0;
+  // Milliseconds on a clock that never goes back; tones and waits move it too.
+  virtual long NowMs() = 0;
 
   virtual void StartTone(int hertz) = 0;
   virtual void Wait(int milliseconds) = 0;

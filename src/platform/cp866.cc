@@ -85,23 +85,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-void AppendCp866(std::string& out, uint8_t byte, bool utf8) {
-  if (utf8) return AppendUtf8(out, Cp866ToUnicode(byte));
-  if (byte == 0) {
-    out += ' ';
-  } else if (byte == 30) {
-    out += '^';
-  } else if (byte == 31) {
-    out += 'v';
-  } else if (byte < 32 || byte == 127 || (byte >= 0x80 && byte < 0xa0)) {
-    // 128..159 are the C1 controls of an 8-bit terminal (155 starts a
-    // sequence), so the capital letters they hold here cannot be sent.
-    out += '?';
-  } else {
-    out += static_cast<char>(byte);
-  }
-}
-
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   for (const char* locale : {lc_all, lc_ctype, lang}) {
     if (locale && *locale) return NamesUtf8(locale);

@@ -1,6 +1,6 @@
-// Code page 866 (the Russian DOS code page) for a UTF-8 terminal: every byte,
-// control bytes included, shows as a visible glyph the way a DOS text screen
-// would show it, so data can never drive the terminal.
+// Code page 866 (the Russian DOS code page) as a DOS text screen shows it:
+// every byte, control bytes included, as a visible glyph, so that data can
+// never drive the terminal.
 #ifndef ZELVANE_PLATFORM_CP866_H_
 #define ZELVANE_PLATFORM_CP866_H_
 
@@ -16,11 +16,6 @@ char32_t Cp866ToUnicode(uint8_t byte);
 int Cp866FromUnicode(char32_t code_point);
 
 void AppendUtf8(std::string& out, char32_t cp);
-
-// Appends how one CP866 byte is shown: UTF-8 on a UTF-8 terminal; otherwise
-// bytes 128-255 pass through and control bytes become '?' ('^' and 'v' for
-// the scroll marks 30 and 31).
-void AppendCp866(std::string& out, uint8_t byte, bool utf8);
 
 // Whether the locale named by the first set one of LC_ALL, LC_CTYPE, LANG is
 // UTF-8. Null or empty arguments count as unset.

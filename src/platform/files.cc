@@ -90,10 +90,22 @@ std::string FollowLinks(const std::string& path) {
 Files::Files(std::string work_dir, std::string root_dir, FaultPlan* faults)
     : work_dir_(std::move(work_dir)), root_dir_(std::move(root_dir)), faults_(faults) {}
 
+void Files::MapDrive(char letter, std::string folder) {
+  if (!folder.empty() && folder[0] != '/') folder = JoinPath(work_dir_, folder);
+  drives_[AsciiLower(std::string(1, letter))] = std::move(folder);
+}
+
 std::string Files::MapPath(std::string_view dos_path) const {
   size_t i = 0;
   std::string path = work_dir_;
   if (!dos_path.empty() && IsSeparator(dos_path[0])) path = root_dir_;
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    auto drive = drives_.find(AsciiLower(dos_path.substr(0, 1)));
+    if (drive != drives_.end()) {
+      path = drive->second;
+      i = 2;
+    }
+  }
   while (i < dos_path.size()) {
     while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
     size_t start = i;
@@ -158,10 +170,11 @@ bool Files::Erase(std::string_view dos_path) {
   if (NamesNoFile(dos_path)) return false;
   std::string path = MapPath(dos_path);
   struct stat st;
-  if (!LStat(path, &st) || S_ISDIR(st.st_mode)) return false;
+  if (!LStat(path, &st)) return Failed(errno);
+  if (S_ISDIR(st.st_mode)) return Failed(EISDIR);
   struct stat dir_st;
   long long before = ::stat(DirName(path).c_str(), &dir_st) == 0 ? MTimeNs(dir_st) : -1;
-  if (::unlink(path.c_str()) != 0) return false;
+  if (::unlink(path.c_str()) != 0) return Failed(errno);
   Erased(path, before);
   return true;
 }
@@ -179,7 +192,7 @@ bool Files::Replace(std::string_view from, std::string_view to) {
       (void)::chown(source.c_str(), static_cast<uid_t>(-1), old_st.st_gid);
     }
   }
-  if (::rename(source.c_str(), target.c_str()) != 0) return false;
+  if (::rename(source.c_str(), target.c_str()) != 0) return Failed(errno);
   SyncDirectory(DirName(target));
   Changed(source);
   Changed(target);
@@ -202,6 +215,23 @@ bool Files::Exists(std::string_view dos_path) const {
   return LStat(MapPath(dos_path), &st);
 }
 
+bool Files::IsFile(std::string_view dos_path) const {
+  if (NamesNoFile(dos_path)) return false;
+  struct stat st;
+  return LStat(MapPath(dos_path), &st) && !S_ISDIR(st.st_mode);
+}
+
+bool Files::Stat(std::string_view dos_path, FileStat* stat) const {
+  struct stat st;
+  if (NamesNoFile(dos_path) || ::stat(MapPath(dos_path).c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  stat->size = static_cast<long long>(st.st_size);
+  stat->mtime = static_cast<long long>(st.st_mtim.tv_sec);
+  return true;
+}
+
 bool Files::SameFile(std::string_view a, std::string_view b) const {
   std::string pa = MapPath(a);
   std::string pb = MapPath(b);
@@ -218,7 +248,7 @@ bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* na
   if (dos_dir.find('\0') != std::string_view::npos) return false;
   std::string path = dos_dir.empty() ? root_dir_ : MapPath(dos_dir);
   DIR* d = ::opendir(path.c_str());
-  if (d == nullptr) return false;
+  if (d == nullptr) return Failed(errno);
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     if (name != "." && name != "..") names->push_back(std::move(name));
@@ -233,11 +263,14 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   if (files.Faulted(FileOp::kOpen, dos_path) || NamesNoFile(dos_path)) return false;
   // Non-blocking, so that a FIFO at the name cannot hang the open.
   int fd = ::open(files.MapPath(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return files.Failed(errno);
   struct stat st;
+  // Not a regular file is a reason of our own: errno stays 0 for it.
+  errno = 0;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = errno != 0 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
     ::close(fd);
-    return false;
+    return files.Failed(error);
   }
   // One block of the file's size, and one read, unless it grows meanwhile;
   // the byte beyond the size tells that it did not.
@@ -248,7 +281,10 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
     if (got == data_.capacity()) data_.Grow(2 * data_.capacity());
     ssize_t n = ::read(fd, data_.data() + got, data_.capacity() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) read_error_ = true;
+    if (n < 0) {
+      read_error_ = true;
+      read_errno_ = errno;
+    }
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
@@ -302,7 +338,8 @@ bool TextReader::ReadLine(std::string* line) {
 
 bool TextReader::ReadLineView(std::string_view* line) {
   *line = std::string_view();
-  if (files_->Faulted(FileOp::kRead, path_) || !open_ || read_error_) return false;
+  if (files_->Faulted(FileOp::kRead, path_) || !open_) return false;
+  if (read_error_) return files_->Failed(read_errno_);
   const char* text = data_.data();
   size_t stop = LineStop(text, pos_, end_);
   *line = std::string_view(text + pos_, stop - pos_);
@@ -350,19 +387,21 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
   std::string os_path = files.MapPath(dos_path);
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = ::open(os_path.c_str(), flags, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return files.Failed(errno);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
     // Another name shares this file; emptying it would empty that one too.
     // The name gets a file of its own instead.
     ::close(fd);
-    if (::unlink(os_path.c_str()) != 0) return false;
+    if (::unlink(os_path.c_str()) != 0) return files.Failed(errno);
     fd = ::open(os_path.c_str(), flags | O_EXCL, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return files.Failed(errno);
   }
+  errno = 0;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    int error = errno;
     ::close(fd);
-    return false;
+    return files.Failed(error);
   }
   fd_ = fd;
   files.Changed(os_path);
@@ -375,7 +414,7 @@ bool TextWriter::WriteLine(std::string_view line) {
   buffer_.append(line_end_ == LineEnd::kLf ? "\n" : "\r\n");
   if (buffer_.size() >= 65536 && !Flush()) {
     failed_ = true;
-    return false;
+    return files_->Failed(errno);
   }
   return true;
 }
@@ -389,10 +428,20 @@ bool TextWriter::Flush() {
 bool TextWriter::Close(Sync sync) {
   if (fd_ < 0) return false;
   bool ok = !files_->Faulted(FileOp::kClose, path_);
-  ok = Flush() && ok;
-  if (sync == Sync::kNow) ok = ::fsync(fd_) == 0 && ok;
-  ok = ::close(fd_) == 0 && ok;
+  // The first failure's reason is the one that counts.
+  int error = 0;
+  bool done = Flush();
+  if (!done) error = errno;
+  if (sync == Sync::kNow && ::fsync(fd_) != 0 && done) {
+    error = errno;
+    done = false;
+  }
+  if (::close(fd_) != 0 && done) {
+    error = errno;
+    done = false;
+  }
   fd_ = -1;
+  if (!done) return files_->Failed(error);
   return ok && !failed_;
 }
 

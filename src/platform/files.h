@@ -4,7 +4,8 @@
 // Paths: '\' and '/' both separate; a relative path starts at the working
 // folder, an absolute one at the root folder. A component that does not exist
 // in its exact case resolves to an existing entry equal to it ignoring ASCII
-// case. Names are never cut.
+// case. Names are never cut. A path that starts with a mapped drive letter
+// and a colon continues in that drive's folder; other letters are names.
 #ifndef ZELVANE_PLATFORM_FILES_H_
 #define ZELVANE_PLATFORM_FILES_H_
 
@@ -23,6 +24,12 @@ enum class LineEnd { kCrLf, kLf };
 
 enum class Sync { kNow, kLater };
 
+// What the list screen shows of a message-base file.
+struct FileStat {
+  long long size = 0;
+  long long mtime = 0;  // seconds since 1970, UTC
+};
+
 // Why TextReader::Next gave no line.
 enum class ReadStop { kNone, kEnd, kEndTestFailed, kReadFailed };
 
@@ -33,10 +40,23 @@ class Files {
 
   std::string MapPath(std::string_view dos_path) const;
   const std::string& work_dir() const { return work_dir_; }
+  // `C:...` in either case goes on in `folder`, an OS path: absolute, or
+  // relative to the working folder.
+  void MapDrive(char letter, std::string folder);
 
   // Every file primitive asks this first; true when the fault plan fails it.
   bool Faulted(FileOp op, std::string_view dos_path) const {
-    return faults_ != nullptr && faults_->Fails(op, dos_path);
+    if (faults_ == nullptr || !faults_->Fails(op, dos_path)) return false;
+    error_ = 0;
+    return true;
+  }
+  // The system's reason (an errno value) for the last operation that failed;
+  // 0 when it gave none (a fault of the plan, a file of the wrong kind).
+  int error() const { return error_; }
+  // For the primitives: keeps the reason of a failure and returns false.
+  bool Failed(int error) const {
+    error_ = error;
+    return false;
   }
 
   // Erases one file (not a directory); false when nothing was erased.
@@ -46,6 +66,10 @@ class Files {
   // (and owner, where allowed). False when `to` was left as it was.
   bool Replace(std::string_view from, std::string_view to);
   bool Exists(std::string_view dos_path) const;
+  // True when the name reaches something Erase would take: any entry but a folder.
+  bool IsFile(std::string_view dos_path) const;
+  // A regular file's size and time of last change; false for anything else.
+  bool Stat(std::string_view dos_path, FileStat* stat) const;
   // True when both names reach one file (or would, once created).
   bool SameFile(std::string_view a, std::string_view b) const;
   // Every entry name of a directory but "." and ".."; false when it cannot be read.
@@ -71,7 +95,9 @@ class Files {
 
   std::string work_dir_;
   std::string root_dir_;
+  std::map<std::string, std::string> drives_;  // by lower-case letter
   FaultPlan* faults_;
+  mutable int error_ = 0;
   mutable std::map<std::string, FoldedDir> folded_;
 };
 
@@ -121,6 +147,7 @@ class TextReader {
   size_t end_ = 0;
   bool open_ = false;
   bool read_error_ = false;
+  int read_errno_ = 0;
   bool saw_line_end_ = false;
   bool keep_storage_ = false;
   LineEnd line_end_ = LineEnd::kCrLf;

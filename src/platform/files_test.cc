@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -136,6 +138,54 @@ TEST(Files, RootFolderIsSettable) {
   EXPECT_EQ(files.MapPath("\\ECHO\\a.sqd"), root / "Echo/a.sqd");
 }
 
+TEST(Files, MappedDriveLettersContinueInTheirFolders) {
+  Node node;
+  TempDir srv;
+  MakeDir(srv / "Fido/Echo");
+  MakeDir(node.dir / "d-drive/Areas");
+  MakeDir(node.dir / "X:");
+  node.files.MapDrive('C', srv.path());
+  node.files.MapDrive('d', "d-drive");
+  struct Case {
+    std::string dos;
+    std::string os;
+  };
+  const Case cases[] = {
+      {"C:\\FIDO\\ECHO\\LINUX", srv / "Fido/Echo/LINUX"},
+      {"c:\\fido\\echo", srv / "Fido/Echo"},
+      {"c:fido/echo\\x", srv / "Fido/Echo/x"},
+      {"C:", srv.path()},
+      {"C:\\", srv.path()},
+      {"D:\\AREAS\\AREAS.BBS", node.dir / "d-drive/Areas/AREAS.BBS"},
+      {"d:areas", node.dir / "d-drive/Areas"},
+      // A letter without a folder is a name, as it always was.
+      {"X:\\AREAS.BBS", node.dir / "X:/AREAS.BBS"},
+      {"E:\\FIDO", node.dir / "E:/FIDO"},
+      // Only a letter and a colon at the very start name a drive.
+      {"ECHO\\C:\\FIDO", node.dir / "ECHO/C:/FIDO"},
+      {"\\C:\\FIDO", "/C:/FIDO"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(node.files.MapPath(c.dos), c.os) << c.dos;
+
+  node.files.MapDrive('c', node.dir / "d-drive");
+  EXPECT_EQ(node.files.MapPath("C:\\AREAS"), node.dir / "d-drive/Areas") << "the later mapping";
+}
+
+TEST(Files, StatTellsSizeAndTimeOfARegularFileOnly) {
+  Node node;
+  node.Put("Base.SQD", "12345");
+  MakeDir(node.dir / "folder.sqd");
+  FileStat stat;
+  ASSERT_TRUE(node.files.Stat("BASE.sqd", &stat));
+  EXPECT_EQ(stat.size, 5);
+  struct stat st;
+  ASSERT_EQ(::stat((node.dir / "Base.SQD").c_str(), &st), 0);
+  EXPECT_EQ(stat.mtime, st.st_mtim.tv_sec);
+  EXPECT_FALSE(node.files.Stat("folder.sqd", &stat));
+  EXPECT_FALSE(node.files.Stat("missing.sqd", &stat));
+  EXPECT_FALSE(node.files.Stat("", &stat));
+}
+
 TEST(Files, EraseResolvesCaseAndIgnoresFolders) {
   Node node;
   node.Put("foo.sqd", "x");
@@ -229,6 +279,31 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   EXPECT_FALSE(reader.AtEnd(&at_end));
   EXPECT_TRUE(reader.AtEnd(&at_end));
   EXPECT_EQ(node.faults.operations(), before + 3);
+}
+
+// The reason of the last failure stays until the next failure; a fault of the
+// plan has none of the system's.
+TEST(Files, KeepTheSystemsReasonForTheLastFailure) {
+  Node node;
+  MakeDir(node.dir / "folder");
+  node.Put("a.txt", "");
+  EXPECT_FALSE(node.files.Erase("missing.txt"));
+  EXPECT_EQ(node.files.error(), ENOENT);
+  EXPECT_TRUE(node.files.Erase("a.txt"));
+  EXPECT_EQ(node.files.error(), ENOENT);
+  EXPECT_FALSE(node.files.Erase("folder"));
+  EXPECT_EQ(node.files.error(), EISDIR);
+  TextReader reader;
+  EXPECT_FALSE(reader.Open(node.files, "folder"));
+  EXPECT_EQ(node.files.error(), EISDIR);
+  TextWriter writer;
+  EXPECT_FALSE(writer.Create(node.files, "no\\such\\x.txt"));
+  EXPECT_EQ(node.files.error(), ENOENT);
+  EXPECT_FALSE(node.files.Replace("missing.tmp", "b.txt"));
+  EXPECT_EQ(node.files.error(), ENOENT);
+  node.faults.FailOn(FileOp::kCreate);
+  EXPECT_FALSE(writer.Create(node.files, "c.txt"));
+  EXPECT_EQ(node.files.error(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The heap as the program sees it: the size of the largest free block, asked
-// before each allocation. Unlimited unless a test sets a budget.
+// before each allocation. Unlimited, unless made with a budget (as tests do).
 #ifndef ZELVANE_PLATFORM_HEAP_H_
 #define ZELVANE_PLATFORM_HEAP_H_
 
@@ -12,6 +12,8 @@ class Heap {
  public:
   static constexpr size_t kUnlimited = std::numeric_limits<size_t>::max();
 
+  explicit Heap(size_t budget = kUnlimited) : free_(budget) {}
+
   size_t LargestFreeBlock() const { return free_; }
   // Records an allocation of `bytes` against the budget.
   void Take(size_t bytes) {
@@ -20,11 +22,9 @@ class Heap {
   void Give(size_t bytes) {
     if (free_ != kUnlimited) free_ += bytes;
   }
-  // Test hook.
-  void SetBudget(size_t bytes) { free_ = bytes; }
 
  private:
-  size_t free_ = kUnlimited;
+  size_t free_;
 };
 
 }  // namespace zelvane

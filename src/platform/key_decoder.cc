@@ -69,6 +69,29 @@ int FirstParam(const std::string& params) {
   return i == 0 ? 1 : n;
 }
 
+// Whether the key was pressed with Ctrl: xterm gives the modifiers as
+// 1 + a bit mask (Shift 1, Alt 2, Ctrl 4) in the second parameter; rxvt ends
+// Ctrl forms with '^' and Ctrl-Shift forms with '@'.
+bool WithCtrl(const std::string& params, uint8_t final_byte) {
+  if (final_byte == '^' || final_byte == '@') return true;
+  size_t semi = params.find(';');
+  if (semi == std::string::npos) return false;
+  int modifier = 0;
+  for (size_t i = semi + 1; i < params.size() && params[i] != ';'; ++i) {
+    modifier = modifier * 10 + (params[i] - '0');
+    if (modifier > 255) return false;
+  }
+  return modifier > 0 && ((modifier - 1) & 4) != 0;
+}
+
+// Ctrl-Home and Ctrl-End have scan codes of their own, as on the PC keyboard;
+// Ctrl with any other key is the key itself.
+uint8_t CtrlForm(uint8_t scan) {
+  if (scan == kScanHome) return kScanCtrlHome;
+  if (scan == kScanEnd) return kScanCtrlEnd;
+  return scan;
+}
+
 constexpr size_t kMaxParams = 16;
 
 }  // namespace
@@ -160,6 +183,7 @@ void KeyDecoder::FinishCsi(uint8_t final_byte) {
   if (!PlainParams(params_) || params_.size() >= kMaxParams) return;
   bool numbered = final_byte == '~' || final_byte == '^' || final_byte == '@' || final_byte == '$';
   uint8_t scan = numbered ? NumberKey(FirstParam(params_)) : LetterKey(final_byte);
+  if (scan && WithCtrl(params_, final_byte)) scan = CtrlForm(scan);
   if (scan) Extended(scan);
 }
 

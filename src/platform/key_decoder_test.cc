@@ -60,8 +60,17 @@ const std::vector<Case> kCases = {
      {0, 71, 0, 82, 0, 83, 0, 79, 0, 73, 0, 81}},
     // rxvt.
     {"rxvt Home End", {"\x1b[7~\x1b[8~"}, {0, 71, 0, 79}},
-    {"rxvt Ctrl and Shift forms", {"\x1b[7^\x1b[3$\x1b[5@\x1b[a"}, {0, 71, 0, 83, 0, 73, 0, 72}},
-    // Modifiers map to the plain key.
+    {"rxvt Ctrl and Shift forms", {"\x1b[7^\x1b[3$\x1b[5@\x1b[a"}, {0, 119, 0, 83, 0, 73, 0, 72}},
+    // Ctrl-Home and Ctrl-End have scan codes of their own.
+    {"xterm Ctrl-Home Ctrl-End", {"\x1b[1;5H\x1b[1;5F"}, {0, 119, 0, 117}},
+    {"xterm Ctrl with Shift or Alt", {"\x1b[1;6H\x1b[1;7F\x1b[1;8H"}, {0, 119, 0, 117, 0, 119}},
+    {"rxvt Ctrl-Home Ctrl-End", {"\x1b[7^\x1b[8^\x1b[7@\x1b[8@"}, {0, 119, 0, 117, 0, 119, 0, 117}},
+    {"VT220 style with Ctrl",
+     {"\x1b[1;5~\x1b[4;5~\x1b[7;5~\x1b[8;5~"},
+     {0, 119, 0, 117, 0, 119, 0, 117}},
+    {"Shift and Alt alone leave Home", {"\x1b[1;2H\x1b[1;3H\x1b[7$"}, {0, 71, 0, 71, 0, 71}},
+    {"an overlong modifier is no Ctrl", {"\x1b[1;99999H"}, {0, 71}},
+    // Other modifiers map to the plain key.
     {"xterm Ctrl-Up", {"\x1b[1;5A"}, {0, 72}},
     {"xterm Shift-End", {"\x1b[1;2F"}, {0, 79}},
     {"xterm Ctrl-PgDn", {"\x1b[6;5~"}, {0, 81}},

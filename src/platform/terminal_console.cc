@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
-#include "platform/cp866.h"
 #include "platform/run_exit.h"
 
 namespace zelvane {
@@ -27,23 +27,39 @@ constexpr char kLeaveAltScreen[] = "\x1b[?1049l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kResetColors[] = "\x1b[0m";
+// CAN ends an escape sequence that a signal cut short.
+constexpr char kCancel[] = "\x18";
 
 // DOS colour numbers to ANSI colour numbers.
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals that end the program, the terminal restored by the handler itself.
+constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr size_t kExitSignalCount = std::size(kExitSignals);
 
-// What the signal handlers need, kept where they can reach it safely.
+// Signals the handler only reports, through the pipe, for the key loop to act
+// on: a resize, a stop request (Ctrl-Z), a continue after a stop.
+struct JobSignal {
+  int signo;
+  char event;
+};
+constexpr JobSignal kJobSignals[] = {{SIGWINCH, 'w'}, {SIGTSTP, 'z'}, {SIGCONT, 'c'}};
+constexpr size_t kJobSignalCount = std::size(kJobSignals);
+enum Event { kResized = 1, kStopAsked = 2, kContinued = 4 };
+
+// What the signal handlers need, kept where they can reach it safely. The
+// two flags follow what has been written to the terminal, not what is queued.
 struct SignalState {
   int out_fd = -1;      // -1: no escape sequences
   int termios_fd = -1;  // -1: termios untouched
   struct termios termios {};
-  int resize_pipe[2] = {-1, -1};
+  int pipe[2] = {-1, -1};
   volatile sig_atomic_t alt_screen = 0;
   volatile sig_atomic_t cursor_hidden = 0;
-  struct sigaction old_exit[3];
-  struct sigaction old_winch;
-  bool exit_installed[3] = {false, false, false};
+  struct sigaction old_exit[kExitSignalCount];
+  bool exit_installed[kExitSignalCount] = {};
+  struct sigaction old_job[kJobSignalCount];
+  bool job_installed[kJobSignalCount] = {};
 };
 SignalState g_signals;
 bool g_signals_claimed = false;
@@ -61,6 +77,7 @@ void WriteRaw(int fd, const char* text) {
 
 void OnExitSignal(int signo) {
   if (g_signals.out_fd >= 0) {
+    WriteRaw(g_signals.out_fd, kCancel);
     if (g_signals.alt_screen) WriteRaw(g_signals.out_fd, kLeaveAltScreen);
     if (g_signals.cursor_hidden) WriteRaw(g_signals.out_fd, kShowCursor);
     WriteRaw(g_signals.out_fd, kResetColors);
@@ -70,22 +87,63 @@ void OnExitSignal(int signo) {
   _exit(128 + signo);
 }
 
-// The window size is read and the screen redrawn by the read loop, not here.
-void OnResize(int /*signo*/) {
+void OnJobSignal(int signo) {
   int saved_errno = errno;
-  if (write(g_signals.resize_pipe[1], "w", 1) < 0) {
-    // A full pipe already holds a wake-up.
+  for (const JobSignal& job : kJobSignals) {
+    if (job.signo == signo && write(g_signals.pipe[1], &job.event, 1) < 0) {
+      // A full pipe already holds a wake-up.
+    }
   }
   errno = saved_errno;
 }
 
-// Empties the resize pipe; true when a resize had been signalled.
-bool TakeResize() {
-  if (g_signals.resize_pipe[0] < 0) return false;
-  bool resized = false;
+// Empties the pipe; the events it held.
+int TakeEvents() {
+  if (g_signals.pipe[0] < 0) return 0;
+  int events = 0;
   char buf[64];
-  while (read(g_signals.resize_pipe[0], buf, sizeof buf) > 0) resized = true;
-  return resized;
+  ssize_t got;
+  while ((got = read(g_signals.pipe[0], buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < got; ++i) {
+      if (buf[i] == 'w') events |= kResized;
+      if (buf[i] == 'z') events |= kStopAsked;
+      if (buf[i] == 'c') events |= kContinued;
+    }
+  }
+  return events;
+}
+
+// Every signal a handler of ours may catch.
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signo : kExitSignals) sigaddset(&set, signo);
+  for (const JobSignal& job : kJobSignals) sigaddset(&set, job.signo);
+  return set;
+}
+
+// Stops the process as the default action of SIGTSTP does, until SIGCONT.
+void StopHere() {
+  struct sigaction dfl {};
+  struct sigaction ours {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+// Waits until fd takes output; false when it never will.
+bool AwaitWritable(int fd) {
+  struct pollfd out = {fd, POLLOUT, 0};
+  for (;;) {
+    int ready = poll(&out, 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0 && (out.revents & POLLOUT) && !(out.revents & (POLLERR | POLLHUP | POLLNVAL));
+  }
 }
 
 // "\n" where the terminal itself adds the carriage return, or for a file.
@@ -95,6 +153,11 @@ const char* LineEnd(int out_fd, bool terminal_out) {
   if (tcgetattr(out_fd, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR))
     return "\n";
   return "\r\n";
+}
+
+std::string CodesetOf(const TerminalOptions& options) {
+  if (options.assume_utf8) return "UTF-8";
+  return options.codeset ? options.codeset : LocaleCodeset();
 }
 
 std::string Number(int n) { return std::to_string(n); }
@@ -111,9 +174,9 @@ bool LooksSame(const Cell& a, const Cell& b) {
 TerminalConsole::TerminalConsole(TerminalOptions options)
     : options_(options),
       terminal_out_(options.assume_terminal || isatty(options.out_fd) != 0),
-      utf8_(options.assume_utf8 || LocaleIsUtf8()),
       line_end_(LineEnd(options.out_fd, terminal_out_)),
-      decoder_(utf8_) {
+      encoding_(CodesetOf(options)),
+      decoder_(encoding_.utf8()) {
   for (auto& row : shown_) row.fill(Cell{});
   ReadWindowSize();
   bool in_terminal = isatty(options_.in_fd) != 0 && tcgetattr(options_.in_fd, &saved_termios_) == 0;
@@ -123,26 +186,22 @@ TerminalConsole::TerminalConsole(TerminalOptions options)
 }
 
 TerminalConsole::~TerminalConsole() {
-  TerminalConsole::EndFullScreen();  // no virtual call from the destructor
-  screen_.set_cursor_visible(true);
-  SyncCursorVisibility();
-  if (terminal_out_) SetColors(kLightGrey, kBlack);
-  Flush();
-  if (raw_mode_) tcsetattr(options_.in_fd, TCSANOW, &saved_termios_);
+  LeaveTerminal();
+  full_screen_ = false;
   if (owns_signals_) ReleaseSignals();
 }
 
 void TerminalConsole::EnterRawMode() {
-  struct termios raw = saved_termios_;
-  // Keys one by one, unechoed, Enter as 13; Ctrl-C still interrupts, but
-  // Ctrl-Z and Ctrl-\ are plain keys so nothing stops us with the terminal raw.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-  raw_mode_ = tcsetattr(options_.in_fd, TCSANOW, &raw) == 0;
+  raw_termios_ = saved_termios_;
+  // Keys one by one, unechoed, Enter as 13; Ctrl-C still interrupts and
+  // Ctrl-Z still stops (the key loop then restores the terminal first), but
+  // Ctrl-\ is a plain key.
+  raw_termios_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  raw_termios_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  raw_termios_.c_cc[VMIN] = 1;
+  raw_termios_.c_cc[VTIME] = 0;
+  raw_termios_.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw_mode_ = tcsetattr(options_.in_fd, TCSANOW, &raw_termios_) == 0;
 }
 
 void TerminalConsole::ClaimSignals(bool restore_termios) {
@@ -152,41 +211,42 @@ void TerminalConsole::ClaimSignals(bool restore_termios) {
   g_signals.termios = saved_termios_;
   g_signals.alt_screen = 0;
   g_signals.cursor_hidden = 0;
-  if (pipe(g_signals.resize_pipe) == 0) {
-    for (int fd : g_signals.resize_pipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  } else {
-    g_signals.resize_pipe[0] = g_signals.resize_pipe[1] = -1;
-  }
+  if (pipe2(g_signals.pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    g_signals.pipe[0] = g_signals.pipe[1] = -1;
 
   struct sigaction action {};
   sigfillset(&action.sa_mask);
   action.sa_handler = OnExitSignal;
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < kExitSignalCount; ++i) {
     sigaction(kExitSignals[i], nullptr, &g_signals.old_exit[i]);
     // A signal the caller chose to ignore (nohup) stays ignored.
     g_signals.exit_installed[i] = g_signals.old_exit[i].sa_handler != SIG_IGN;
     if (g_signals.exit_installed[i]) sigaction(kExitSignals[i], &action, nullptr);
   }
-  if (g_signals.resize_pipe[1] >= 0) {
-    action.sa_handler = OnResize;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &action, &g_signals.old_winch);
+  if (g_signals.pipe[1] < 0) return;
+  action.sa_handler = OnJobSignal;
+  action.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < kJobSignalCount; ++i) {
+    int signo = kJobSignals[i].signo;
+    sigaction(signo, nullptr, &g_signals.old_job[i]);
+    // Without job control (an ignored SIGTSTP) Ctrl-Z stays without effect.
+    g_signals.job_installed[i] = signo != SIGTSTP || g_signals.old_job[i].sa_handler != SIG_IGN;
+    if (g_signals.job_installed[i]) sigaction(signo, &action, nullptr);
   }
 }
 
 void TerminalConsole::ReleaseSignals() {
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < kExitSignalCount; ++i) {
     if (g_signals.exit_installed[i]) sigaction(kExitSignals[i], &g_signals.old_exit[i], nullptr);
+    g_signals.exit_installed[i] = false;
   }
-  if (g_signals.resize_pipe[1] >= 0) {
-    sigaction(SIGWINCH, &g_signals.old_winch, nullptr);
-    for (int& fd : g_signals.resize_pipe) {
-      close(fd);
-      fd = -1;
-    }
+  for (size_t i = 0; i < kJobSignalCount; ++i) {
+    if (g_signals.job_installed[i]) sigaction(kJobSignals[i].signo, &g_signals.old_job[i], nullptr);
+    g_signals.job_installed[i] = false;
+  }
+  for (int& fd : g_signals.pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
   }
   g_signals.out_fd = g_signals.termios_fd = -1;
   g_signals_claimed = owns_signals_ = false;
@@ -202,43 +262,100 @@ void TerminalConsole::ReadWindowSize() {
 void TerminalConsole::Write(std::string_view text) {
   screen_.Write(text);
   if (full_screen_ || text.empty()) return;
+  ServiceSignals();
   if (terminal_out_) SetColors(screen_.text_color(), screen_.background());
-  for (char c : text) AppendCp866(out_, static_cast<uint8_t>(c), utf8_);
+  for (char c : text) encoding_.Append(out_, static_cast<uint8_t>(c));
   Flush();
 }
 
 void TerminalConsole::EndLine() {
   screen_.EndLine();
   if (full_screen_) return;
+  ServiceSignals();
   // A coloured background would otherwise fill the new line as it scrolls in.
-  if (terminal_out_ && bg_ != kBlack) SetColors(kLightGrey, kBlack);
+  if (terminal_out_ && !default_colors_ && bg_ != kBlack) SetColors(kLightGrey, kBlack);
   out_ += line_end_;
   Flush();
 }
 
 bool TerminalConsole::KeyWaiting() {
   Update();
+  if (held_key_ >= 0) return true;
   if (!decoder_.HasKey()) ReadInput(0);
   while (!decoder_.HasKey() && decoder_.Pending()) {
     Input got = ReadInput(kEscTimeoutMs);
     if (got == Input::kTimeout || got == Input::kEnd) decoder_.Timeout();
   }
-  return decoder_.HasKey();
+  uint8_t key;
+  if (!NextKey(&key)) return false;
+  held_key_ = key;
+  return true;
 }
 
 uint8_t TerminalConsole::ReadKey() {
   Update();
-  while (!decoder_.HasKey()) {
+  uint8_t key;
+  while (!NextKey(&key)) {
     Input got = ReadInput(decoder_.Pending() ? kEscTimeoutMs : -1);
     if (got == Input::kEnd && !decoder_.Pending()) RuntimeError(kErrorConsole, "ReadKey");
     if (got == Input::kTimeout || got == Input::kEnd) decoder_.Timeout();
   }
-  return decoder_.NextKey();
+  return key;
+}
+
+bool TerminalConsole::NextKey(uint8_t* key) {
+  if (held_key_ >= 0) {
+    *key = static_cast<uint8_t>(held_key_);
+    held_key_ = -1;
+    return true;
+  }
+  while (decoder_.HasKey()) {
+    *key = decoder_.NextKey();
+    if (Accepts(*key)) return true;
+  }
+  return false;
+}
+
+// While the notice stands in the list's place the keys are typed blind:
+// all but Esc are dropped, an extended key with its scan code.
+bool TerminalConsole::Accepts(uint8_t key) {
+  bool scan = mid_extended_;
+  mid_extended_ = !scan && key == 0;
+  if (scan || key == kEsc || !full_screen_ || !TooSmall()) return true;
+  if (mid_extended_ && decoder_.HasKey()) decoder_.NextKey();
+  mid_extended_ = false;
+  return false;
+}
+
+bool TerminalConsole::WaitForKey(int milliseconds) {
+  Update();
+  long deadline = NowMs() + milliseconds;
+  while (!decoder_.HasKey()) {
+    // A sequence under way is finished even when the time is up meanwhile.
+    bool pending = decoder_.Pending();
+    long left = pending ? kEscTimeoutMs : std::max(0L, deadline - NowMs());
+    Input got = ReadInput(static_cast<int>(left));
+    if (pending && (got == Input::kTimeout || got == Input::kEnd)) {
+      decoder_.Timeout();
+    } else if (got == Input::kTimeout) {
+      return false;
+    } else if (got == Input::kEnd) {
+      return true;  // for ReadKey to report
+    }
+  }
+  return true;
+}
+
+long TerminalConsole::NowMs() {
+  using std::chrono::steady_clock;
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch())
+          .count());
 }
 
 TerminalConsole::Input TerminalConsole::ReadInput(int timeout_ms) {
   struct pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {-1, POLLIN, 0}};
-  if (owns_signals_) fds[1].fd = g_signals.resize_pipe[0];
+  if (owns_signals_) fds[1].fd = g_signals.pipe[0];
   int ready = poll(fds, 2, timeout_ms);
   if (ready < 0 && errno != EINTR) RuntimeError(kErrorConsole, "ReadKey");
   if (ready == 0) return Input::kTimeout;
@@ -280,10 +397,12 @@ void TerminalConsole::ShowCursor() {
 
 void TerminalConsole::SyncCursorVisibility() {
   bool hide = !screen_.cursor_visible();
-  if (!terminal_out_ || hide == cursor_hidden_) return;
-  out_ += hide ? kHideCursor : kShowCursor;
+  if (terminal_out_ && hide != cursor_hidden_) SendCursorVisibility(hide);
+}
+
+void TerminalConsole::SendCursorVisibility(bool hide) {
+  AppendState(hide ? kHideCursor : kShowCursor, Undo::kHiddenCursor, hide);
   cursor_hidden_ = hide;
-  if (owns_signals_) g_signals.cursor_hidden = hide ? 1 : 0;
 }
 
 void TerminalConsole::BeginFullScreen() {
@@ -292,57 +411,153 @@ void TerminalConsole::BeginFullScreen() {
   if (!terminal_out_) return;
   // The normal screen keeps its own colours for when we come back.
   SetColors(kLightGrey, kBlack);
-  out_ += kEnterAltScreen;
-  if (owns_signals_) g_signals.alt_screen = 1;
-  shown_valid_ = false;
+  EnterAltScreen();
 }
 
 void TerminalConsole::EndFullScreen() {
   if (!full_screen_) return;
   full_screen_ = false;
   if (terminal_out_) {
-    out_ += kLeaveAltScreen;
-    out_ += kResetColors;
-    fg_ = kLightGrey;
-    bg_ = kBlack;
-    if (owns_signals_) g_signals.alt_screen = 0;
+    LeaveAltScreen();
     SyncCursorVisibility();
   }
   Flush();
 }
 
-void TerminalConsole::Update() {
-  if (TakeResize()) {
-    ReadWindowSize();
-    shown_valid_ = false;
+void TerminalConsole::EnterAltScreen() {
+  AppendState(kEnterAltScreen, Undo::kAltScreen, true);
+  alt_shown_ = true;
+  shown_valid_ = false;
+  notice_shown_ = false;
+}
+
+void TerminalConsole::LeaveAltScreen() {
+  AppendState(kLeaveAltScreen, Undo::kAltScreen, false);
+  out_ += kResetColors;
+  alt_shown_ = false;
+  default_colors_ = true;
+}
+
+void TerminalConsole::AppendState(const char* sequence, Undo what, bool on) {
+  size_t start = out_.size();
+  out_ += sequence;
+  changes_.push_back(StateChange{start, out_.size(), what, on});
+}
+
+// The terminal as it was found: normal screen, cursor shown, its own colours
+// and modes. SIGTTOU is held back meanwhile: after Ctrl-Z the shell may have
+// taken the terminal already (it sees a wrapper such as make stop first), and
+// a process in the background may still restore the terminal when it does.
+void TerminalConsole::LeaveTerminal() {
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  if (terminal_out_) {
+    if (alt_shown_) {
+      LeaveAltScreen();
+    } else if (!default_colors_) {
+      out_ += kResetColors;
+      default_colors_ = true;
+    }
+    if (cursor_hidden_) SendCursorVisibility(false);
   }
+  Flush();
+  if (raw_mode_) tcsetattr(options_.in_fd, TCSANOW, &saved_termios_);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void TerminalConsole::Update() {
+  ServiceSignals();
   if (full_screen_ && terminal_out_) DrawChanges();
   Flush();
 }
 
+// The work the job-control signals ask for, done here rather than in their
+// handlers, between two complete writes to the terminal.
+void TerminalConsole::ServiceSignals() {
+  if (!owns_signals_) return;
+  int events = TakeEvents();
+  if (events & kStopAsked) {
+    Suspend();
+    events |= kContinued;
+  }
+  if (events & kContinued) Reenter();
+  if (events & (kResized | kContinued)) {
+    ReadWindowSize();
+    shown_valid_ = false;
+    notice_shown_ = false;
+  }
+}
+
+void TerminalConsole::Suspend() {
+  LeaveTerminal();
+  // A continue that came meanwhile (fg typed at once) leaves nothing to stop.
+  if (!(TakeEvents() & kContinued)) StopHere();
+  // Whatever came while stopped is redone by the continue anyway.
+  TakeEvents();
+}
+
+// Back after a stop: raw mode, the alternate screen and the cursor as they
+// were, colours unknown, and the list drawn whole at the next update.
+void TerminalConsole::Reenter() {
+  if (raw_mode_) tcsetattr(options_.in_fd, TCSANOW, &raw_termios_);
+  if (!terminal_out_) return;
+  out_ += kResetColors;
+  default_colors_ = true;
+  if (full_screen_) EnterAltScreen();
+  SendCursorVisibility(!screen_.cursor_visible());
+  cursor_col_ = cursor_row_ = 0;
+  Flush();
+}
+
+bool TerminalConsole::TooSmall() const {
+  return window_cols_ < kScreenCols || window_rows_ < kScreenRows;
+}
+
 void TerminalConsole::DrawChanges() {
   if (!screen_.cursor_visible()) SyncCursorVisibility();
+  if (TooSmall()) return DrawNotice();
   if (!shown_valid_) ClearTerminal();
-  int rows = std::min(kScreenRows, window_rows_);
-  int cols = std::min(kScreenCols, window_cols_);
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = 1; col <= cols; ++col) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& cell = screen_.At(col, row);
       Cell& shown = shown_[row - 1][col - 1];
       if (LooksSame(cell, shown)) continue;
       if (!FillGap(col, row)) MoveTo(col, row);
       SetColors(cell.fg, cell.bg);
-      AppendCp866(out_, cell.ch, utf8_);
+      encoding_.Append(out_, cell.ch);
       shown = cell;
       // In the last column the terminal holds the cursor there until the
       // next character; where it is then depends on the terminal.
       cursor_col_ = col == window_cols_ ? 0 : col + 1;
     }
   }
-  if (screen_.cursor_visible() && screen_.col() <= cols && screen_.row() <= rows) {
-    MoveTo(screen_.col(), screen_.row());
-  }
+  if (screen_.cursor_visible()) MoveTo(screen_.col(), screen_.row());
   SyncCursorVisibility();
+}
+
+// In the list's place while the window is too small for it; the list is
+// drawn whole again once it fits.
+void TerminalConsole::DrawNotice() {
+  if (notice_shown_) return;
+  const std::string lines[] = {
+      "The list needs a terminal of " + Number(kScreenCols) + "x" + Number(kScreenRows) + ";",
+      "this one is " + Number(window_cols_) + "x" + Number(window_rows_) + ".",
+      "",
+      "Make the window larger, or press Esc to leave the list.",
+  };
+  ClearTerminal();
+  int row = 1;
+  for (const std::string& line : lines) {
+    if (row > window_rows_) break;
+    MoveTo(1, row++);
+    out_ += line.substr(0, static_cast<size_t>(window_cols_ - 1));
+    cursor_col_ = 0;
+  }
+  shown_valid_ = false;
+  notice_shown_ = true;
 }
 
 // Rewriting a few unchanged cells before col is shorter than a cursor move
@@ -356,11 +571,12 @@ bool TerminalConsole::FillGap(int col, int row) {
     const Cell& cell = screen_.At(c, row);
     if (cell.bg != bg_ || (cell.fg != fg_ && !IsBlank(cell.ch))) return false;
   }
-  for (int c = cursor_col_; c < col; ++c) AppendCp866(out_, screen_.At(c, row).ch, utf8_);
+  for (int c = cursor_col_; c < col; ++c) encoding_.Append(out_, screen_.At(c, row).ch);
   cursor_col_ = col;
   return true;
 }
 
+// The whole window black, whatever the terminal's own background.
 void TerminalConsole::ClearTerminal() {
   SetColors(kLightGrey, kBlack);
   out_ += "\x1b[H\x1b[2J";
@@ -383,19 +599,23 @@ void TerminalConsole::MoveTo(int col, int row) {
   cursor_row_ = row;
 }
 
-// Light grey on black is the terminal's own default colours; anything else
-// is set explicitly, sending only the half that changed.
+// Outside the list, light grey on black is the terminal's own colours. On the
+// list every colour is set, black included, so that a light theme does not
+// show through as patches. Only the half that changed is sent.
 void TerminalConsole::SetColors(uint8_t fg, uint8_t bg) {
-  if (fg == fg_ && bg == bg_) return;
-  bool from_default = fg_ == kLightGrey && bg_ == kBlack;
-  bool fg_changed = from_default || fg != fg_;
-  bool bg_changed = from_default || bg != bg_;
-  fg_ = fg;
-  bg_ = bg;
-  if (fg == kLightGrey && bg == kBlack) {
-    out_ += kResetColors;
+  if (!alt_shown_ && fg == kLightGrey && bg == kBlack) {
+    if (!default_colors_) out_ += kResetColors;
+    default_colors_ = true;
+    fg_ = fg;
+    bg_ = bg;
     return;
   }
+  if (!default_colors_ && fg == fg_ && bg == bg_) return;
+  bool fg_changed = default_colors_ || fg != fg_;
+  bool bg_changed = default_colors_ || bg != bg_;
+  default_colors_ = false;
+  fg_ = fg;
+  bg_ = bg;
   std::string sgr;
   if (fg_changed) sgr += Number((fg >= 8 ? 90 : 30) + kAnsiColor[fg & 7]);
   if (bg_changed) {
@@ -405,21 +625,41 @@ void TerminalConsole::SetColors(uint8_t fg, uint8_t bg) {
   out_ += "\x1b[" + sgr + "m";
 }
 
+// Writes out_, each state change with the signals held back until both its
+// bytes and the handlers' flag are in place.
 void TerminalConsole::Flush() {
   size_t done = 0;
-  while (done < out_.size()) {
-    ssize_t n = write(options_.out_fd, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd out = {options_.out_fd, POLLOUT, 0};
-      poll(&out, 1, 1000);
-      continue;
+  bool ok = true;
+  for (const StateChange& change : changes_) {
+    ok = ok && WriteOut(done, change.start);
+    sigset_t handled = HandledSignals();
+    sigset_t old;
+    if (owns_signals_) sigprocmask(SIG_BLOCK, &handled, &old);
+    ok = ok && WriteOut(change.start, change.end);
+    if (ok && owns_signals_) {
+      volatile sig_atomic_t& flag =
+          change.what == Undo::kAltScreen ? g_signals.alt_screen : g_signals.cursor_hidden;
+      flag = change.on ? 1 : 0;
     }
-    if (n <= 0) break;  // the terminal is gone; nothing better to do
-    done += static_cast<size_t>(n);
+    if (owns_signals_) sigprocmask(SIG_SETMASK, &old, nullptr);
+    done = change.end;
+  }
+  if (ok) WriteOut(done, out_.size());
+  out_.clear();
+  changes_.clear();
+}
+
+// False once the terminal takes no more; what is left is dropped.
+bool TerminalConsole::WriteOut(size_t from, size_t to) {
+  while (from < to) {
+    ssize_t n = write(options_.out_fd, out_.data() + from, to - from);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && AwaitWritable(options_.out_fd)) continue;
+    if (n <= 0) return false;
+    from += static_cast<size_t>(n);
     bytes_sent_ += n;
   }
-  out_.clear();
+  return true;
 }
 
 }  // namespace zelvane

@@ -1,9 +1,11 @@
 // The console on a real terminal. Outside full-screen mode it is a plain
 // stream of lines (plain text when the output is not a terminal); in
 // full-screen mode it draws the 80x25 cell model on the alternate screen,
-// sending only the cells that changed, in one write per update. Keys come
-// from the terminal in raw mode through KeyDecoder. Every way out, signals
-// included, leaves the terminal as it was found.
+// black throughout, sending only the cells that changed, in one write per
+// update, or a notice in its place while the window is smaller than 80x25.
+// Text goes out in the locale's character set. Keys come from the terminal in
+// raw mode through KeyDecoder. Every way out, signals included, leaves the
+// terminal as it was found; Ctrl-Z does so until the program is continued.
 #ifndef ZELVANE_PLATFORM_TERMINAL_CONSOLE_H_
 #define ZELVANE_PLATFORM_TERMINAL_CONSOLE_H_
 
@@ -13,8 +15,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cell_screen.h"
+#include "platform/charset.h"
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 
@@ -26,7 +30,10 @@ struct TerminalOptions {
   // Treat out_fd as a terminal even when isatty() says no: for benchmarks
   // that measure bytes.
   bool assume_terminal = false;
+  // Shorthand for the codeset "UTF-8".
   bool assume_utf8 = false;
+  // The terminal's character set; null: the locale's.
+  const char* codeset = nullptr;
 };
 
 class TerminalConsole : public Console {
@@ -49,6 +56,8 @@ class TerminalConsole : public Console {
   void SetBackground(uint8_t color) override { screen_.SetBackground(color); }
   bool KeyWaiting() override;
   uint8_t ReadKey() override;
+  bool WaitForKey(int milliseconds) override;
+  long NowMs() override;
   void StartTone(int hertz) override;
   void Wait(int milliseconds) override;
   void StopTone() override {}
@@ -60,15 +69,37 @@ class TerminalConsole : public Console {
  private:
   using Cells = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
   enum class Input { kBytes, kTimeout, kEnd, kOther };
+  // Terminal states a signal handler has to undo.
+  enum class Undo { kAltScreen, kHiddenCursor };
+  // A sequence in out_ that changes such a state once it has been written.
+  struct StateChange {
+    size_t start;
+    size_t end;
+    Undo what;
+    bool on;
+  };
 
   void Update();
+  void ServiceSignals();
+  void Suspend();
+  void Reenter();
+  void LeaveTerminal();
   void DrawChanges();
+  void DrawNotice();
+  bool TooSmall() const;
+  bool NextKey(uint8_t* key);
+  bool Accepts(uint8_t key);
   void ClearTerminal();
   bool FillGap(int col, int row);
   void MoveTo(int col, int row);
   void SetColors(uint8_t fg, uint8_t bg);
   void SyncCursorVisibility();
+  void SendCursorVisibility(bool hide);
+  void EnterAltScreen();
+  void LeaveAltScreen();
+  void AppendState(const char* sequence, Undo what, bool on);
   void Flush();
+  bool WriteOut(size_t from, size_t to);
   Input ReadInput(int timeout_ms);
   void ReadWindowSize();
   void EnterRawMode();
@@ -79,19 +110,26 @@ class TerminalConsole : public Console {
   bool terminal_out_;  // escape sequences may be sent
   bool raw_mode_ = false;
   bool owns_signals_ = false;
-  bool utf8_;
   const char* line_end_;
   struct termios saved_termios_ {};
+  struct termios raw_termios_ {};
+  CellEncoding encoding_;
   KeyDecoder decoder_;
   CellScreen screen_;
   std::string out_;
+  std::vector<StateChange> changes_;
   long long bytes_sent_ = 0;
+  int held_key_ = -1;          // decoded, accepted, not yet read
+  bool mid_extended_ = false;  // the last key read was the 0 of an extended key
 
-  // What the terminal shows and how it is set.
+  // What the terminal shows and how it is set, as out_ leaves it.
   Cells shown_;
   bool shown_valid_ = false;
   bool full_screen_ = false;
+  bool alt_shown_ = false;
+  bool notice_shown_ = false;
   bool cursor_hidden_ = false;
+  bool default_colors_ = true;  // the terminal's own colours, not fg_ on bg_
   uint8_t fg_ = kLightGrey;
   uint8_t bg_ = kBlack;
   int cursor_col_ = 0;  // 0: unknown

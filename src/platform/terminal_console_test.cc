@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -318,10 +319,13 @@ TEST(TerminalConsoleTest, ClosingRestoresTheTerminal) {
   }
 }
 
-TEST(TerminalConsoleTest, SmallWindowClipsAndResizeRepaints) {
+// While the window is smaller than the screen, a notice with both sizes
+// stands in the list's place and keys but Esc are dropped; once the window is
+// large enough the list is drawn whole again.
+TEST(TerminalConsoleTest, SmallWindowShowsANoticeUntilTheListFits) {
   Pty pty;
   Pipe in;
-  pty.Resize(40, 10);
+  pty.Resize(60, 20);
   TerminalConsole console({in.read_fd(), pty.slave(), false, true});
   console.BeginFullScreen();
   console.ClearScreen();
@@ -329,20 +333,86 @@ TEST(TerminalConsoleTest, SmallWindowClipsAndResizeRepaints) {
   console.Write("X");
   console.GotoXY(5, 20);
   console.Write("Y");
-  console.GotoXY(40, 10);
+  console.GotoXY(80, 25);
   console.Write("W");
   console.Wait(0);
-  std::string clipped = pty.ReadUntil("W");
-  EXPECT_FALSE(Contains(clipped, "X"));
-  EXPECT_FALSE(Contains(clipped, "Y"));
+  std::string notice = pty.ReadUntil("60x20.");
+  EXPECT_TRUE(Contains(notice, "The list needs a terminal of 80x25;")) << notice;
+  EXPECT_FALSE(Contains(notice, "X"));
+  EXPECT_FALSE(Contains(notice, "Y"));
+  EXPECT_FALSE(Contains(notice, "W"));
+
+  // Space, Down (an extended key) and Del are dropped; Esc comes through.
+  in.Put(" \x1b[B\x1b[3~\x1b");
+  EXPECT_EQ(console.ReadKey(), kEsc);
 
   pty.Resize(80, 25);
   raise(SIGWINCH);
   console.Wait(0);
-  std::string repainted = pty.ReadUntil("Y");
+  std::string repainted = pty.ReadUntil("W");
   EXPECT_TRUE(Contains(repainted, "\x1b[2J"));
   EXPECT_TRUE(Contains(repainted, "X"));
-  EXPECT_TRUE(Contains(repainted, "W"));
+  EXPECT_TRUE(Contains(repainted, "Y"));
+  in.Put("\x1b[B");
+  EXPECT_EQ(ReadKeys(console, 2), (std::vector<int>{0, kScanDown}));
+}
+
+// The list's blanks are black too, not the terminal's own background: black
+// is set before the screen is cleared and never given up for the defaults.
+TEST(TerminalConsoleTest, TheListIsBlackThroughout) {
+  Pipe in;
+  Pipe out;
+  TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+  console.Write("before");
+  console.BeginFullScreen();
+  console.ClearScreen();
+  console.SetTextColor(kWhite);
+  console.GotoXY(3, 3);
+  console.Write("white");
+  console.SetTextColor(kLightGrey);
+  console.GotoXY(3, 4);
+  console.Write("grey");
+  console.Wait(0);
+  console.EndFullScreen();
+  std::string sent = out.Drain();
+  size_t entered = sent.find("\x1b[?1049h");
+  size_t left = sent.find("\x1b[?1049l");
+  ASSERT_NE(entered, std::string::npos);
+  ASSERT_NE(left, std::string::npos);
+  std::string list = sent.substr(entered, left - entered);
+  EXPECT_TRUE(Contains(list, "\x1b[37;40m\x1b[H\x1b[2J")) << list;
+  EXPECT_FALSE(Contains(list, "\x1b[0m")) << list;
+  EXPECT_TRUE(Contains(list, "\x1b[37mgrey")) << list;
+  EXPECT_EQ(sent.substr(left), "\x1b[?1049l\x1b[0m");
+}
+
+// The cells go out in the terminal's character set, line mode and list alike.
+TEST(TerminalConsoleTest, TextGoesOutInTheTerminalsCharacterSet) {
+  struct Case {
+    const char* codeset;
+    const char* sent;
+  };
+  // "Ёж" and the down mark, in code page 866.
+  const std::string text = "\xf0\xa6\x1f";
+  const Case cases[] = {
+      {"UTF-8", "Ёж▼"},
+      {"KOI8-R", "\xb3\xd6v"},
+      {"CP1251", "\xa8\xe6v"},
+      {"ANSI_X3.4-1968", "??v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    Pipe in;
+    Pipe out;
+    TerminalConsole console({in.read_fd(), out.write_fd(), true, false, c.codeset});
+    console.Write(text);
+    EXPECT_EQ(out.Drain(), c.sent);
+    console.BeginFullScreen();
+    console.GotoXY(1, 1);
+    console.Write(text);
+    console.Wait(0);
+    EXPECT_TRUE(Contains(out.Drain(), std::string("\x1b[2J") + c.sent));
+  }
 }
 
 TEST(TerminalConsoleTest, KeysFromATerminal) {
@@ -380,6 +450,30 @@ TEST(TerminalConsoleTest, KeysFromATerminal) {
   EXPECT_EQ(after.c_cc[VSUSP], before.c_cc[VSUSP]);
 }
 
+TEST(TerminalConsoleTest, WaitForKeyGivesUpWhenTheTimeIsUp) {
+  Pty pty;
+  Pipe out;
+  TerminalConsole console({pty.slave(), out.write_fd(), false, true});
+  long start = console.NowMs();
+  EXPECT_FALSE(console.WaitForKey(60));
+  long waited = console.NowMs() - start;
+  EXPECT_GE(waited, 60);
+  EXPECT_LT(waited, 5000);
+
+  pty.Type("k");
+  pty.AwaitInput();
+  start = console.NowMs();
+  EXPECT_TRUE(console.WaitForKey(5000));
+  EXPECT_LT(console.NowMs() - start, 2500) << "a waiting key ends the wait at once";
+  EXPECT_EQ(console.ReadKey(), 'k');
+
+  // A sequence is finished, whatever the time left: Ctrl-Home, not Esc and bytes.
+  pty.Type("\x1b[1;5H");
+  pty.AwaitInput();
+  EXPECT_TRUE(console.WaitForKey(0));
+  EXPECT_EQ(ReadKeys(console, 2), (std::vector<int>{0, 0x77}));
+}
+
 TEST(TerminalConsoleTest, EndOfInputIsAConsoleError) {
   Pipe in;
   Pipe out;
@@ -399,34 +493,139 @@ TEST(TerminalConsoleTest, EndOfInputIsAConsoleError) {
 
 // The handler runs in a child, which it ends; the parent sees the terminal.
 TEST(TerminalConsoleTest, TerminatingSignalRestoresTheTerminal) {
+  for (int signo : {SIGTERM, SIGQUIT, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signo));
+    Pty pty;
+    struct termios before {};
+    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalConsole console({pty.slave(), pty.slave(), false, true});
+      console.BeginFullScreen();
+      console.HideCursor();
+      console.SetTextColor(kYellow);
+      console.Write("x");
+      console.Wait(0);
+      raise(signo);
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+    std::string sent = pty.ReadUntil("\x1b[0m");
+    size_t entered = sent.find("\x1b[?1049h");
+    ASSERT_NE(entered, std::string::npos);
+    EXPECT_NE(sent.find("\x1b[?1049l", entered), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\x1b[?25h", entered), std::string::npos) << sent;
+    struct termios after {};
+    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+  }
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// What the handler undoes is what reached the terminal: a sequence still in
+// the buffer is neither undone nor, when its undoing was written, undone twice.
+TEST(TerminalConsoleTest, TheHandlerUndoesWhatWasWrittenNotWhatWasQueued) {
+  struct Case {
+    const char* what;
+    std::function<void(TerminalConsole&)> steps;
+    size_t enters, leaves, hides, shows;
+  };
+  const Case cases[] = {
+      {"the list queued, not yet drawn", [](TerminalConsole& c) { c.BeginFullScreen(); }, 0, 0, 0,
+       0},
+      {"the list drawn",
+       [](TerminalConsole& c) {
+         c.BeginFullScreen();
+         c.HideCursor();
+         c.Wait(0);
+       },
+       1, 1, 1, 1},
+      {"the list left",
+       [](TerminalConsole& c) {
+         c.BeginFullScreen();
+         c.Wait(0);
+         c.EndFullScreen();
+       },
+       1, 1, 0, 0},
+      {"the cursor hidden in line mode", [](TerminalConsole& c) { c.HideCursor(); }, 0, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalConsole console({pty.slave(), pty.slave(), false, true});
+      c.steps(console);
+      raise(SIGTERM);
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
+    std::string sent = pty.ReadUntil("\x1b[0m");
+    EXPECT_EQ(Count(sent, "\x1b[?1049h"), c.enters) << sent;
+    EXPECT_EQ(Count(sent, "\x1b[?1049l"), c.leaves) << sent;
+    EXPECT_EQ(Count(sent, "\x1b[?25l"), c.hides) << sent;
+    EXPECT_EQ(Count(sent, "\x1b[?25h"), c.shows) << sent;
+  }
+}
+
+bool RawModes(int fd) {
+  struct termios modes {};
+  return tcgetattr(fd, &modes) == 0 && !(modes.c_lflag & (ICANON | ECHO));
+}
+
+// Ctrl-Z (SIGTSTP): the terminal as it was found while stopped; after SIGCONT
+// raw modes, the alternate screen and the whole list again.
+TEST(TerminalConsoleTest, StopAndContinue) {
   Pty pty;
-  struct termios before {};
-  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    TerminalConsole console({pty.slave(), pty.slave(), false, true});
-    console.BeginFullScreen();
-    console.HideCursor();
-    console.SetTextColor(kYellow);
-    console.Write("x");
-    console.Wait(0);
-    raise(SIGTERM);
-    _exit(1);
+    // A group of its own, so that the stop is not dropped as in an orphaned one.
+    setpgid(0, 0);
+    int code;
+    {
+      TerminalConsole console({pty.slave(), pty.slave(), false, true});
+      console.BeginFullScreen();
+      console.HideCursor();
+      console.GotoXY(10, 10);
+      console.Write("LIST");
+      code = console.ReadKey() == kEsc ? 0 : 1;
+    }
+    _exit(code);
   }
+  pty.ReadUntil("LIST");
+  ASSERT_TRUE(RawModes(pty.slave()));
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
   int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  std::string stopped = pty.ReadUntil("\x1b[?25h");
+  EXPECT_TRUE(Contains(stopped, "\x1b[?1049l")) << stopped;
+  EXPECT_FALSE(RawModes(pty.slave()));
+
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  std::string back = pty.ReadUntil("LIST");
+  EXPECT_TRUE(Contains(back, "\x1b[?1049h")) << back;
+  EXPECT_TRUE(Contains(back, "\x1b[?25l")) << back;
+  EXPECT_TRUE(Contains(back, "\x1b[2J")) << back;
+  EXPECT_TRUE(RawModes(pty.slave()));
+  pty.Type("\x1b");
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-  std::string sent = pty.ReadUntil("\x1b[0m");
-  size_t entered = sent.find("\x1b[?1049h");
-  ASSERT_NE(entered, std::string::npos);
-  EXPECT_NE(sent.find("\x1b[?1049l", entered), std::string::npos) << sent;
-  EXPECT_NE(sent.find("\x1b[?25h", entered), std::string::npos) << sent;
-  struct termios after {};
-  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(RawModes(pty.slave()));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "platform/charset.h"
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
 #include "testing/tmux.h"
@@ -47,7 +47,8 @@ void PutNode(Node& node) {
 // How the terminal shows these code page 866 bytes.
 std::string Shown(const std::string& bytes) {
   std::string out;
-  for (char c : bytes) AppendCp866(out, static_cast<uint8_t>(c), true);
+  static const CellEncoding utf8("UTF-8");
+  for (char c : bytes) utf8.Append(out, static_cast<uint8_t>(c));
   return out;
 }
 

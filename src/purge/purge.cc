@@ -101,6 +101,23 @@ bool ConfirmErase(RunState& run, const std::string& base) {
   return yes;
 }
 
+// The purge's own action: a dead base is erased (in debug mode only once the
+// operator says so) and counted.
+struct EraseDeadBases : DeadBaseAction {
+  explicit EraseDeadBases(RunState& r) : run(r) {}
+  bool StillThere(const std::string& path) override { return run.files.Exists(path); }
+  void Take(const std::string& name, const std::string& base,
+            const std::vector<FileId>& spared) override {
+    if (run.debug() && !ConfirmErase(run, name)) return;
+    SyncBackup(run);
+    EraseBase(run.files, base, nullptr, spared);
+    ++count;
+  }
+
+  RunState& run;
+  uint16_t count = 0;
+};
+
 }  // namespace
 
 std::vector<std::string> SearchEntries(Files& files, const std::string& echo,
@@ -126,33 +143,35 @@ std::string BaseName(std::string_view entry) {
   return base;
 }
 
+void WalkDeadBases(RunState& run, DeadBaseAction& action) {
+  const std::string echo = run.Setting(kSettingEcho);
+  const std::vector<FileId> runFiles = RunFileIds(run);
+  TextReader reader;
+  reader.KeepStorage();
+  for (const char* ext : BaseExtensions) {
+    for (const std::string& entry : SearchEntries(run.files, echo, ext)) {
+      // The search runs on while bases are taken; what is gone is not yielded.
+      std::string path = echo + "\\";
+      path += entry;
+      if (!action.StillThere(path) || IsAmong(runFiles, run.files, path)) continue;
+      CheckForAbort(run);
+      std::string name = BaseName(entry);
+      if (Referred(run, reader, name)) continue;
+      std::string base = echo + "\\";
+      base += name;
+      action.Take(name, base, runFiles);
+    }
+  }
+}
+
 void PurgeDeadBases(RunState& run) {
   Console& console = run.console;
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
   for (const char* line : kAnnouncement) console.WriteLine(line);
-  const std::string echo = run.Setting(kSettingEcho);
-  const std::vector<FileId> runFiles = RunFileIds(run);
-  uint16_t purgeCount = 0;
-  TextReader reader;
-  reader.KeepStorage();
-  for (const char* ext : BaseExtensions) {
-    for (const std::string& entry : SearchEntries(run.files, echo, ext)) {
-      // The search runs on while bases are erased; what is gone is not yielded.
-      std::string path = echo + "\\";
-      path += entry;
-      if (!run.files.Exists(path) || IsAmong(runFiles, run.files, path)) continue;
-      CheckForAbort(run);
-      std::string base = BaseName(entry);
-      bool dead = !Referred(run, reader, base);
-      if (dead && run.debug()) dead = ConfirmErase(run, base);
-      if (!dead) continue;
-      SyncBackup(run);
-      EraseBase(run.files, echo + "\\" + base, nullptr, runFiles);
-      ++purgeCount;
-    }
-  }
-  console.WriteLine("Purge mode finished. Found&killed " + std::to_string(purgeCount) +
+  EraseDeadBases erase(run);
+  WalkDeadBases(run, erase);
+  console.WriteLine("Purge mode finished. Found&killed " + std::to_string(erase.count) +
                     " dead area's files");
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_id.h"
 #include "run/run_state.h"
 
 namespace zelvane {
@@ -14,6 +15,25 @@ namespace zelvane {
 // erases those of every base the areas file no longer names, and reports the
 // count. Leaves through EndRun on Esc and on codes 9 and 10.
 void PurgeDeadBases(RunState& run);
+
+// What the purge's walk does with each dead base it finds: erase it, or list it.
+class DeadBaseAction {
+ public:
+  virtual ~DeadBaseAction() = default;
+  // Whether a file the search found is still there to be judged; the files of
+  // a base taken before are not.
+  virtual bool StillThere(const std::string& path) = 0;
+  // One dead base: its name, folded, and the base path (the Echo folder, a
+  // backslash and the name) that each of the BaseExtensions completes. A name
+  // that reaches one of the `spared` files (the run's own) is not the base's.
+  virtual void Take(const std::string& name, const std::string& base,
+                    const std::vector<FileId>& spared) = 0;
+};
+
+// The purge's walk: every message-base file of the Echo folder, extension by
+// extension in search order, judged against the areas file as it stands then;
+// each dead base goes to `action`. Ends the run on Esc and on codes 9 and 10.
+void WalkDeadBases(RunState& run, DeadBaseAction& action);
 
 // What a search of echo\*.ext yields, as found when the search starts and in
 // name order: every entry whose extension (after its last point) is ext,

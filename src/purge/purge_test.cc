@@ -442,12 +442,8 @@ TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
     node.Put(std::string("echo/") + base + ".sqd", "");
     node.Put(std::string("echo/") + base + ".sqi", "");
   }
-  // On the list: down to BBB, mark it, delete it, leave.
-  node.console.Extended(kScanDown);
-  node.console.Type(" ");
-  node.console.Extended(kScanDel);
-  node.console.Type("y");
-  node.console.Key(kEsc);
+  // On the list: BBB, the second area.
+  TypeDeleteArea(node.console, 2);
   EXPECT_EQ(node.Run({"p"}), 0) << node.err.str();
 
   EXPECT_EQ(node.Get("areas.cfg"),

@@ -26,14 +26,20 @@ std::string FatalMessage(uint8_t code, const std::string& path) {
       return "Cannot open file " + path + "! Purge mode aborted.";
     case kFatalPurgeRead:
       return "Cannot read file " + path + "! Purge mode aborted.";
+    case kFatalBadDrive:
+      return "Bad Drives entry " + path + "! A letter, = and a folder expected.";
   }
   return "";
 }
 
-void ReportFatal(RunState& run, uint8_t code) {
+void ReportFatal(RunState& run, uint8_t code) { ReportFatalAbout(run, code, run.AreasPath()); }
+
+void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
+  run.LastFatal = code;
+  run.FailedFile = subject;
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
-  run.console.WriteLine(FatalMessage(code, run.AreasPath()));
+  run.console.WriteLine(FatalMessage(code, subject));
   run.console.SetTextColor(kLightGrey);
 }
 

@@ -22,11 +22,14 @@ enum FatalCode : uint8_t {
   kFatalRename = 8,
   kFatalPurgeOpen = 9,
   kFatalPurgeRead = 10,
+  kFatalBadDrive = 11,
 };
 
 std::string FatalMessage(uint8_t code, const std::string& path);
 // "Error!" and the message line in light red, then light grey again.
 void ReportFatal(RunState& run, uint8_t code);
+// The same for a message about something else than the areas file.
+void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject);
 // Opens the areas file (setting 1); when it cannot be opened, reports `code`
 // and ends the run.
 void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code = kFatalNoAreasFile);

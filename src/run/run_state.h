@@ -38,9 +38,16 @@ struct RunState {
   KeywordTableRef SettingsTable;
   KeywordTableRef AreaFileTable;
   uint8_t LastReadResult = kReadOk;
+  // The FatalCode reported last (0 while none was), and the file that the
+  // last reported failure, a fatal code or a control-file read, concerns.
+  uint8_t LastFatal = 0;
+  std::string FailedFile;
   uint8_t PathFirstChars = 12;
   uint8_t MarkDownFlag = 1;
   uint8_t ParTossFlag = 0;
+  // The list screen's additions, each off unless zelvane.ctl turns it on.
+  uint8_t QuickFindFlag = 0;
+  uint8_t AreaInfoFlag = 0;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.

@@ -16,6 +16,9 @@ enum SettingIndex {
   kSettingEcho = 5,
   kSettingParToss = 6,
   kSettingParTossCfg = 7,
+  kSettingQuickFind = 8,
+  kSettingAreaInfo = 9,
+  kSettingDrives = 10,
 };
 
 }  // namespace zelvane

@@ -1,7 +1,11 @@
 #include "run/startup.h"
 
+#include <algorithm>
+
 #include "platform/console.h"
+#include "platform/files.h"
 #include "run/banner.h"
+#include "run/drives.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "text/upper.h"
@@ -19,7 +23,8 @@ struct SettingDef {
 const SettingDef kSettings[] = {
     {"Squish ", 255, ""},     {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"},
     {"MarkDown ", 3, "Yes"},  {"Echo ", 255, ""},           {"ParToss ", 3, "No"},
-    {"ParTossCFG ", 255, ""},
+    {"ParTossCFG ", 255, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
+    {"Drives ", 255, ""},
 };
 
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
@@ -60,6 +65,19 @@ void NormaliseSettings(RunState& run) {
   while (!echo.empty() && echo.back() == '\\') echo.pop_back();
   SetKeywordValue(run.SettingsTable, kSettingEcho, echo);
   run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), 0);
+  run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), 0);
+  run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), 0);
+}
+
+// Before any other file is opened, so that every path may name a drive.
+void MapDrives(RunState& run) {
+  std::vector<DriveFolder> drives;
+  std::string bad;
+  if (!ReadDrives(run.Setting(kSettingDrives), &drives, &bad)) {
+    ReportFatalAbout(run, kFatalBadDrive, bad);
+    EndRun(run);
+  }
+  for (const DriveFolder& d : drives) run.files.MapDrive(d.letter, d.folder);
 }
 
 // Reads a control file into `table`; when that fails, writes the reader's
@@ -69,6 +87,7 @@ void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::stri
   run.LastReadResult = ReadKeywordFile(table, name, run.files);
   if (afterRead != nullptr) run.console.WriteLine(afterRead);
   if (run.LastReadResult == kReadOk) return;
+  run.FailedFile = name;
   run.console.WriteLine(ReadResultText[run.LastReadResult]);
   EndRun(run);
 }
@@ -93,6 +112,9 @@ void ChooseAreasFile(RunState& run) {
 }
 
 // A signed number: blanks, a sign, then decimal digits or "$" and hex digits.
+// A magnitude past kNumberCap stays there: it only has to read as big.
+constexpr long kNumberCap = 1L << 24;
+
 bool ParseNumber(std::string_view s, long* out) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -116,7 +138,7 @@ bool ParseNumber(std::string_view s, long* out) {
       digit = c - 'A' + 10;
     else
       return false;
-    value = value * base + digit;
+    value = std::min(value * base + digit, kNumberCap);
   }
   *out = negative ? -value : value;
   return true;
@@ -153,6 +175,7 @@ void StartUp(RunState& run, const std::vector<std::string>& args) {
   // "Done." stands even before the message of a control file that could not be read.
   ReadControlFileOrEnd(run, run.SettingsTable, kControlFile, "Done.");
   NormaliseSettings(run);
+  MapDrives(run);
   ChooseAreasFile(run);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
 
@@ -34,6 +36,27 @@ struct StartedRun {
   Node node;
   RunState run = node.State();
 };
+
+// Longer than a setting can hold, as a caller may pass it: a number of any
+// length still reads as big, and nothing overflows.
+TEST(PathFirstCharsFrom, NumbersOfAnyLength) {
+  struct Case {
+    std::string value;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {std::string(40, '9'), 44},
+      {"-" + std::string(40, '9'), 3},
+      {"$" + std::string(40, 'F'), 44},
+      {"-$" + std::string(40, 'f'), 3},
+      {"0000000000000000000000000000000000000007", 7},
+      {std::string(40, '9') + "x", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(PathFirstCharsFrom(c.value), c.expected);
+  }
+}
 
 TEST(StartUp, NormalisesSettings) {
   struct Case {
@@ -111,6 +134,34 @@ TEST(StartUp, SwitchLetters) {
     EXPECT_EQ(s.run.RunMode, c.runMode);
     EXPECT_EQ(s.run.DebugBase, c.runMode);
     EXPECT_EQ(s.run.PurgeSwitch, c.purge);
+  }
+}
+
+TEST(StartUp, ListScreenAdditionsAreOffUnlessTurnedOn) {
+  struct Case {
+    std::vector<std::string> lines;
+    uint8_t quickFind, areaInfo;
+    std::string drives;
+  };
+  const Case cases[] = {
+      {{}, 0, 0, ""},
+      {{"QuickFind Yes", "AreaInfo yes"}, 1, 1, ""},
+      {{"QuickFind No", "AreaInfo maybe"}, 0, 0, ""},
+      // Matched as written and followed by a blank.
+      {{"quickfind Yes", "AREAINFO Yes", "QuickFindYes", "AreaInfo"}, 0, 0, ""},
+      {{"QuickFind Yesterday", "AreaInfo YES"}, 1, 1, ""},
+      {{"Drives C=/srv/fido/c D=/mnt/d"}, 0, 0, "C=/srv/fido/c D=/mnt/d"},
+      {{"drives C=/srv/fido/c"}, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> ctl = c.lines;
+    ctl.emplace_back("Squish areas.cfg");
+    SCOPED_TRACE(ctl.front());
+    StartedRun s(ctl);
+    EXPECT_EQ(s.run.QuickFindFlag, c.quickFind);
+    EXPECT_EQ(s.run.AreaInfoFlag, c.areaInfo);
+    EXPECT_EQ(s.run.Setting(kSettingDrives), c.drives);
+    EXPECT_EQ(s.run.AreasPath(), "areas.cfg");
   }
 }
 

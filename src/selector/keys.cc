@@ -9,6 +9,8 @@
 #include "platform/console.h"
 #include "run/area_list.h"
 #include "run/prompt.h"
+#include "selector/quick_find.h"
+#include "selector/status_row.h"
 
 namespace zelvane {
 namespace {
@@ -22,23 +24,11 @@ constexpr uint8_t kSpace = 32;
 constexpr int kNextPageEnd = 2 * kPageRows - 1;
 
 // Messages and the Del question stand on row 25 from column 5.
-constexpr int kMessageCol = 5;
-constexpr int kMessageRow = 25;
-
 void ShowMessage(RunState& run, const char* text) {
   run.console.GotoXY(kMessageCol, kMessageRow);
   run.console.SetTextColor(kLightRed);
   run.console.Write(text);
 }
-
-void ClearMessage(RunState& run) {
-  run.console.SetTextColor(kWhite);
-  run.console.GotoXY(kMessageCol, kMessageRow);
-  run.console.ClearToEndOfRow();
-}
-
-// The top index of the last page.
-int LastTop(const ListState& list) { return std::max(1, list.ListCount - (kPageRows - 1)); }
 
 void MoveUp(RunState& run, ListState& list) {
   if (list.CursorIndex <= 1) return Beep(run);
@@ -110,18 +100,18 @@ void DeleteKey(RunState& run, ListState& list) {
   if (list.MarkedCount == 0) {
     ShowMessage(run, "None area(s) selected! Press any key");
     list.LastKey = run.console.ReadKey();
-    ClearMessage(run);
+    ClearStatusRow(run);
     return;
   }
   ShowMessage(run, "Are YOU deleting this area(s)??? (y/n)");
   bool yes = AskYesNo(run);
   list.LastKey = yes ? 'Y' : 'N';
-  ClearMessage(run);
+  ClearStatusRow(run);
   if (yes) DeleteMarked(run, list);
 }
 
-void ActOnKey(RunState& run, ListState& list) {
-  switch (list.LastKey) {
+void ActOnKey(RunState& run, ListState& list, uint8_t key) {
+  switch (key) {
     case kScanUp:
       return MoveUp(run, list);
     case kScanDown:
@@ -159,6 +149,8 @@ void EraseAreaBase(RunState& run, const std::string& path) {
 
 }  // namespace
 
+int LastTop(const ListState& list) { return std::max(1, list.ListCount - (kPageRows - 1)); }
+
 void DeleteMarked(RunState& run, ListState& list) {
   if (run.debug()) {
     run.console.Wait(1);
@@ -177,14 +169,20 @@ void DeleteMarked(RunState& run, ListState& list) {
 }
 
 void RunKeyLoop(RunState& run, ListState& list) {
+  TypeAhead typed;
+  // The message of the Del key may have read the 0 of an extended key.
+  bool scanNext = false;
   do {
     DrawList(run, list);
     // The list is up: while the operator reads it, the backup goes to disk.
     if (!run.BackupToSync.empty() && !run.console.KeyWaiting()) SyncBackup(run);
-    list.LastKey = run.console.ReadKey();
+    list.LastKey = ReadListKey(run, list, typed);
+    bool extended = scanNext || list.LastKey == 0;
     if (list.LastKey == 0) list.LastKey = run.console.ReadKey();
     HighlightRow(run, list, false);
-    ActOnKey(run, list);
+    if (!QuickFindKey(run, list, typed, extended))
+      ActOnKey(run, list, KeyTableValue(run, list.LastKey, extended));
+    scanNext = list.LastKey == 0;
   } while (list.LastKey != kEsc);
 }
 

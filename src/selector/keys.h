@@ -7,6 +7,9 @@
 
 namespace zelvane {
 
+// The top index of the last page.
+int LastTop(const ListState& list);
+
 // Draws the list before every key; returns once Esc has been read.
 void RunKeyLoop(RunState& run, ListState& list);
 // Erases the bases of the marked areas (not in debug mode) and takes the

@@ -14,51 +14,6 @@
 namespace zelvane {
 namespace {
 
-struct KeyPress {
-  bool extended;
-  uint8_t value;
-};
-
-constexpr KeyPress kUp{true, kScanUp}, kDown{true, kScanDown}, kHome{true, kScanHome},
-    kEnd{true, kScanEnd}, kPgUp{true, kScanPgUp}, kPgDn{true, kScanPgDn}, kLeft{true, kScanLeft},
-    kRight{true, kScanRight}, kDel{true, kScanDel}, kSpace{false, ' '};
-constexpr KeyPress Typed(char c) { return {false, static_cast<uint8_t>(c)}; }
-constexpr KeyPress Ext(uint8_t scan) { return {true, scan}; }
-
-std::vector<KeyPress> Times(int n, KeyPress key) {
-  std::vector<KeyPress> keys(n, key);
-  return keys;
-}
-
-void Queue(ScriptedConsole& console, const std::vector<KeyPress>& keys) {
-  for (const KeyPress& k : keys) {
-    if (k.extended)
-      console.Extended(k.value);
-    else
-      console.Key(k.value);
-  }
-}
-
-// Queues the keys and Esc, and runs the loop to its end.
-void RunKeys(SelectorNode& t, ListState& list, const std::vector<KeyPress>& keys) {
-  Queue(t.console, keys);
-  t.console.Key(kEsc);
-  RunKeyLoop(t.run, list);
-}
-
-::testing::AssertionResult Beeped(const ScriptedConsole& console, size_t count) {
-  if (console.tones().size() != count) {
-    return ::testing::AssertionFailure() << console.tones().size() << " tones, expected " << count;
-  }
-  for (const Tone& tone : console.tones()) {
-    if (tone.hertz != 2000 || tone.stop_ms - tone.start_ms != 500) {
-      return ::testing::AssertionFailure()
-             << "tone " << tone.hertz << " Hz from " << tone.start_ms << " to " << tone.stop_ms;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // Whether any cell of the list rows is highlighted.
 bool AnyHighlight(const CellScreen& s) {
   for (int y = 6; y <= 23; ++y) {
@@ -291,7 +246,7 @@ TEST_F(SelectorDelete, AnsweredNoChangesNothing) {
 }
 
 TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
-  t.node.heap.SetBudget(10000);
+  t.node.heap = Heap(10000);
   t.console.SetTextColor(kWhite);
   ListState list = t.List(1, 5);
   Mark({2, 3}, list);

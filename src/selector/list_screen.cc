@@ -69,9 +69,15 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
 }  // namespace
 
 std::string ShortenForHeader(std::string_view path, uint8_t firstChars) {
-  if (path.size() <= kHeaderWidth) return std::string(path);
-  size_t head = std::min<size_t>(firstChars, kHeaderWidth - 3);
-  size_t tail = kHeaderWidth - 3 - head;
+  return ShortenPath(path, firstChars, kHeaderWidth);
+}
+
+std::string ShortenPath(std::string_view path, uint8_t firstChars, size_t width) {
+  constexpr size_t kLeastTail = 12;
+  if (path.size() <= width) return std::string(path);
+  size_t room = width > 3 + kLeastTail ? width - 3 - kLeastTail : 0;
+  size_t head = std::min<size_t>(firstChars, room);
+  size_t tail = std::min(width - 3 - head, path.size());
   return std::string(path.substr(0, head)) + "..." + std::string(path.substr(path.size() - tail));
 }
 

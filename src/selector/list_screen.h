@@ -51,6 +51,9 @@ struct ListState {
 // The path whole when it has at most 59 characters, else its first
 // `firstChars` characters, "..." and its tail: 59 characters in all.
 std::string ShortenForHeader(std::string_view path, uint8_t firstChars);
+// The same rule for any width of 15 or more: the head keeps at most
+// `firstChars`, the tail at least 12 characters.
+std::string ShortenPath(std::string_view path, uint8_t firstChars, size_t width);
 
 // Everything but the list rows: drawn once per selection.
 void DrawFrame(RunState& run);

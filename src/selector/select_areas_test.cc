@@ -11,11 +11,7 @@ namespace {
 TEST(SelectAreas, ShowsTheListOnAFullScreenAndLeavesItCleared) {
   SelectorNode t;
   t.AddNumbered(3);
-  t.console.Extended(kScanDown);
-  t.console.Key(' ');
-  t.console.Extended(kScanDel);
-  t.console.Key('y');
-  t.console.Key(kEsc);
+  TypeDeleteArea(t.console, 2);
   SelectAreas(t.run);
 
   // The first screen: frame, the areas from the top, the cursor on area 1.

@@ -1,15 +1,14 @@
 // The list screen of the built program on a real terminal (tmux, 80x25).
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "echoarea/message_base.h"
+#include "selector/selector_testing.h"
 #include "testing/fixture.h"
 #include "testing/tmux.h"
 
@@ -62,32 +61,8 @@ class TmuxSelector : public ::testing::Test {
   static bool WaitForRow(const Tmux& tmux, int row, const std::string& text) {
     return PollUntil([&] { return tmux.Lines()[row - 1] == text; });
   }
-  // The rows drawn on a light grey background: the highlighted tag's.
-  static std::vector<int> HighlightedRows(const Tmux& tmux) {
-    std::vector<int> rows;
-    std::vector<std::string> lines = tmux.Lines(true);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].find("\x1b[47m") != std::string::npos) rows.push_back(static_cast<int>(i) + 1);
-    }
-    return rows;
-  }
   // The program's own process: the one running our binary in the node folder.
-  pid_t FindProgram() const {
-    char binary[PATH_MAX];
-    if (!realpath(ZELVANE_BINARY, binary)) return -1;
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator("/proc", ec);
-         it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      const std::filesystem::directory_entry& entry = *it;
-      std::string name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      if (std::filesystem::read_symlink(entry.path() / "exe", ec).string() != binary) continue;
-      if (std::filesystem::read_symlink(entry.path() / "cwd", ec).string() != node_.dir.path())
-        continue;
-      return static_cast<pid_t>(std::stol(name));
-    }
-    return -1;
-  }
+  pid_t FindProgram() const { return FindProcess(ZELVANE_BINARY, node_.dir.path()); }
 
   Node node_;
   std::string areas_;
@@ -205,20 +180,23 @@ TEST_F(TmuxSelector, EscLeavesTheListForTheNormalScreen) {
 }
 
 TEST_F(TmuxSelector, SigtermDuringTheListRestoresTheTerminal) {
-  Tmux* tmux;
-  Start(&tmux);
-  ASSERT_TRUE(tmux->WaitFor("AREA.18")) << tmux->Screen();
-  tmux->Press({"Down", "Space"});
-  ASSERT_TRUE(WaitForRow(*tmux, 7, AreaRow(7, 2, '-'))) << tmux->Screen();
-  pid_t pid = FindProgram();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
-  EXPECT_EQ(tmux->ExitStatus(), 128 + SIGTERM);
-  EXPECT_FALSE(tmux->AlternateScreen());
-  EXPECT_TRUE(tmux->CursorVisible());
-  EXPECT_EQ(node_.Get("areas.cfg"), areas_);
-  for (int i = 1; i <= 24; ++i) EXPECT_EQ(BasesLeft(i), 6) << i;
+  for (int signo : {SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signo));
+    Tmux* tmux;
+    Start(&tmux);
+    ASSERT_TRUE(tmux->WaitFor("AREA.18")) << tmux->Screen();
+    tmux->Press({"Down", "Space"});
+    ASSERT_TRUE(WaitForRow(*tmux, 7, AreaRow(7, 2, '-'))) << tmux->Screen();
+    pid_t pid = FindProgram();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, signo), 0);
+    ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
+    EXPECT_EQ(tmux->ExitStatus(), 128 + signo);
+    EXPECT_FALSE(tmux->AlternateScreen());
+    EXPECT_TRUE(tmux->CursorVisible());
+    EXPECT_EQ(node_.Get("areas.cfg"), areas_);
+    for (int i = 1; i <= 24; ++i) EXPECT_EQ(BasesLeft(i), 6) << i;
+  }
 }
 
 }  // namespace

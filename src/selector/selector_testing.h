@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "platform/cell_screen.h"
+#include "platform/console.h"
 #include "run/run_state.h"
+#include "selector/keys.h"
 #include "selector/list_screen.h"
 #include "testing/fixture.h"
 #include "testing/scripted_console.h"
+#include "testing/tmux.h"
 
 namespace zelvane {
 
-// Remembers the screen at every key read, so a test can see what the
+// Remembers the screen at every key read and every timed wait, so a test can see what the
 // operator saw while a message or a question waited, and where and how each
 // "Deleting " text was written.
 class RecordingConsole : public ScriptedConsole {
@@ -34,7 +37,16 @@ class RecordingConsole : public ScriptedConsole {
     }
     ScriptedConsole::Write(text);
   }
+  bool WaitForKey(int milliseconds) override {
+    waits.push_back({screen(), milliseconds});
+    return ScriptedConsole::WaitForKey(milliseconds);
+  }
+  struct Waited {
+    CellScreen screen;
+    int ms;
+  };
   std::vector<CellScreen> seen;
+  std::vector<Waited> waits;
   std::vector<std::string> deleting;
 };
 
@@ -76,6 +88,57 @@ struct SelectorNode {
   }
 };
 
+// One step of a key script: a plain key, an extended key, or a pause of the
+// operator's before the next key.
+struct KeyPress {
+  bool extended;
+  uint8_t value;
+  int pauseMs = 0;
+};
+
+constexpr KeyPress kUp{true, kScanUp}, kDown{true, kScanDown}, kHome{true, kScanHome},
+    kEnd{true, kScanEnd}, kPgUp{true, kScanPgUp}, kPgDn{true, kScanPgDn}, kLeft{true, kScanLeft},
+    kRight{true, kScanRight}, kDel{true, kScanDel}, kSpace{false, ' '};
+constexpr KeyPress Typed(char c) { return {false, static_cast<uint8_t>(c)}; }
+constexpr KeyPress Ext(uint8_t scan) { return {true, scan}; }
+constexpr KeyPress Pause(int ms) { return {false, 0, ms}; }
+
+inline std::vector<KeyPress> Times(int n, KeyPress key) {
+  std::vector<KeyPress> keys(n, key);
+  return keys;
+}
+
+inline void Queue(ScriptedConsole& console, const std::vector<KeyPress>& keys) {
+  for (const KeyPress& k : keys) {
+    if (k.pauseMs > 0)
+      console.Pause(k.pauseMs);
+    else if (k.extended)
+      console.Extended(k.value);
+    else
+      console.Key(k.value);
+  }
+}
+
+// Queues the keys and Esc, and runs the loop to its end.
+inline void RunKeys(SelectorNode& t, ListState& list, const std::vector<KeyPress>& keys) {
+  Queue(t.console, keys);
+  t.console.Key(kEsc);
+  RunKeyLoop(t.run, list);
+}
+
+inline ::testing::AssertionResult Beeped(const ScriptedConsole& console, size_t count) {
+  if (console.tones().size() != count) {
+    return ::testing::AssertionFailure() << console.tones().size() << " tones, expected " << count;
+  }
+  for (const Tone& tone : console.tones()) {
+    if (tone.hertz != 2000 || tone.stop_ms - tone.start_ms != 500) {
+      return ::testing::AssertionFailure()
+             << "tone " << tone.hertz << " Hz from " << tone.start_ms << " to " << tone.stop_ms;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Every cell of the text at (col, row) holds its character in these colours.
 inline ::testing::AssertionResult CellsAre(const CellScreen& screen, int col, int row,
                                            const std::string& text, int fg, int bg = 0) {
@@ -88,6 +151,16 @@ inline ::testing::AssertionResult CellsAre(const CellScreen& screen, int col, in
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// The rows a terminal draws on a light grey background: the highlighted tag's.
+inline std::vector<int> HighlightedRows(const Tmux& tmux) {
+  std::vector<int> rows;
+  std::vector<std::string> lines = tmux.Lines(true);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("\x1b[47m") != std::string::npos) rows.push_back(static_cast<int>(i) + 1);
+  }
+  return rows;
 }
 
 }  // namespace zelvane

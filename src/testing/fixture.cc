@@ -51,8 +51,10 @@ bool FileExists(const std::string& path) {
 
 void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
 
-int Node::Run(const std::vector<std::string>& args) {
-  return RunZelvane(args, console, files, heap, err);
+int Node::Run(const std::vector<std::string>& args) { return RunOn(console, args); }
+
+int Node::RunOn(Console& other, const std::vector<std::string>& args) {
+  return RunZelvane(args, other, files, heap, err);
 }
 
 std::vector<std::string> Node::Screen() const {
@@ -64,9 +66,15 @@ std::vector<std::string> Node::Screen() const {
 
 void UseDefaultSettings(RunState& run, const std::string& areasPath) {
   CreateSettingsTables(run);
-  for (int i = kSettingSquish; i <= kSettingParTossCfg; ++i)
-    ResetKeywordValue(run.SettingsTable, i);
+  for (int i = kSettingSquish; i <= kSettingDrives; ++i) ResetKeywordValue(run.SettingsTable, i);
   SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);
+}
+
+void TypeDeleteArea(ScriptedConsole& console, int row) {
+  for (int i = 1; i < row; ++i) console.Extended(kScanDown);
+  console.Type(" ");
+  console.Extended(kScanDel);
+  console.Type("y\x1b");
 }
 
 std::vector<std::string> TranscriptLines(const ScriptedConsole& console) {

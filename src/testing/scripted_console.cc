@@ -5,7 +5,7 @@
 namespace zelvane {
 
 void ScriptedConsole::Type(std::string_view keys) {
-  for (char c : keys) keys_.push_back(static_cast<uint8_t>(c));
+  for (char c : keys) Key(static_cast<uint8_t>(c));
 }
 
 void ScriptedConsole::Write(std::string_view text) {
@@ -20,9 +20,21 @@ void ScriptedConsole::EndLine() {
 
 uint8_t ScriptedConsole::ReadKey() {
   if (keys_.empty()) RuntimeError(kErrorConsole, "ReadKey: no key left in the script");
-  uint8_t key = keys_.front();
+  // A key typed later is waited for.
+  QueuedKey key = keys_.front();
   keys_.pop_front();
-  return key;
+  if (key.at_ms > now_ms_) now_ms_ = key.at_ms;
+  return key.value;
+}
+
+bool ScriptedConsole::WaitForKey(int milliseconds) {
+  long deadline = now_ms_ + milliseconds;
+  if (keys_.empty() || keys_.front().at_ms > deadline) {
+    now_ms_ = deadline;
+    return false;
+  }
+  if (keys_.front().at_ms > now_ms_) now_ms_ = keys_.front().at_ms;
+  return true;
 }
 
 void ScriptedConsole::StopTone() {

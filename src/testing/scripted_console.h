@@ -1,5 +1,7 @@
 // The console for tests: the cell model, a queue of keys, a virtual clock and
 // a record of tones. Reading from an empty key queue is a console failure.
+// Keys arrive at times on the virtual clock: all at once, unless Pause puts
+// time between them.
 #ifndef ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
 #define ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
 
@@ -23,12 +25,14 @@ class ScriptedConsole : public Console {
  public:
   // Queues plain key values (each byte one key).
   void Type(std::string_view keys);
-  void Key(uint8_t value) { keys_.push_back(value); }
+  void Key(uint8_t value) { keys_.push_back({value, typed_ms_}); }
   // Queues an extended key: 0, then its scan code.
   void Extended(uint8_t scan) {
-    keys_.push_back(0);
-    keys_.push_back(scan);
+    Key(0);
+    Key(scan);
   }
+  // The keys queued after this arrive this much later than those before it.
+  void Pause(int milliseconds) { typed_ms_ += milliseconds; }
   size_t keys_left() const { return keys_.size(); }
 
   const CellScreen& screen() const { return screen_; }
@@ -48,8 +52,10 @@ class ScriptedConsole : public Console {
   void ClearScreen() override { screen_.ClearScreen(); }
   void SetTextColor(uint8_t color) override { screen_.SetTextColor(color); }
   void SetBackground(uint8_t color) override { screen_.SetBackground(color); }
-  bool KeyWaiting() override { return !keys_.empty(); }
+  bool KeyWaiting() override { return !keys_.empty() && keys_.front().at_ms <= now_ms_; }
   uint8_t ReadKey() override;
+  bool WaitForKey(int milliseconds) override;
+  long NowMs() override { return now_ms_; }
   void StartTone(int hertz) override { tones_.push_back({hertz, now_ms_, -1}); }
   void Wait(int milliseconds) override { now_ms_ += milliseconds; }
   void StopTone() override;
@@ -65,10 +71,15 @@ class ScriptedConsole : public Console {
  private:
   CellScreen screen_;
   CellScreen before_full_screen_;
-  std::deque<uint8_t> keys_;
+  struct QueuedKey {
+    uint8_t value;
+    long at_ms;
+  };
+  std::deque<QueuedKey> keys_;
   std::vector<Tone> tones_;
   std::string transcript_;
   long now_ms_ = 0;
+  long typed_ms_ = 0;
   bool full_screen_ = false;
   int full_screen_entries_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "testing/tmux.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +62,22 @@ bool PollUntil(const std::function<bool()>& check, int timeout_ms) {
   return true;
 }
 
+pid_t FindProcess(const std::string& binary, const std::string& cwd) {
+  char resolved[PATH_MAX];
+  if (!realpath(binary.c_str(), resolved)) return -1;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc", ec);
+       it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path& entry = it->path();
+    std::string name = entry.filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (std::filesystem::read_symlink(entry / "exe", ec).string() != resolved) continue;
+    if (std::filesystem::read_symlink(entry / "cwd", ec).string() != cwd) continue;
+    return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
 bool Tmux::Available() {
   bool ok = false;
   Shell("tmux -V >/dev/null 2>&1", &ok);
@@ -80,13 +98,18 @@ Tmux::Tmux(const std::vector<std::string>& argv, const std::string& work_dir, in
   // The status appears at once, complete; the pane then stays as left.
   command += "; echo $? > " + Quote(status_file_ + ".new") + " && mv " +
              Quote(status_file_ + ".new") + " " + Quote(status_file_) + "; exec sleep 100000";
+  output_file_ = state_dir_ + "/output";
+  const std::string go = state_dir_ + "/go";
+  command = "while [ ! -e " + Quote(go) + " ]; do sleep 0.01; done; " + command;
   // Each tmux command starts a line.
   // clang-format off
   Run({"set-option", "-g", "default-shell", "/bin/sh", ";",
        "set-option", "-g", "remain-on-exit", "on", ";",
        "new-session", "-d", "-s", kSession, "-x", std::to_string(cols), "-y", std::to_string(rows),
-       "-c", work_dir, command});
+       "-c", work_dir, command, ";",
+       "pipe-pane", "-O", "-t", kSession, "cat > " + Quote(output_file_)});
   // clang-format on
+  std::ofstream(go).put('\n');
 }
 
 Tmux::~Tmux() {
@@ -150,6 +173,18 @@ int Tmux::ExitStatus() const {
   int status = -1;
   file >> status;
   return status;
+}
+
+std::string Tmux::Output() const {
+  std::ifstream file(output_file_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string Tmux::PaneTty() const { return Query("#{pane_tty}"); }
+
+void Tmux::Resize(int cols, int rows) {
+  Run({"resize-window", "-t", kSession, "-x", std::to_string(cols), "-y", std::to_string(rows)});
+  rows_ = rows;
 }
 
 bool Tmux::AlternateScreen() const { return Query("#{alternate_on}") == "1"; }

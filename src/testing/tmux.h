@@ -4,9 +4,12 @@
 // The command runs in a clean environment (TERM=xterm-256color, LANG=C.UTF-8)
 // under a small shell wrapper that records its exit status and then keeps the
 // pane open, so the terminal state the command left behind (alternate
-// screen, cursor) can still be read after it has exited.
+// screen, cursor) can still be read after it has exited. Everything the pane
+// is sent is recorded too; the command starts once the recording runs.
 #ifndef ZELVANE_TESTING_TMUX_H_
 #define ZELVANE_TESTING_TMUX_H_
+
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -16,6 +19,10 @@ namespace zelvane {
 
 // Asks `check` every 25 ms until it holds; false when timeout_ms ran out first.
 bool PollUntil(const std::function<bool()>& check, int timeout_ms = 10000);
+
+// A process running `binary` (an absolute path) in the folder `cwd`; -1 when
+// there is none.
+pid_t FindProcess(const std::string& binary, const std::string& cwd);
 
 class Tmux {
  public:
@@ -48,6 +55,12 @@ class Tmux {
   // -1 while it runs.
   int ExitStatus() const;
 
+  // Everything the pane was sent, from the command's start on.
+  std::string Output() const;
+  // The pane's terminal device, such as /dev/pts/3.
+  std::string PaneTty() const;
+  void Resize(int cols, int rows);
+
   bool AlternateScreen() const;
   bool CursorVisible() const;
   // The pane's title, as a title string (OSC 0 or 2) last set it.
@@ -61,6 +74,7 @@ class Tmux {
   std::string socket_;
   std::string state_dir_;
   std::string status_file_;
+  std::string output_file_;
   int rows_;
 };
 

@@ -1,0 +1,77 @@
+#include "platform/charset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+
+#include "platform/cp866.h"
+
+namespace zelvane {
+namespace {
+
+constexpr uint8_t kUpMark = 30;
+constexpr uint8_t kDownMark = 31;
+
+// A byte an 8-bit terminal acts on instead of showing: C0, DEL, and C1, which
+// such terminals read as controls (155 starts a sequence) whatever the set
+// puts there.
+bool IsControlByte(uint8_t byte) { return byte < 32 || byte == 127 || (byte >= 128 && byte < 160); }
+
+std::string StandIn(uint8_t cell) {
+  if (cell == kUpMark) return "^";
+  if (cell == kDownMark) return "v";
+  return "?";
+}
+
+// The glyph in the set, when the set has it as one byte that shows as one
+// character; empty otherwise.
+std::string Convert(iconv_t cd, const std::string& utf8) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in_buf[8];
+  char out_buf[16];
+  utf8.copy(in_buf, sizeof in_buf);
+  char* in = in_buf;
+  char* out = out_buf;
+  size_t in_left = utf8.size();
+  size_t out_left = sizeof out_buf;
+  if (iconv(cd, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1)) return "";
+  // A stateful set may have to shift back; that makes it more than one byte.
+  if (iconv(cd, nullptr, nullptr, &out, &out_left) == static_cast<size_t>(-1)) return "";
+  std::string got(out_buf, static_cast<size_t>(out - out_buf));
+  // Of a multi-byte set only UTF-8 is known to take one cell per character.
+  if (got.size() != 1 || IsControlByte(static_cast<uint8_t>(got[0]))) return "";
+  return got;
+}
+
+}  // namespace
+
+bool IsUtf8Codeset(const std::string& codeset) {
+  return strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0;
+}
+
+CellEncoding::CellEncoding(const std::string& codeset) : utf8_(IsUtf8Codeset(codeset)) {
+  iconv_t cd = utf8_ ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "UTF-8");
+  for (int b = 0; b < 256; ++b) {
+    auto byte = static_cast<uint8_t>(b);
+    std::string glyph;
+    AppendUtf8(glyph, Cp866ToUnicode(byte));
+    std::string& sent = sent_[byte];
+    if (utf8_) {
+      sent = glyph;
+    } else if (cd != reinterpret_cast<iconv_t>(-1)) {
+      sent = Convert(cd, glyph);
+    } else if (glyph.size() == 1 && !IsControlByte(static_cast<uint8_t>(glyph[0]))) {
+      sent = glyph;  // ASCII
+    }
+    if (sent.empty()) sent = StandIn(byte);
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+}
+
+std::string LocaleCodeset() {
+  if (setlocale(LC_CTYPE, "") == nullptr) return LocaleIsUtf8() ? "UTF-8" : "ANSI_X3.4-1968";
+  return nl_langinfo(CODESET);
+}
+
+}  // namespace zelvane

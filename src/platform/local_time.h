@@ -1,0 +1,14 @@
+// Times as the operator reads them: in the local time zone.
+#ifndef ZELVANE_PLATFORM_LOCAL_TIME_H_
+#define ZELVANE_PLATFORM_LOCAL_TIME_H_
+
+#include <string>
+
+namespace zelvane {
+
+// "YYYY-MM-DD HH:MM" for seconds since 1970 (UTC).
+std::string LocalDateTime(long long seconds);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_PLATFORM_LOCAL_TIME_H_

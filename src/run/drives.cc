@@ -1,0 +1,31 @@
+#include "run/drives.h"
+
+namespace zelvane {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+bool ReadDrives(std::string_view value, std::vector<DriveFolder>* drives, std::string* bad) {
+  drives->clear();
+  size_t i = 0;
+  while (i < value.size()) {
+    if (value[i] == ' ') {
+      ++i;
+      continue;
+    }
+    size_t end = value.find(' ', i);
+    if (end == std::string_view::npos) end = value.size();
+    std::string_view pair = value.substr(i, end - i);
+    if (pair.size() < 3 || !IsLetter(pair[0]) || pair[1] != '=') {
+      *bad = std::string(pair);
+      return false;
+    }
+    drives->push_back(DriveFolder{pair[0], std::string(pair.substr(2))});
+    i = end;
+  }
+  return true;
+}
+
+}  // namespace zelvane

@@ -1,0 +1,63 @@
+#include "selector/area_info.h"
+
+#include <algorithm>
+
+#include "echoarea/area_line.h"
+#include "echoarea/message_base.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/local_time.h"
+#include "selector/status_row.h"
+
+namespace zelvane {
+namespace {
+
+constexpr const char* kGap = "  ";
+
+// The size and newest date of the base files that exist; empty for none.
+// A line without a path names no base (as on Del).
+std::string BaseFilesText(RunState& run, const std::string& path) {
+  if (path.empty()) return "no base files";
+  long long total = 0;
+  long long newest = 0;
+  bool any = false;
+  for (const char* ext : BaseExtensions) {
+    FileStat stat;
+    if (!run.files.Stat(path + "." + ext, &stat)) continue;
+    total += stat.size;
+    newest = any ? std::max(newest, stat.mtime) : stat.mtime;
+    any = true;
+  }
+  if (!any) return "no base files";
+  return SizeText(total) + kGap + LocalDateTime(newest);
+}
+
+}  // namespace
+
+std::string SizeText(long long bytes) {
+  if (bytes < 10000) return std::to_string(bytes) + " bytes";
+  const char* const units[] = {"KB", "MB", "GB", "TB"};
+  long long value = bytes;
+  for (const char* unit : units) {
+    value = (value + 1023) / 1024;
+    if (value < 10000) return std::to_string(value) + " " + unit;
+  }
+  return std::to_string(value) + " TB";
+}
+
+std::string AreaInfoText(RunState& run, const ListState& list) {
+  std::string head = std::to_string(list.CursorIndex) + "/" + std::to_string(list.ListCount) +
+                     kGap + std::to_string(list.MarkedCount) + " marked";
+  if (list.ListCount == 0 || list.CursorIndex == 0) return head;
+  std::string path = AreaPath(run.AreaList[list.CursorIndex - 1].line);
+  std::string tail = BaseFilesText(run, path);
+  if (path.empty()) return head + kGap + tail;
+  size_t room = kMessageWidth - head.size() - tail.size() - 2 * std::string(kGap).size();
+  return head + kGap + ShortenPath(path, run.PathFirstChars, room) + kGap + tail;
+}
+
+void ShowAreaInfo(RunState& run, const ListState& list) {
+  ShowStatus(run, AreaInfoText(run, list), kLightGrey);
+}
+
+}  // namespace zelvane

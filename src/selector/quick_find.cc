@@ -1,0 +1,119 @@
+#include "selector/quick_find.h"
+
+#include <algorithm>
+
+#include "echoarea/area_line.h"
+#include "platform/console.h"
+#include "run/prompt.h"
+#include "selector/area_info.h"
+#include "selector/keys.h"
+#include "selector/status_row.h"
+#include "text/upper.h"
+
+namespace zelvane {
+namespace {
+
+// Row 25 holds something of ours that a message must not mix with.
+bool StatusRowInUse(const RunState& run) { return run.QuickFindFlag == 1 || run.AreaInfoFlag == 1; }
+
+void ShowWaitingRow(RunState& run, const ListState& list, const TypeAhead& typed) {
+  if (!typed.text.empty()) {
+    ShowStatus(run, "Find: " + typed.text, kWhite);
+  } else if (run.AreaInfoFlag == 1) {
+    ShowAreaInfo(run, list);
+  } else if (run.QuickFindFlag == 1) {
+    ClearStatusRow(run);
+  }
+}
+
+void FirstArea(ListState& list) {
+  if (list.ListCount == 0) return;
+  list.TopIndex = 1;
+  list.CursorIndex = 1;
+}
+
+void LastArea(ListState& list) {
+  if (list.ListCount == 0) return;
+  list.TopIndex = static_cast<uint16_t>(LastTop(list));
+  list.CursorIndex = list.ListCount;
+}
+
+void TypeChar(RunState& run, ListState& list, TypeAhead& typed, char c) {
+  typed.text += c;
+  int found = FindArea(run, list, typed.text);
+  if (found == 0) {
+    typed.text.pop_back();
+    return Beep(run);
+  }
+  JumpTo(list, found);
+}
+
+}  // namespace
+
+bool IsFindChar(uint8_t key) {
+  return (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9') ||
+         std::string_view("._-!&+").find(static_cast<char>(key)) != std::string_view::npos;
+}
+
+int FindArea(const RunState& run, const ListState& list, std::string_view text) {
+  std::string wanted(text);
+  UpperString(wanted);
+  std::string head;
+  for (int i = 1; i <= list.ListCount; ++i) {
+    head = AreaTagView(run.AreaList[i - 1].line).substr(0, wanted.size());
+    UpperString(head);
+    if (head == wanted) return i;
+  }
+  return 0;
+}
+
+void JumpTo(ListState& list, int index) {
+  list.CursorIndex = static_cast<uint16_t>(index);
+  if (index < list.TopIndex || index > list.TopIndex + kPageRows - 1) {
+    list.TopIndex = static_cast<uint16_t>(std::min(index, LastTop(list)));
+  }
+}
+
+uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed) {
+  Console& console = run.console;
+  ShowWaitingRow(run, list, typed);
+  if (!typed.text.empty()) {
+    long left = typed.lastKeyMs + kTypeAheadMs - console.NowMs();
+    if (left < 0 || !console.WaitForKey(static_cast<int>(left))) {
+      typed.text.clear();
+      ShowWaitingRow(run, list, typed);
+    }
+  }
+  uint8_t key = console.ReadKey();
+  typed.lastKeyMs = console.NowMs();
+  return key;
+}
+
+bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extended) {
+  if (run.QuickFindFlag == 1) {
+    if (!extended && IsFindChar(list.LastKey)) {
+      TypeChar(run, list, typed, static_cast<char>(list.LastKey));
+      return true;
+    }
+    typed.text.clear();
+  }
+  if (StatusRowInUse(run)) ClearStatusRow(run);
+  if (run.QuickFindFlag == 1 && extended && list.LastKey == kScanCtrlHome) {
+    FirstArea(list);
+    return true;
+  }
+  if (run.QuickFindFlag == 1 && extended && list.LastKey == kScanCtrlEnd) {
+    LastArea(list);
+    return true;
+  }
+  return false;
+}
+
+uint8_t KeyTableValue(const RunState& run, uint8_t key, bool extended) {
+  if (run.QuickFindFlag == 1 || !extended) return key;
+  if (key == kScanCtrlHome) return kScanHome;
+  if (key == kScanCtrlEnd) return kScanEnd;
+  return key;
+}
+
+}  // namespace zelvane

@@ -1,0 +1,214 @@
+#include "selector/quick_find.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "selector/selector_testing.h"
+
+namespace zelvane {
+namespace {
+
+constexpr KeyPress kCtrlHome = Ext(kScanCtrlHome), kCtrlEnd = Ext(kScanCtrlEnd);
+
+std::vector<KeyPress> Text(const std::string& text) {
+  std::vector<KeyPress> keys;
+  for (char c : text) keys.push_back(Typed(c));
+  return keys;
+}
+
+// The areas of the key table: AREA.001 .. AREA.040, then these, in list
+// order (the selector searches the list as it stands).
+const char* const kNamed[] = {"LINUX.DEV", "LINUX-RU", "Mixed.Case", "RU.LINUX", "0.ALL_DAY-!&+"};
+constexpr int kAllAreas = 45;  // last top 28
+
+void AddAreas(SelectorNode& t, int areas) {
+  if (areas != kAllAreas) return t.AddNumbered(areas);
+  t.AddNumbered(40);
+  for (const char* tag : kNamed) t.Add(std::string("EchoArea ") + tag + " echo\\x -$");
+}
+
+struct FindCase {
+  const char* name;
+  bool quickFind;
+  int areas;
+  uint16_t top, cursor;
+  std::vector<KeyPress> keys;
+  uint16_t wantTop, wantCursor;
+  int beeps;
+  std::string row25;  // as the operator sees it when Esc is read
+};
+
+TEST(QuickFind, KeyTable) {
+  const FindCase cases[] = {
+      {"a letter goes to its first area, the last page shown", true, kAllAreas, 1, 1, Text("l"), 28,
+       41, 0, "    Find: l"},
+      {"more letters narrow the search", true, kAllAreas, 1, 1, Text("linux-"), 28, 42, 0,
+       "    Find: linux-"},
+      {"on the page only the cursor moves", true, kAllAreas, 1, 1, Text("area.01"), 1, 10, 0,
+       "    Find: area.01"},
+      {"below the page the area becomes the first row", true, kAllAreas, 1, 1, Text("area.02"), 20,
+       20, 0, "    Find: area.02"},
+      {"above the page likewise", true, kAllAreas, 28, 30, Text("a"), 1, 1, 0, "    Find: a"},
+      {"each key moves the cursor on", true, kAllAreas, 28, 30, Text("area.005"), 1, 5, 0,
+       "    Find: area.005"},
+      {"a miss beeps and loses its last character", true, kAllAreas, 1, 1, Text("linz"), 28, 41, 1,
+       "    Find: lin"},
+      {"a miss on the first character leaves no text", true, kAllAreas, 5, 9, Text("q"), 5, 9, 1,
+       ""},
+      {"case is ignored", true, kAllAreas, 1, 1, Text("mixed.c"), 28, 43, 0, "    Find: mixed.c"},
+      {"digits and . _ - ! & +", true, kAllAreas, 1, 1, Text("0.all_day-!&+"), 28, 45, 0,
+       "    Find: 0.all_day-!&+"},
+      {"a key a second later still belongs to the text",
+       true,
+       kAllAreas,
+       1,
+       1,
+       {Typed('l'), Pause(1000), Typed('i')},
+       28,
+       41,
+       0,
+       "    Find: li"},
+      {"a second without a key starts a new text",
+       true,
+       kAllAreas,
+       1,
+       1,
+       {Typed('l'), Pause(1001), Typed('m')},
+       28,
+       43,
+       0,
+       "    Find: m"},
+      {"a beep's wait is part of the second",
+       true,
+       kAllAreas,
+       1,
+       1,
+       {Typed('l'), Typed('z'), Pause(900), Typed('i')},
+       28,
+       41,
+       1,
+       "    Find: li"},
+      {"and the second counts from the key, not the beep's end",
+       true,
+       kAllAreas,
+       1,
+       1,
+       {Typed('l'), Typed('z'), Pause(1200), Typed('m')},
+       28,
+       43,
+       1,
+       "    Find: m"},
+      {"a capital letter acts as its key and ends the text",
+       true,
+       kAllAreas,
+       1,
+       1,
+       {Typed('a'), Typed('P'), Typed('r')},
+       28,
+       44,
+       0,
+       "    Find: r"},
+      {"any other key ends the text, then acts",
+       true,
+       kAllAreas,
+       1,
+       1,
+       {Typed('l'), kDown, Typed('i')},
+       28,
+       42,
+       1,
+       ""},
+      {"Ctrl-Home goes to the first area", true, kAllAreas, 28, 40, {kCtrlHome}, 1, 1, 0, ""},
+      {"Ctrl-End goes to the last area on the last page",
+       true,
+       kAllAreas,
+       1,
+       5,
+       {kCtrlEnd},
+       28,
+       45,
+       0,
+       ""},
+      {"Ctrl-End on a list of one page", true, 5, 1, 2, {kCtrlEnd}, 1, 5, 0, ""},
+      {"an empty list", true, 0, 1, 1, {Typed('a'), kCtrlHome, kCtrlEnd}, 1, 1, 1, ""},
+      {"the scan code after the Del message is still Ctrl-Home",
+       true,
+       kAllAreas,
+       28,
+       40,
+       {kDel, kCtrlHome},
+       1,
+       1,
+       0,
+       ""},
+      {"without QuickFind letters do nothing", false, kAllAreas, 5, 9, Text("la.q0"), 5, 9, 0, ""},
+      {"without QuickFind Ctrl-Home is Home", false, kAllAreas, 19, 30, {kCtrlHome}, 19, 19, 0, ""},
+      {"without QuickFind Ctrl-End is End", false, kAllAreas, 19, 20, {kCtrlEnd}, 19, 36, 0, ""},
+      {"without QuickFind a pause changes nothing",
+       false,
+       kAllAreas,
+       1,
+       1,
+       {kDown, Pause(5000), kDown},
+       1,
+       3,
+       0,
+       ""},
+  };
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectorNode t;
+    AddAreas(t, c.areas);
+    t.run.QuickFindFlag = c.quickFind ? 1 : 0;
+    ListState list = t.List(c.top, c.cursor);
+    RunKeys(t, list, c.keys);
+    EXPECT_EQ(list.TopIndex, c.wantTop);
+    EXPECT_EQ(list.CursorIndex, c.wantCursor);
+    EXPECT_TRUE(Beeped(t.console, c.beeps));
+    EXPECT_EQ(t.console.seen.back().RowText(25), c.row25);
+    EXPECT_EQ(list.LastKey, kEsc);
+    EXPECT_EQ(t.console.keys_left(), 0u);
+    EXPECT_EQ(list.MarkedCount, 0);
+    if (!c.quickFind) {
+      EXPECT_TRUE(t.console.waits.empty());
+    }
+  }
+}
+
+TEST(QuickFind, TheTextWaitsOnRowTwentyFiveForTheRestOfTheSecond) {
+  SelectorNode t;
+  AddAreas(t, kAllAreas);
+  t.run.QuickFindFlag = 1;
+  ListState list = t.List();
+  RunKeys(t, list, {Typed('l'), Typed('z'), Pause(3000)});
+  // After "l" a whole second; after the miss, what the beep left of it.
+  ASSERT_EQ(t.console.waits.size(), 2u);
+  EXPECT_EQ(t.console.waits[0].ms, 1000);
+  EXPECT_EQ(t.console.waits[1].ms, 500);
+  const CellScreen& waiting = t.console.waits[1].screen;
+  EXPECT_TRUE(CellsAre(waiting, 5, 25, "Find: l", kWhite));
+  EXPECT_TRUE(CellsAre(waiting, 29, 6 + 41 - 28, "LINUX.DEV", kBlack, kLightGrey));
+  // Then the row is cleared and the loop waits for a key as ever.
+  EXPECT_EQ(t.console.seen.back().RowText(25), "");
+  EXPECT_EQ(t.console.now_ms(), 3000);
+  EXPECT_EQ(t.screen().text_color(), kWhite);
+  EXPECT_EQ(t.screen().background(), kBlack);
+}
+
+TEST(QuickFind, FindAreaFoldsCaseAsUpperStringDoes) {
+  SelectorNode t;
+  // "зелень" and "ЗЕЛЕНЬ" in code page 866.
+  t.Add("EchoArea \x87\x85\x8b\x85\x8d\x9c.RU echo\\z -$");
+  t.Add("EchoArea ru.linux echo\\r -$");
+  ListState list = t.List();
+  EXPECT_EQ(FindArea(t.run, list, "\xa7\xa5\xab\xa5\xad\xec"), 1);
+  EXPECT_EQ(FindArea(t.run, list, "RU.L"), 2);
+  EXPECT_EQ(FindArea(t.run, list, "ru.linux."), 0);
+  EXPECT_EQ(FindArea(t.run, list, ""), 1);
+}
+
+}  // namespace
+}  // namespace zelvane

@@ -1,0 +1,20 @@
+#include "selector/status_row.h"
+
+#include "platform/console.h"
+
+namespace zelvane {
+
+void ClearStatusRow(RunState& run) {
+  run.console.SetTextColor(kWhite);
+  run.console.GotoXY(kMessageCol, kMessageRow);
+  run.console.ClearToEndOfRow();
+}
+
+void ShowStatus(RunState& run, std::string_view text, uint8_t color) {
+  ClearStatusRow(run);
+  run.console.SetTextColor(color);
+  run.console.Write(text);
+  run.console.SetTextColor(kWhite);
+}
+
+}  // namespace zelvane
