@@ -81,8 +81,8 @@ std::unordered_set<std::string_view> LinesToDrop(const RunState& run) {
   return drop;
 }
 
-void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp) {
-  const std::unordered_set<std::string_view> drop = LinesToDrop(run);
+void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp,
+                        const std::unordered_set<std::string_view>& drop) {
   std::string_view line;
   bool more = NextLine(run, areas, tmp, &line);
   // Stopped before anything is written, the areas file stays as it is, and
@@ -147,14 +147,18 @@ void RewriteAreasFile(RunState& run) {
     console.WriteLine(kNoChanges);
     return;
   }
+  // The copy needs only the texts it leaves out, which DeletedLines holds: the
+  // areas go before the file is read again, so that the loaded file and the
+  // file as it stands now are never in memory together.
+  const std::unordered_set<std::string_view> drop = LinesToDrop(run);
+  ReleaseAreas(run);
   TextReader areas;
   OpenAreasOrEnd(run, areas);
   console.Write("Writing changes to " + tmp.name + "... ");
   if (OutputIsAreasFile(run, path, "tmp", tmp)) CloseReportEnd(run, areas, kFatalTempWrite);
-  CopyWithoutDeleted(run, areas, tmp);
+  CopyWithoutDeleted(run, areas, tmp, drop);
   areas.Close();
   console.WriteLine("Done.");
-  ReleaseAreas(run);
   console.Write("Renaming " + tmp.name + " to " + path + "... ");
   SyncBackup(run);
   // One step: at every moment the areas file is the old one or the new one.

@@ -44,6 +44,9 @@ std::string DirName(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// What a TextWriter writes at a time.
+constexpr size_t kWriteBlock = 65536;
+
 // Where the line that starts at `pos` ends: its CR or LF, or `end`.
 size_t LineStop(const char* text, size_t pos, size_t end) {
   const void* cr = std::memchr(text + pos, '\r', end - pos);
@@ -404,18 +407,22 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
     return files.Failed(error);
   }
   fd_ = fd;
+  buffer_.reserve(kWriteBlock);
   files.Changed(os_path);
   return true;
 }
 
 bool TextWriter::WriteLine(std::string_view line) {
   if (files_->Faulted(FileOp::kWrite, path_) || fd_ < 0 || failed_) return false;
-  buffer_.append(line);
-  buffer_.append(line_end_ == LineEnd::kLf ? "\n" : "\r\n");
-  if (buffer_.size() >= 65536 && !Flush()) {
+  const std::string_view end = line_end_ == LineEnd::kLf ? "\n" : "\r\n";
+  // Whole blocks go out, and the buffer never grows past one (but for a
+  // longer line).
+  if (!buffer_.empty() && buffer_.size() + line.size() + end.size() > kWriteBlock && !Flush()) {
     failed_ = true;
     return files_->Failed(errno);
   }
+  buffer_.append(line);
+  buffer_.append(end);
   return true;
 }
 
