@@ -49,11 +49,13 @@ bool RawReads(const std::string& path, int count, AlignedBuffer& buffer, size_t 
   return true;
 }
 
-// The purge as a run makes it, in normal mode, its console lines returned.
+// The purge as a run makes it, in normal mode and without the tests' fault
+// plan, its console lines returned.
 std::vector<std::string> Purge(BigNode& node) {
   Node& scratch = node.node();
   scratch.console = ScriptedConsole();
-  RunState run = scratch.State();
+  Files files(node.dir());
+  RunState run(scratch.console, files, scratch.heap);
   UseDefaultSettings(run, "squish.cfg");
   SetKeywordValue(run.SettingsTable, kSettingEcho, node.echoPath());
   PurgeDeadBases(run);
@@ -105,7 +107,7 @@ BENCHMARK(BM_PurgeAgainstRawReads)->Iterations(1)->Unit(benchmark::kSecond);
 // folder again.
 void BM_EraseDeadBasesInBigFolder(benchmark::State& state) {
   BigNode node(true);
-  Files& files = node.node().files;
+  Files files(node.dir());
   for (auto _ : state) {
     state.PauseTiming();
     node.PutDeadBases();

@@ -18,8 +18,7 @@ void EraseBase(Files& files, const std::string& base, const std::function<void()
   for (const char* ext : BaseExtensions) {
     if (beforeEach) beforeEach();
     if (base.empty()) continue;
-    std::string path = BaseFile(base, ext);
-    if (!IsAmong(spared, files, path)) files.Erase(path);
+    files.Erase(BaseFile(base, ext), spared);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,24 @@ size_t LineStop(const char* text, size_t pos, size_t end) {
   return lf == nullptr ? stop : static_cast<size_t>(static_cast<const char*>(lf) - text);
 }
 
+}  // namespace
+
+std::string_view TextLineAt(std::string_view text, size_t* pos, bool* lone_lf) {
+  const size_t start = *pos;
+  const size_t end = text.size();
+  size_t stop = LineStop(text.data(), start, end);
+  *pos = stop;
+  if (lone_lf != nullptr) *lone_lf = stop < end && text[stop] == '\n';
+  if (stop < end) {
+    bool lf = text[stop] == '\n';
+    ++*pos;
+    if (!lf && *pos < end && text[*pos] == '\n') ++*pos;
+  }
+  return text.substr(start, stop - start);
+}
+
+namespace {
+
 bool LStat(const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
 
 long long MTimeNs(const struct stat& st) {
@@ -99,6 +118,26 @@ void Files::MapDrive(char letter, std::string folder) {
 }
 
 std::string Files::MapPath(std::string_view dos_path) const {
+  const size_t cut = dos_path.find_last_of("\\/");
+  if (cut == std::string_view::npos || cut == 0 || cut + 1 >= dos_path.size()) {
+    return MapEachComponent(dos_path);
+  }
+  const std::string name(dos_path.substr(cut + 1));
+  if (name == "." || name == "..") return MapEachComponent(dos_path);
+  const std::string_view folder = dos_path.substr(0, cut);
+  // A folder mapped before and still there leads where it led; one stat
+  // instead of one lookup for each of its components.
+  struct stat st;
+  if (folder != folder_dos_ || ::stat(folder_os_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    folder_os_ = MapEachComponent(folder);
+    bool isFolder = ::stat(folder_os_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    folder_dos_ = isFolder ? std::string(folder) : std::string();
+    if (!isFolder) return MapEachComponent(dos_path);
+  }
+  return ResolveIn(folder_os_, name);
+}
+
+std::string Files::MapEachComponent(std::string_view dos_path) const {
   size_t i = 0;
   std::string path = work_dir_;
   if (!dos_path.empty() && IsSeparator(dos_path[0])) path = root_dir_;
@@ -168,12 +207,28 @@ void Files::Erased(const std::string& os_path, long long dir_mtime_before) {
   folded.mtime_ns = MTimeNs(dir_st);
 }
 
-bool Files::Erase(std::string_view dos_path) {
+bool Files::Erase(std::string_view dos_path) { return Erase(dos_path, {}); }
+
+bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) {
+  std::string path;
+  struct stat st;
+  bool there = false;
+  int lookup_error = 0;
+  if (!spared.empty() && !NamesNoFile(dos_path)) {
+    path = MapPath(dos_path);
+    there = LStat(path, &st);
+    lookup_error = errno;
+    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    if (there && std::find(spared.begin(), spared.end(), id) != spared.end()) return false;
+  }
   if (Faulted(FileOp::kErase, dos_path)) return false;
   if (NamesNoFile(dos_path)) return false;
-  std::string path = MapPath(dos_path);
-  struct stat st;
-  if (!LStat(path, &st)) return Failed(errno);
+  if (path.empty()) {
+    path = MapPath(dos_path);
+    there = LStat(path, &st);
+    lookup_error = errno;
+  }
+  if (!there) return Failed(lookup_error);
   if (S_ISDIR(st.st_mode)) return Failed(EISDIR);
   struct stat dir_st;
   long long before = ::stat(DirName(path).c_str(), &dir_st) == 0 ? MTimeNs(dir_st) : -1;
@@ -293,9 +348,7 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   }
   data_.set_size(got);
   ::close(fd);
-  // Character 26 ends the text.
-  const void* eof = std::memchr(data_.data(), '\x1a', got);
-  end_ = eof == nullptr ? got : static_cast<size_t>(static_cast<const char*>(eof) - data_.data());
+  end_known_ = false;
   pos_ = 0;
   saw_line_end_ = false;
   line_end_ = LineEnd::kCrLf;
@@ -326,9 +379,32 @@ bool TextReader::NextView(std::string_view* line) {
   return stop_ == ReadStop::kNone;
 }
 
+size_t TextReader::TextEnd() {
+  if (!end_known_) {
+    // Character 26 ends the text.
+    const void* eof = std::memchr(data_.data(), '\x1a', data_.size());
+    end_ = eof == nullptr ? data_.size()
+                          : static_cast<size_t>(static_cast<const char*>(eof) - data_.data());
+    end_known_ = true;
+  }
+  return end_;
+}
+
+bool TextReader::PassLines(size_t count) {
+  if (!files_->has_fault_plan()) {
+    stop_ = read_error_ ? ReadStop::kReadFailed : ReadStop::kNone;
+    return !read_error_;
+  }
+  std::string_view line;
+  for (size_t n = 0; n < count; ++n) {
+    if (!NextView(&line)) return !failed();
+  }
+  return true;
+}
+
 bool TextReader::AtEnd(bool* at_end) {
   if (files_->Faulted(FileOp::kEof, path_) || !open_) return false;
-  *at_end = pos_ >= end_ && !read_error_;
+  *at_end = pos_ >= TextEnd() && !read_error_;
   return true;
 }
 
@@ -343,14 +419,11 @@ bool TextReader::ReadLineView(std::string_view* line) {
   *line = std::string_view();
   if (files_->Faulted(FileOp::kRead, path_) || !open_) return false;
   if (read_error_) return files_->Failed(read_errno_);
-  const char* text = data_.data();
-  size_t stop = LineStop(text, pos_, end_);
-  *line = std::string_view(text + pos_, stop - pos_);
-  pos_ = stop;
-  if (pos_ >= end_) return true;
-  bool lone_lf = text[pos_] == '\n';
-  ++pos_;
-  if (!lone_lf && pos_ < end_ && text[pos_] == '\n') ++pos_;
+  const size_t start = pos_;
+  bool lone_lf = false;
+  *line = TextLineAt(text(), &pos_, &lone_lf);
+  // A last line without a line end tells no style.
+  if (start + line->size() >= TextEnd()) return true;
   if (!saw_line_end_) {
     saw_line_end_ = true;
     line_end_ = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
@@ -359,10 +432,11 @@ bool TextReader::ReadLineView(std::string_view* line) {
 }
 
 FileBuffer TextReader::TakeText() {
-  data_.set_size(end_);
+  data_.set_size(TextEnd());
   FileBuffer text = std::move(data_);
   pos_ = 0;
   end_ = 0;
+  end_known_ = true;
   return text;
 }
 
@@ -371,6 +445,7 @@ bool TextReader::Close() {
   open_ = false;
   pos_ = 0;
   end_ = 0;
+  end_known_ = true;
   if (!keep_storage_) data_.Release();
   if (files_ != nullptr && files_->Faulted(FileOp::kClose, path_)) return false;
   return was_open;

@@ -17,6 +17,7 @@
 
 #include "platform/fault_plan.h"
 #include "platform/file_buffer.h"
+#include "platform/file_id.h"
 
 namespace zelvane {
 
@@ -45,6 +46,8 @@ class Files {
   void MapDrive(char letter, std::string folder);
 
   // Every file primitive asks this first; true when the fault plan fails it.
+  // Whether a fault plan watches the operations (tests only).
+  bool has_fault_plan() const { return faults_ != nullptr; }
   bool Faulted(FileOp op, std::string_view dos_path) const {
     if (faults_ == nullptr || !faults_->Fails(op, dos_path)) return false;
     error_ = 0;
@@ -61,6 +64,10 @@ class Files {
 
   // Erases one file (not a directory); false when nothing was erased.
   bool Erase(std::string_view dos_path);
+  // The same, but a name that reaches one of the `spared` files (by identity,
+  // a link itself and not what it names) is passed over, and no fault asked
+  // about: one lookup of the name for both.
+  bool Erase(std::string_view dos_path, const std::vector<FileId>& spared);
   // Puts `from` in place of `to` in one step. A symbolic link at `to` stays and
   // its target is replaced; the new file takes the old one's permission bits
   // (and owner, where allowed). False when `to` was left as it was.
@@ -90,6 +97,8 @@ class Files {
     std::set<std::string> crowded;
   };
   std::string ResolveIn(const std::string& dir, const std::string& name) const;
+  // MapPath one component after the other.
+  std::string MapEachComponent(std::string_view dos_path) const;
   // Like Changed, for an erase: keeps a listing that was current before it.
   void Erased(const std::string& os_path, long long dir_mtime_before);
 
@@ -99,10 +108,20 @@ class Files {
   FaultPlan* faults_;
   mutable int error_ = 0;
   mutable std::map<std::string, FoldedDir> folded_;
+  // The folder of the last name mapped, and where it led: the purge maps
+  // thousands of names in the Echo folder, which is then resolved once.
+  mutable std::string folder_dos_;
+  mutable std::string folder_os_;
 };
 
+// The line of `text` that starts at *pos: it ends at CR, at CR LF or at a lone
+// LF, and *pos moves past that end. *lone_lf, when given, tells whether it was
+// a lone LF (false at the end of the text).
+std::string_view TextLineAt(std::string_view text, size_t* pos, bool* lone_lf = nullptr);
+
 // Reads a text file line by line: a line ends at CR, at CR LF or at a lone LF;
-// a character 26 ends the text. Lines come back whole, however long.
+// a character 26 ends the text. Lines come back whole, however long. The file
+// is read whole when it is opened, in one read.
 class TextReader {
  public:
   TextReader() = default;
@@ -116,6 +135,11 @@ class TextReader {
   bool Next(std::string* line);
   // Next without the copy, valid as ReadLineView's line is.
   bool NextView(std::string_view* line);
+  // Goes on over `count` lines (to the end of the text for npos) as Next
+  // would, the fault plan asked about each as Next asks; false on a failure,
+  // which stop() tells. With no fault plan nothing is left to ask, and it
+  // costs nothing: for a caller that judged the whole text() at once.
+  bool PassLines(size_t count);
   ReadStop stop() const { return stop_; }
   bool failed() const {
     return stop_ == ReadStop::kEndTestFailed || stop_ == ReadStop::kReadFailed;
@@ -135,6 +159,14 @@ class TextReader {
   // The text read, up to a character 26, to be kept beyond Close: the views
   // of its lines stay valid for as long as the returned block lives.
   FileBuffer TakeText();
+  // The text read, up to a character 26, while the file is open.
+  std::string_view text() { return {data_.data(), TextEnd()}; }
+  // Every byte read, a character 26 and what follows it included.
+  std::string_view bytes() const { return data_.view(); }
+  // Exchanges the block read into (all its bytes()) with `other`, to keep
+  // what was read beyond the next Open without copying it; the reader reads
+  // into `other` next.
+  void SwapBytes(FileBuffer& other) { std::swap(data_, other); }
   bool is_open() const { return open_; }
   // The style of the first line end met: LF when it was a lone LF.
   LineEnd line_end() const { return line_end_; }
@@ -144,7 +176,11 @@ class TextReader {
   std::string path_;
   FileBuffer data_;
   size_t pos_ = 0;
+  // Where the text ends: found only when first asked for.
+  size_t TextEnd();
+
   size_t end_ = 0;
+  bool end_known_ = false;
   bool open_ = false;
   bool read_error_ = false;
   int read_errno_ = 0;

@@ -8,11 +8,12 @@
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
+#include "platform/file_buffer.h"
 #include "platform/files.h"
+#include "purge/path_index.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/prompt.h"
-#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -26,36 +27,6 @@ const char* const kAnnouncement[] = {
     "Esc button.",
 };
 
-// UpperChar of every byte: each pass folds a few hundred thousand characters,
-// and a table keeps that to one load each.
-struct FoldTable {
-  uint8_t upper[256];
-  FoldTable() {
-    for (int c = 0; c < 256; ++c) upper[c] = UpperChar(static_cast<uint8_t>(c));
-  }
-};
-
-const FoldTable& Folds() {
-  static const FoldTable table;
-  return table;
-}
-
-// True when `base` (folded already) occurs in `text` once that is folded. An
-// empty text holds nothing; an empty base occurs in any other.
-bool ContainsFolded(std::string_view text, std::string_view base) {
-  if (text.empty() || base.size() > text.size()) return false;
-  const uint8_t* upper = Folds().upper;
-  const auto* t = reinterpret_cast<const uint8_t*>(text.data());
-  const auto* b = reinterpret_cast<const uint8_t*>(base.data());
-  size_t last = text.size() - base.size();
-  for (size_t i = 0; i <= last; ++i) {
-    size_t j = 0;
-    while (j < base.size() && upper[t[i + j]] == b[j]) ++j;
-    if (j == base.size()) return true;
-  }
-  return false;
-}
-
 // Whether a search for *.ext yields the entry. A name with a separator is
 // passed over: it cannot be a DOS file name, and its base would send the erase
 // into a subfolder.
@@ -65,21 +36,34 @@ bool Yields(std::string_view name, std::string_view ext) {
   return last != std::string_view::npos && SameIgnoringAsciiCase(name.substr(last + 1), ext);
 }
 
+// The areas file as the last pass read it, and the index of its path fields.
+struct AreasSnapshot {
+  TextReader reader;
+  FileBuffer previous;
+  bool indexed = false;
+  PathIndex index;
+};
+
 // One pass over the areas file as it stands now: does any line's path field
-// hold the base? Ends the run when the file cannot be opened or read.
-bool Referred(RunState& run, TextReader& reader, const std::string& base) {
+// hold the base? One read of the whole file into the reader's kept block;
+// while it holds what the last pass read, the index of that content answers.
+// Ends the run when the file cannot be opened or read.
+bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
+  TextReader& reader = areas.reader;
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen);
-  std::string_view line;
-  while (reader.NextView(&line)) {
-    // A string holds the first 255 characters of a longer line.
-    if (ContainsFolded(AreaPathView(line.substr(0, kMaxString)), base)) {
-      reader.Close();
-      return true;
-    }
+  const bool changed = !areas.indexed || reader.bytes() != areas.previous.view();
+  if (changed) areas.index.Build(reader.text());
+  const size_t line = areas.index.FirstHolding(base);
+  // The pass reads up to the line that answers, or to the end.
+  if (!reader.PassLines(line == PathIndex::kNone ? std::string::npos : line + 1)) {
+    CloseReportEnd(run, reader, kFatalPurgeRead);
   }
-  if (reader.failed()) CloseReportEnd(run, reader, kFatalPurgeRead);
+  if (changed) {
+    reader.SwapBytes(areas.previous);
+    areas.indexed = true;
+  }
   reader.Close();
-  return false;
+  return line != PathIndex::kNone;
 }
 
 // A key waiting between two entries is taken; Esc ends the run.
@@ -146,17 +130,17 @@ std::string BaseName(std::string_view entry) {
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   const std::string echo = run.Setting(kSettingEcho);
   const std::vector<FileId> runFiles = RunFileIds(run);
-  TextReader reader;
-  reader.KeepStorage();
+  AreasSnapshot areas;
+  areas.reader.KeepStorage();
+  std::string path;
   for (const char* ext : BaseExtensions) {
     for (const std::string& entry : SearchEntries(run.files, echo, ext)) {
       // The search runs on while bases are taken; what is gone is not yielded.
-      std::string path = echo + "\\";
-      path += entry;
+      path.assign(echo).append("\\").append(entry);
       if (!action.StillThere(path) || IsAmong(runFiles, run.files, path)) continue;
       CheckForAbort(run);
       std::string name = BaseName(entry);
-      if (Referred(run, reader, name)) continue;
+      if (Referred(run, areas, name)) continue;
       std::string base = echo + "\\";
       base += name;
       action.Take(name, base, runFiles);

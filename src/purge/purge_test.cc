@@ -464,5 +464,66 @@ TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
   EXPECT_LT(announced, bye);
 }
 
+// Another program changes the areas file while the purge runs: each entry is
+// judged against the file as it stands then, not against what an earlier
+// pass read. The changes come through the file hook, right before the areas
+// file is opened for the nth entry.
+class ChangesAreasFile : public FaultPlan {
+ public:
+  ChangesAreasFile(const Node& node, int atOpen, std::string bytes)
+      : node_(node), atOpen_(atOpen), bytes_(std::move(bytes)) {}
+  bool Fails(FileOp op, std::string_view dos_path) override {
+    if (op == FileOp::kOpen && dos_path == "squish.cfg" && ++opens_ == atOpen_) {
+      node_.Put("squish.cfg", bytes_);
+    }
+    return false;
+  }
+
+ private:
+  const Node& node_;
+  int atOpen_;
+  std::string bytes_;
+  int opens_ = 0;
+};
+
+TEST(PurgeWhileTheFileChanges, EachEntryIsJudgedAgainstTheFileAsItStandsThen) {
+  const std::string before = CrLf({"EchoArea A C:\\A"});
+  struct Case {
+    const char* what;
+    std::string after;  // from the second entry on
+    Lines left;
+  };
+  const Case cases[] = {
+      {"a line appended keeps its base", before + "EchoArea FOO C:\\ECHO\\foo\r\n", {"foo.sqd"}},
+      {"the same bytes again keep nothing", before, {}},
+      // Same length as the appended one, so that only the bytes differ.
+      {"a line rewritten in place keeps its base",
+       CrLf({"EchoArea A C:\\A", "EchoArea QUX C:\\ECHO\\foo"}),
+       {"foo.sqd"}},
+      {"a line taken away keeps no more", CrLf({"EchoArea B C:\\B"}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    ChangesAreasFile plan(node, 2, c.after);
+    Files files(node.dir.path(), "/", &plan);
+    RunState run(node.console, files, node.heap);
+    UseDefaultSettings(run, "squish.cfg");
+    SetKeywordValue(run.SettingsTable, kSettingEcho, "ECHO");
+    MakeDir(node.dir / "ECHO");
+    node.Put("squish.cfg", before);
+    // Searched in name order: bar first, against the file as it was.
+    node.Put("ECHO/bar.sqd", "");
+    node.Put("ECHO/foo.sqd", "");
+    ASSERT_TRUE(Completes(PurgeDeadBases, run));
+    Lines left;
+    for (const char* name : {"bar.sqd", "foo.sqd"}) {
+      if (node.Has(std::string("ECHO/") + name)) left.push_back(name);
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(TranscriptLines(node.console).back(), Finished(2 - static_cast<int>(c.left.size())));
+  }
+}
+
 }  // namespace
 }  // namespace zelvane

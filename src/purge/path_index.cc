@@ -1,0 +1,91 @@
+#include "purge/path_index.h"
+
+#include <algorithm>
+
+#include "echoarea/area_line.h"
+#include "platform/files.h"
+#include "text/capped.h"
+#include "text/upper.h"
+
+namespace zelvane {
+namespace {
+
+// UpperChar of every byte, one load each.
+struct FoldTable {
+  uint8_t upper[256];
+  FoldTable() {
+    for (int c = 0; c < 256; ++c) upper[c] = UpperChar(static_cast<uint8_t>(c));
+  }
+};
+
+const FoldTable& Folds() {
+  static const FoldTable table;
+  return table;
+}
+
+uint64_t Triple(const char* at) {
+  return static_cast<uint64_t>(static_cast<uint8_t>(at[0])) << 16 |
+         static_cast<uint64_t>(static_cast<uint8_t>(at[1])) << 8 |
+         static_cast<uint64_t>(static_cast<uint8_t>(at[2]));
+}
+
+bool Holds(std::string_view field, std::string_view base) {
+  return !field.empty() && field.find(base) != std::string_view::npos;
+}
+
+}  // namespace
+
+void PathIndex::Build(std::string_view text) {
+  folded_.clear();
+  starts_.clear();
+  triples_.clear();
+  const uint8_t* upper = Folds().upper;
+  size_t pos = 0;
+  uint64_t line = 0;
+  starts_.push_back(0);
+  while (pos < text.size()) {
+    // A string holds the first 255 characters of a longer line.
+    std::string_view field = AreaPathView(TextLineAt(text, &pos).substr(0, kMaxString));
+    const size_t start = folded_.size();
+    for (char c : field) folded_ += static_cast<char>(upper[static_cast<uint8_t>(c)]);
+    for (size_t i = start; i + 3 <= folded_.size(); ++i) {
+      triples_.push_back(Triple(&folded_[i]) << 32 | line);
+    }
+    starts_.push_back(static_cast<uint32_t>(folded_.size()));
+    ++line;
+  }
+  std::sort(triples_.begin(), triples_.end());
+  triples_.erase(std::unique(triples_.begin(), triples_.end()), triples_.end());
+}
+
+size_t PathIndex::FirstByScan(std::string_view base) const {
+  for (size_t line = 0; line < lines(); ++line) {
+    if (Holds(Field(line), base)) return line;
+  }
+  return kNone;
+}
+
+size_t PathIndex::FirstHolding(std::string_view base) const {
+  if (base.size() < 3) return FirstByScan(base);
+  // Every line that holds the base holds each of its threes: the fewest
+  // candidates are those of its rarest one, in line order.
+  auto first = triples_.end();
+  auto last = triples_.end();
+  for (size_t i = 0; i + 3 <= base.size(); ++i) {
+    const uint64_t key = Triple(&base[i]) << 32;
+    auto lo = std::lower_bound(triples_.begin(), triples_.end(), key);
+    auto hi = std::lower_bound(lo, triples_.end(), key + (uint64_t{1} << 32));
+    if (lo == hi) return kNone;
+    if (first == triples_.end() || hi - lo < last - first) {
+      first = lo;
+      last = hi;
+    }
+  }
+  for (auto it = first; it != last; ++it) {
+    const size_t line = static_cast<size_t>(*it & 0xffffffffu);
+    if (Holds(Field(line), base)) return line;
+  }
+  return kNone;
+}
+
+}  // namespace zelvane
