@@ -142,7 +142,8 @@ bool AwaitWritable(int fd) {
   for (;;) {
     int ready = poll(&out, 1, -1);
     if (ready < 0 && errno == EINTR) continue;
-    return ready > 0 && (out.revents & POLLOUT) && !(out.revents & (POLLERR | POLLHUP | POLLNVAL));
+    return ready > 0 && (out.revents & POLLOUT) != 0 &&
+           (out.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
   }
 }
 
@@ -171,7 +172,7 @@ bool LooksSame(const Cell& a, const Cell& b) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(TerminalOptions options)
+TerminalConsole::TerminalConsole(const TerminalOptions& options)
     : options_(options),
       terminal_out_(options.assume_terminal || isatty(options.out_fd) != 0),
       line_end_(LineEnd(options.out_fd, terminal_out_)),

@@ -583,7 +583,7 @@ TEST(TerminalConsoleTest, TheHandlerUndoesWhatWasWrittenNotWhatWasQueued) {
 
 bool RawModes(int fd) {
   struct termios modes {};
-  return tcgetattr(fd, &modes) == 0 && !(modes.c_lflag & (ICANON | ECHO));
+  return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0;
 }
 
 // Ctrl-Z (SIGTSTP): the terminal as it was found while stopped; after SIGCONT

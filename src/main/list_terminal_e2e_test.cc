@@ -36,8 +36,10 @@ std::string Areas() {
     std::string address = "9:99/" + std::to_string(i);
     if (i % 7 == 0) address = "9:9999/9999.99" + Two(i);
     if (i % 11 == 0) address = "1234:5678/9012.34567" + Two(i);
-    lines.push_back("EchoArea " + tag + " echo\\a" + Two(i) + (i % 4 == 0 ? " -0" : "") + " -p" +
-                    address + " 9:99/2");
+    std::string line = "EchoArea " + tag + " echo\\a" + Two(i);
+    if (i % 4 == 0) line += " -0";
+    line += " -p" + address + " 9:99/2";
+    lines.push_back(line);
   }
   return CrLf(lines);
 }
@@ -75,7 +77,7 @@ std::vector<CellScreen> ModelScreens(void (*keys)(ScriptedConsole&)) {
 bool RawModes(const std::string& tty) {
   int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
   struct termios modes {};
-  bool raw = fd >= 0 && tcgetattr(fd, &modes) == 0 && !(modes.c_lflag & (ICANON | ECHO));
+  bool raw = fd >= 0 && tcgetattr(fd, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0;
   if (fd >= 0) close(fd);
   return raw;
 }
