@@ -89,10 +89,21 @@ void SortAreas(std::vector<AreaRecord>& areas) {
   tags.reserve(areas.size());
   for (const AreaRecord& area : areas) tags.push_back(AreaTagView(area.line));
   std::vector<size_t> order = ExchangeSortOrder(tags);
-  std::vector<AreaRecord> sorted;
-  sorted.reserve(areas.size());
-  for (size_t index : order) sorted.push_back(std::move(areas[index]));
-  areas.swap(sorted);
+  // In place, cycle by cycle, without a second list: slot k takes the record
+  // at order[k], and a slot done is marked by order[k] == k.
+  for (size_t start = 0; start < areas.size(); ++start) {
+    if (order[start] == start) continue;
+    AreaRecord held = std::move(areas[start]);
+    size_t slot = start;
+    while (order[slot] != start) {
+      size_t from = order[slot];
+      areas[slot] = std::move(areas[from]);
+      order[slot] = slot;
+      slot = from;
+    }
+    areas[slot] = std::move(held);
+    order[slot] = slot;
+  }
 }
 
 }  // namespace zelvane

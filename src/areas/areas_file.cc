@@ -42,8 +42,8 @@ bool Create(RunState& run, TextReader& areas, Output& out) {
 
 // The next line into *line; false at the end of the file. A failed read, or
 // a failed test for the end, aborts the copy.
-bool NextLine(RunState& run, TextReader& areas, Output& out, std::string* line) {
-  if (areas.Next(line)) return true;
+bool NextLine(RunState& run, TextReader& areas, Output& out, std::string_view* line) {
+  if (areas.NextView(line)) return true;
   // An output not yet created is not ours to erase.
   if (areas.failed()) {
     AbortCopy(run, kFatalReadAreas, areas, out.writer, out.created ? out.name : std::string());
@@ -55,7 +55,7 @@ bool NextLine(RunState& run, TextReader& areas, Output& out, std::string* line) 
 // and is reported here; the short backup stays.
 bool CopyToBackup(RunState& run, TextReader& areas, const std::string& path, Output& bak) {
   if (OutputIsAreasFile(run, path, "bak", bak)) return false;
-  std::string line;
+  std::string_view line;
   bool more = NextLine(run, areas, bak, &line);
   if (!Create(run, areas, bak)) return false;
   bool written = true;
@@ -63,35 +63,33 @@ bool CopyToBackup(RunState& run, TextReader& areas, const std::string& path, Out
     written = bak.writer.WriteLine(line);
     more = written && NextLine(run, areas, bak, &line);
   }
-  bool closed = bak.writer.Close();
+  bool closed = bak.writer.Close(Sync::kLater);
   if (!written || !closed) ReportFatal(run, kFatalBackupWrite);
+  run.BackupToSync = bak.name;
   return true;
 }
 
 // The texts of areas deleted in this run that no listed area still has. An
 // area line is identified by the first 255 characters an area record holds.
 std::unordered_set<std::string_view> LinesToDrop(const RunState& run) {
-  std::unordered_set<std::string_view> listed;
-  listed.reserve(run.AreaList.size());
-  for (const AreaRecord& area : run.AreaList) listed.insert(area.line);
   std::unordered_set<std::string_view> drop;
   for (const std::string& deleted : run.DeletedLines) {
-    std::string_view text = std::string_view(deleted).substr(0, kMaxString);
-    if (listed.count(text) == 0) drop.insert(text);
+    drop.insert(std::string_view(deleted).substr(0, kMaxString));
   }
+  if (drop.empty()) return drop;
+  for (const AreaRecord& area : run.AreaList) drop.erase(area.line);
   return drop;
 }
 
-void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp) {
-  const std::unordered_set<std::string_view> drop = LinesToDrop(run);
-  std::string line;
+void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp,
+                        const std::unordered_set<std::string_view>& drop) {
+  std::string_view line;
   bool more = NextLine(run, areas, tmp, &line);
   // Stopped before anything is written, the areas file stays as it is, and
   // whatever stands at the temporary name is not ours to erase.
   if (!Create(run, areas, tmp)) CloseReportEnd(run, areas, kFatalTempWrite);
   while (more) {
-    bool dropped =
-        IsAreaLine(line) && drop.count(std::string_view(line).substr(0, kMaxString)) != 0;
+    bool dropped = !drop.empty() && IsAreaLine(line) && drop.count(line.substr(0, kMaxString)) != 0;
     if (!dropped && !tmp.writer.WriteLine(line)) {
       AbortCopy(run, kFatalTempWrite, areas, tmp.writer, tmp.name);
     }
@@ -130,6 +128,14 @@ void BackupAreasFile(RunState& run) {
   console.WriteLine("Done.");
 }
 
+void SyncBackup(RunState& run) {
+  if (run.BackupToSync.empty()) return;
+  // The backup was written and closed whole; only a crash from here on could
+  // lose it, so a failed sync stops nothing.
+  run.files.Sync(run.BackupToSync);
+  run.BackupToSync.clear();
+}
+
 void RewriteAreasFile(RunState& run) {
   Console& console = run.console;
   const std::string path = run.AreasPath();
@@ -141,15 +147,20 @@ void RewriteAreasFile(RunState& run) {
     console.WriteLine(kNoChanges);
     return;
   }
+  // The copy needs only the texts it leaves out, which DeletedLines holds: the
+  // areas go before the file is read again, so that the loaded file and the
+  // file as it stands now are never in memory together.
+  const std::unordered_set<std::string_view> drop = LinesToDrop(run);
+  ReleaseAreas(run);
   TextReader areas;
   OpenAreasOrEnd(run, areas);
   console.Write("Writing changes to " + tmp.name + "... ");
   if (OutputIsAreasFile(run, path, "tmp", tmp)) CloseReportEnd(run, areas, kFatalTempWrite);
-  CopyWithoutDeleted(run, areas, tmp);
+  CopyWithoutDeleted(run, areas, tmp, drop);
   areas.Close();
   console.WriteLine("Done.");
-  ReleaseAreas(run);
   console.Write("Renaming " + tmp.name + " to " + path + "... ");
+  SyncBackup(run);
   // One step: at every moment the areas file is the old one or the new one.
   if (!run.files.Replace(tmp.name, path)) {
     ReportFatal(run, kFatalRename);

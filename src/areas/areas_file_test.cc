@@ -478,5 +478,24 @@ TEST(WholeRun, DebugSwitchLeavesTheDiskAlone) {
   }
 }
 
+// The backup waits to be synced until the first change on disk; debug mode
+// makes none.
+TEST_F(AreasFileTest, BackupIsSyncedBeforeTheReplace) {
+  node.Put(kFile, CrLf(kAreas));
+  ASSERT_TRUE(Backup());
+  EXPECT_EQ(run.BackupToSync, "AREAS.bak");
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(Rewrite());
+  EXPECT_EQ(run.BackupToSync, "");
+  EXPECT_EQ(node.Get("AREAS.bak"), CrLf(kAreas));
+
+  Node debug;
+  RunState quiet = AreasState(debug);
+  debug.Put(kFile, CrLf(kAreas));
+  quiet.RunMode = kDebugMode;
+  ASSERT_TRUE(Completes(BackupAreasFile, quiet));
+  EXPECT_EQ(quiet.BackupToSync, "");
+}
+
 }  // namespace
 }  // namespace zelvane

@@ -20,7 +20,7 @@ void ForceDebugMode(RunState& run) {
 }
 
 // True to go on reading; false at an early stop, after its messages.
-bool TakeAreaLine(RunState& run, const std::string& line) {
+bool TakeAreaLine(RunState& run, std::string_view line) {
   Console& console = run.console;
   if (run.AreaCount() >= kMaxAreas) {
     console.WriteLine(std::string("Warning! CFG file exceeds area limit of current version ( ") +
@@ -51,11 +51,13 @@ void LoadAreas(RunState& run) {
   TextReader areas;
   OpenAreasOrEnd(run, areas);
   ReleaseAreas(run);
-  std::string line;
-  while (areas.Next(&line)) {
+  // The records refer into the reader's text, which the run then keeps.
+  std::string_view line;
+  while (areas.NextView(&line)) {
     if (IsAreaLine(line) && !TakeAreaLine(run, line)) break;
   }
   if (areas.failed()) CloseReportEnd(run, areas, kFatalReadAreas);
+  run.AreasText = areas.TakeText();
   // Nothing was written, so a failed close loses nothing.
   areas.Close();
   console.WriteLine("Done.");

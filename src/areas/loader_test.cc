@@ -4,6 +4,7 @@
 
 #include "areas/areas_testing.h"
 #include "platform/run_exit.h"
+#include "run/area_list.h"
 #include "run/limits.h"
 #include "testing/fixture.h"
 
@@ -155,6 +156,21 @@ TEST_F(LoaderTest, ReadFailuresEndAfterAKey) {
     EXPECT_EQ(other.Get("AREAS.BBS"), bytes);
     EXPECT_EQ(other.Get("AREAS.bak"), bytes);
   }
+}
+
+TEST_F(LoaderTest, RecordsReferIntoTheOneLoadedText) {
+  const std::string longLine = "EchoArea LONG " + std::string(286, 'x');
+  node.Put("AREAS.BBS", CrLf({"; c", "EchoArea B 1", longLine, "EchoArea A 2"}));
+  ASSERT_TRUE(Load());
+  const char* first = run.AreasText.data();
+  const char* last = first + run.AreasText.size();
+  for (const AreaRecord& area : run.AreaList) {
+    std::string_view line = area.line;
+    EXPECT_TRUE(line.data() >= first && line.data() + line.size() <= last) << line;
+  }
+  EXPECT_EQ(run.AreaList[2].line.size(), 255u);
+  ReleaseAreas(run);
+  EXPECT_EQ(run.AreasText.data(), nullptr);
 }
 
 }  // namespace

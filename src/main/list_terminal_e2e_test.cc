@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "main/run.h"
 #include "platform/charset.h"
 #include "selector/selector_testing.h"
 #include "testing/fixture.h"
@@ -70,7 +69,7 @@ std::vector<CellScreen> ModelScreens(void (*keys)(ScriptedConsole&)) {
   PutNode(model);
   RecordingConsole console;
   keys(console);
-  EXPECT_EQ(RunZelvane({}, console, model.files, model.heap, model.err), 0) << model.err.str();
+  EXPECT_EQ(model.RunOn(console), 0) << model.err.str();
   return console.seen;
 }
 

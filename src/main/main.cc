@@ -2,8 +2,9 @@
 #include <unistd.h>
 
 #include <climits>
-#include <iostream>
-#include <sstream>
+#include <cstdio>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,56 @@
 #include "platform/heap.h"
 #include "platform/terminal_console.h"
 
+namespace {
+
+// A buffered stream onto a file descriptor, for the commands. <iostream> would
+// set up the C++ locales at every start of the program, list screen included,
+// at a cost of about a megabyte of memory; this stream does so only when a
+// command runs.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+  ~DescriptorBuffer() override { sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    const char* from = pbase();
+    while (from < pptr()) {
+      ssize_t n = ::write(fd_, from, static_cast<size_t>(pptr() - from));
+      if (n <= 0) return -1;
+      from += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return 0;
+  }
+
+ private:
+  int fd_;
+  char buffer_[65536];
+};
+
+int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::Files& files,
+                                zelvane::Heap& heap) {
+  DescriptorBuffer outBuffer(1);
+  DescriptorBuffer errBuffer(2);
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
+  int code = zelvane::RunCommand(args, files, heap, out, err);
+  out.flush();
+  err.flush();
+  return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   char cwd[PATH_MAX];
@@ -20,15 +71,15 @@ int main(int argc, char** argv) {
   zelvane::Files files(work_dir);
   zelvane::Heap heap;
   // The commands for scripts run without a terminal.
-  if (zelvane::IsCommand(args)) return zelvane::RunCommand(args, files, heap, std::cout, std::cerr);
+  if (zelvane::IsCommand(args)) return RunCommandOnStandardStreams(args, files, heap);
   // A runtime error may come while the list is on the alternate screen; its
   // message waits until the terminal is restored, so that it stays readable.
-  std::ostringstream err;
+  std::string err;
   int code;
   {
     zelvane::TerminalConsole console;
-    code = zelvane::RunZelvane(args, console, files, heap, err);
+    code = zelvane::RunZelvane(args, console, files, heap, &err);
   }
-  std::cerr << err.str();
+  std::fwrite(err.data(), 1, err.size(), stderr);
   return code;
 }

@@ -75,9 +75,9 @@ void RestoreConsole(Console& console) {
   console.SetBackground(kBlack);
 }
 
-int Unhandled(Console& console, std::ostream& err, int code, const char* phase) {
+int Unhandled(Console& console, std::string* err, int code, const char* phase) {
   RestoreConsole(console);
-  err << RuntimeErrorText(code, phase) << std::endl;
+  *err += RuntimeErrorText(code, phase) + "\n";
   return code;
 }
 
@@ -85,6 +85,14 @@ int Unhandled(Console& console, std::ostream& err, int code, const char* phase) 
 
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
                std::ostream& err) {
+  std::string text;
+  int code = RunZelvane(args, console, files, heap, &text);
+  err << text << std::flush;
+  return code;
+}
+
+int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
+               std::string* err) {
   if (!args.empty() && IsHelp(args[0])) {
     for (const char* line : kUsage) console.WriteLine(line);
     return 0;
@@ -98,7 +106,7 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
   try {
     Phases(run, args, &phase);
   } catch (const RunExit& exit) {
-    if (!exit.message.empty()) err << exit.message << std::endl;
+    if (!exit.message.empty()) *err += exit.message + "\n";
     return exit.code;
   } catch (const std::bad_alloc&) {
     // Unwinding has given back what the failed allocation wanted.

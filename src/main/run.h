@@ -13,7 +13,12 @@ class Files;
 class Heap;
 
 // args are the command-line parameters after the program name. Runtime errors
-// go to err. Returns the exit code.
+// are added to *err, a line each. Returns the exit code.
+int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
+               std::string* err);
+// The same, the runtime errors written to err. The program itself takes the
+// one above: a stream's first use sets up the C++ locales, which costs the
+// process a megabyte of memory.
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
                std::ostream& err);
 

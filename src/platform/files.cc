@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace zelvane {
 namespace {
@@ -40,6 +42,17 @@ std::string DirName(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// What a TextWriter writes at a time.
+constexpr size_t kWriteBlock = 65536;
+
+// Where the line that starts at `pos` ends: its CR or LF, or `end`.
+size_t LineStop(const char* text, size_t pos, size_t end) {
+  const void* cr = std::memchr(text + pos, '\r', end - pos);
+  size_t stop = cr == nullptr ? end : static_cast<size_t>(static_cast<const char*>(cr) - text);
+  const void* lf = std::memchr(text + pos, '\n', stop - pos);
+  return lf == nullptr ? stop : static_cast<size_t>(static_cast<const char*>(lf) - text);
 }
 
 bool LStat(const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
@@ -189,6 +202,16 @@ bool Files::Replace(std::string_view from, std::string_view to) {
   return true;
 }
 
+bool Files::Sync(std::string_view dos_path) {
+  if (NamesNoFile(dos_path)) return false;
+  std::string path = MapPath(dos_path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 bool Files::Exists(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
@@ -252,23 +275,27 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
     ::close(fd);
     return files.Failed(error);
   }
-  data_.clear();
+  // One block of the file's size, and one read, unless it grows meanwhile;
+  // the byte beyond the size tells that it did not.
+  data_.Reserve(static_cast<size_t>(st.st_size) + 1);
   read_error_ = false;
-  char chunk[65536];
+  size_t got = 0;
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (got == data_.capacity()) data_.Grow(2 * data_.capacity());
+    ssize_t n = ::read(fd, data_.data() + got, data_.capacity() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       read_error_ = true;
       read_errno_ = errno;
     }
     if (n <= 0) break;
-    data_.append(chunk, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  data_.set_size(got);
   ::close(fd);
   // Character 26 ends the text.
-  end_ = data_.find('\x1a');
-  if (end_ == std::string::npos) end_ = data_.size();
+  const void* eof = std::memchr(data_.data(), '\x1a', got);
+  end_ = eof == nullptr ? got : static_cast<size_t>(static_cast<const char*>(eof) - data_.data());
   pos_ = 0;
   saw_line_end_ = false;
   line_end_ = LineEnd::kCrLf;
@@ -316,14 +343,14 @@ bool TextReader::ReadLineView(std::string_view* line) {
   *line = std::string_view();
   if (files_->Faulted(FileOp::kRead, path_) || !open_) return false;
   if (read_error_) return files_->Failed(read_errno_);
-  size_t stop = pos_;
-  while (stop < end_ && data_[stop] != '\r' && data_[stop] != '\n') ++stop;
-  *line = std::string_view(data_).substr(pos_, stop - pos_);
+  const char* text = data_.data();
+  size_t stop = LineStop(text, pos_, end_);
+  *line = std::string_view(text + pos_, stop - pos_);
   pos_ = stop;
   if (pos_ >= end_) return true;
-  bool lone_lf = data_[pos_] == '\n';
+  bool lone_lf = text[pos_] == '\n';
   ++pos_;
-  if (!lone_lf && pos_ < end_ && data_[pos_] == '\n') ++pos_;
+  if (!lone_lf && pos_ < end_ && text[pos_] == '\n') ++pos_;
   if (!saw_line_end_) {
     saw_line_end_ = true;
     line_end_ = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
@@ -331,11 +358,20 @@ bool TextReader::ReadLineView(std::string_view* line) {
   return true;
 }
 
+FileBuffer TextReader::TakeText() {
+  data_.set_size(end_);
+  FileBuffer text = std::move(data_);
+  pos_ = 0;
+  end_ = 0;
+  return text;
+}
+
 bool TextReader::Close() {
   bool was_open = open_;
   open_ = false;
-  data_.clear();
-  if (!keep_storage_) data_.shrink_to_fit();
+  pos_ = 0;
+  end_ = 0;
+  if (!keep_storage_) data_.Release();
   if (files_ != nullptr && files_->Faulted(FileOp::kClose, path_)) return false;
   return was_open;
 }
@@ -371,18 +407,22 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
     return files.Failed(error);
   }
   fd_ = fd;
+  buffer_.reserve(kWriteBlock);
   files.Changed(os_path);
   return true;
 }
 
 bool TextWriter::WriteLine(std::string_view line) {
   if (files_->Faulted(FileOp::kWrite, path_) || fd_ < 0 || failed_) return false;
-  buffer_.append(line);
-  buffer_.append(line_end_ == LineEnd::kLf ? "\n" : "\r\n");
-  if (buffer_.size() >= 65536 && !Flush()) {
+  const std::string_view end = line_end_ == LineEnd::kLf ? "\n" : "\r\n";
+  // Whole blocks go out, and the buffer never grows past one (but for a
+  // longer line).
+  if (!buffer_.empty() && buffer_.size() + line.size() + end.size() > kWriteBlock && !Flush()) {
     failed_ = true;
     return files_->Failed(errno);
   }
+  buffer_.append(line);
+  buffer_.append(end);
   return true;
 }
 
@@ -392,14 +432,14 @@ bool TextWriter::Flush() {
   return ok;
 }
 
-bool TextWriter::Close() {
+bool TextWriter::Close(Sync sync) {
   if (fd_ < 0) return false;
   bool ok = !files_->Faulted(FileOp::kClose, path_);
   // The first failure's reason is the one that counts.
   int error = 0;
   bool done = Flush();
   if (!done) error = errno;
-  if (::fsync(fd_) != 0 && done) {
+  if (sync == Sync::kNow && ::fsync(fd_) != 0 && done) {
     error = errno;
     done = false;
   }

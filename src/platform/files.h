@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "platform/fault_plan.h"
+#include "platform/file_buffer.h"
 
 namespace zelvane {
 
 enum class LineEnd { kCrLf, kLf };
+
+enum class Sync { kNow, kLater };
 
 // What the list screen shows of a message-base file.
 struct FileStat {
@@ -71,6 +74,10 @@ class Files {
   bool SameFile(std::string_view a, std::string_view b) const;
   // Every entry name of a directory but "." and ".."; false when it cannot be read.
   bool ListDirectory(std::string_view dos_dir, std::vector<std::string>* names);
+
+  // Makes a file written and closed before lasting, as closing a TextWriter
+  // with Sync::kNow would have; false when that failed.
+  bool Sync(std::string_view dos_path);
 
   // Keeps the case-folding cache in step with a change this program made.
   void Changed(const std::string& os_path);
@@ -125,6 +132,9 @@ class TextReader {
   // Keeps the buffer's storage over Close, for a reader that opens file after
   // file (or one file again and again) without allocating each time.
   void KeepStorage() { keep_storage_ = true; }
+  // The text read, up to a character 26, to be kept beyond Close: the views
+  // of its lines stay valid for as long as the returned block lives.
+  FileBuffer TakeText();
   bool is_open() const { return open_; }
   // The style of the first line end met: LF when it was a lone LF.
   LineEnd line_end() const { return line_end_; }
@@ -132,7 +142,7 @@ class TextReader {
  private:
   Files* files_ = nullptr;
   std::string path_;
-  std::string data_;
+  FileBuffer data_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool open_ = false;
@@ -157,7 +167,9 @@ class TextWriter {
   bool Create(Files& files, std::string_view dos_path, LineEnd line_end = LineEnd::kCrLf);
   bool WriteLine(std::string_view line);
   // Completes the file: flushes, syncs and closes. False when that failed.
-  bool Close();
+  // With Sync::kLater the sync is left to Files::Sync, before the file is
+  // relied on.
+  bool Close(Sync sync = Sync::kNow);
   bool is_open() const { return fd_ >= 0; }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "areas/areas_file.h"
 #include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
@@ -108,6 +109,7 @@ struct EraseDeadBases : DeadBaseAction {
   void Take(const std::string& name, const std::string& base,
             const std::vector<FileId>& spared) override {
     if (run.debug() && !ConfirmErase(run, name)) return;
+    SyncBackup(run);
     EraseBase(run.files, base, nullptr, spared);
     ++count;
   }

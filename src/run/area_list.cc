@@ -9,7 +9,7 @@ namespace zelvane {
 
 void AddArea(RunState& run, std::string_view line) {
   run.heap.Take(kAreaRecordBytes);
-  run.AreaList.push_back(AreaRecord{Capped(line), 0});
+  run.AreaList.push_back(AreaRecord{LineText::ViewOf(line.substr(0, kMaxString)), 0});
 }
 
 size_t RemoveMarkedAreas(RunState& run, size_t count) {
@@ -32,6 +32,7 @@ void ReleaseAreas(RunState& run) {
   for (size_t i = 0; i < run.AreaList.size(); ++i) run.heap.Give(kAreaRecordBytes);
   run.AreaList.clear();
   run.AreaList.shrink_to_fit();
+  run.AreasText.Release();
 }
 
 }  // namespace zelvane

@@ -12,12 +12,13 @@
 
 namespace zelvane {
 
-// Appends a record of the line's first 255 characters, unmarked.
+// Appends a record of the line's first 255 characters, unmarked. The record
+// refers to the line, which run.AreasText holds.
 void AddArea(RunState& run, std::string_view line);
 // Moves the texts of the marked areas among the first `count` to
 // DeletedLines and closes the gaps, in one pass; returns how many are left.
 size_t RemoveMarkedAreas(RunState& run, size_t count);
-// Empties the list.
+// Empties the list and gives back the text its records referred to.
 void ReleaseAreas(RunState& run);
 
 }  // namespace zelvane

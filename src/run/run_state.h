@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "keywords/keyword_table.h"
+#include "platform/file_buffer.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
+#include "text/line_text.h"
 
 namespace zelvane {
 
@@ -19,7 +21,7 @@ class Heap;
 
 // One area line of the areas file, as loaded; run/area_list adds and removes them.
 struct AreaRecord {
-  std::string line;  // as read, at most 255 characters
+  LineText line;  // as read, at most 255 characters
   uint8_t marked = 0;
 };
 
@@ -50,6 +52,11 @@ struct RunState {
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.
   std::vector<AreaRecord> AreaList;
+  // The areas file as loaded: the loaded records' lines refer into it.
+  FileBuffer AreasText;
+  // The backup written at start-up, synced only before the first change on
+  // disk; empty once it is synced, or when there is none.
+  std::string BackupToSync;
   // The texts of the areas deleted on the list screen in this run: the rewrite
   // drops an area line only when it is one of these.
   std::vector<std::string> DeletedLines;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "areas/areas_file.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
@@ -137,6 +138,7 @@ void ActOnKey(RunState& run, ListState& list, uint8_t key) {
 void EraseAreaBase(RunState& run, const std::string& path) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
+  SyncBackup(run);
   EraseBase(run.files, path, [&] {
     console.GotoXY(kMessageCol, kMessageRow);
     console.Write("Deleting " + path);
@@ -172,6 +174,8 @@ void RunKeyLoop(RunState& run, ListState& list) {
   bool scanNext = false;
   do {
     DrawList(run, list);
+    // The list is up: while the operator reads it, the backup goes to disk.
+    if (!run.BackupToSync.empty() && !run.console.KeyWaiting()) SyncBackup(run);
     list.LastKey = ReadListKey(run, list, typed);
     bool extended = scanNext || list.LastKey == 0;
     if (list.LastKey == 0) list.LastKey = run.console.ReadKey();

@@ -48,15 +48,15 @@ void DrawModeLabels(RunState& run) {
 void DrawRow(RunState& run, const ListState& list, int y, int index, const std::string& mark) {
   Console& console = run.console;
   bool shown = index <= list.ListCount;
-  const std::string* line = shown ? &run.AreaList[index - 1].line : nullptr;
+  const std::string_view line = shown ? run.AreaList[index - 1].line.view() : std::string_view();
   console.GotoXY(kAddressCol + kAddressWidth, y);
   console.ClearToEndOfRow();
   console.GotoXY(kTagCol, y);
-  if (shown) console.Write(AreaTagView(*line));
+  if (shown) console.Write(AreaTagView(line));
   console.GotoXY(kAddressCol, y);
-  console.Write(shown ? AreaAddress(*line) : std::string(kAddressWidth, ' '));
+  console.Write(shown ? AreaAddress(line) : std::string(kAddressWidth, ' '));
   console.GotoXY(kStatusCol, y);
-  console.Write(shown ? AreaStatus(*line, console) : std::string(kStatusWidth, ' '));
+  console.Write(shown ? AreaStatus(line, console) : std::string(kStatusWidth, ' '));
   console.SetTextColor(kWhite);
   console.GotoXY(kMarkCol, y);
   if (shown && run.AreaList[index - 1].marked != 0) {

@@ -51,8 +51,10 @@ bool FileExists(const std::string& path) {
 
 void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
 
-int Node::Run(const std::vector<std::string>& args) {
-  return RunZelvane(args, console, files, heap, err);
+int Node::Run(const std::vector<std::string>& args) { return RunOn(console, args); }
+
+int Node::RunOn(Console& other, const std::vector<std::string>& args) {
+  return RunZelvane(args, other, files, heap, err);
 }
 
 std::vector<std::string> Node::Screen() const {

@@ -57,6 +57,8 @@ struct Node {
   bool Has(const std::string& name) const { return FileExists(dir / name); }
   // Runs the program with these parameters; returns its exit code.
   int Run(const std::vector<std::string>& args = {});
+  // The same against another console, for a test that records more.
+  int RunOn(Console& other, const std::vector<std::string>& args = {});
   // A run state over this node, for driving one phase alone.
   RunState State() { return {console, files, heap}; }
   // The screen's rows 1..25, trailing blanks removed, up to the last non-empty one.
