@@ -75,6 +75,13 @@ CellEncoding::CellEncoding(const std::string& codeset) : utf8_(IsUtf8Codeset(cod
     sent_[byte] = sent.empty() ? StandIn(byte) : sent;
   }
   if (opened) iconv_close(cd);
+  for (int b = 0; b < 256; ++b) typed_[b] = b < 128 ? b : -1;
+  for (int b = 128; b < 256; ++b) {
+    const std::string& sent = sent_[b];
+    if (sent.size() == 1 && static_cast<uint8_t>(sent[0]) >= 128) {
+      typed_[static_cast<uint8_t>(sent[0])] = b;
+    }
+  }
 }
 
 std::string LocaleCodeset() {

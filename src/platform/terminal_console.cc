@@ -367,7 +367,15 @@ TerminalConsole::Input TerminalConsole::ReadInput(int timeout_ms) {
   ssize_t got = read(options_.in_fd, buf, sizeof buf);
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return Input::kOther;
   if (got <= 0) return Input::kEnd;
-  decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
+  if (encoding_.utf8()) {
+    decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
+    return Input::kBytes;
+  }
+  // Letters typed in an 8-bit set arrive as its bytes; the keys are CP866.
+  for (ssize_t i = 0; i < got; ++i) {
+    int key = encoding_.Typed(static_cast<uint8_t>(buf[i]));
+    if (key >= 0) decoder_.Feed(static_cast<uint8_t>(key));
+  }
   return Input::kBytes;
 }
 
