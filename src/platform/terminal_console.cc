@@ -331,7 +331,8 @@ bool TerminalConsole::Accepts(uint8_t key) {
 bool TerminalConsole::WaitForKey(int milliseconds) {
   Update();
   long deadline = NowMs() + milliseconds;
-  while (!decoder_.HasKey()) {
+  uint8_t key;
+  while (!NextKey(&key)) {
     // A sequence under way is finished even when the time is up meanwhile.
     bool pending = decoder_.Pending();
     long left = pending ? kEscTimeoutMs : std::max(0L, deadline - NowMs());
@@ -344,6 +345,7 @@ bool TerminalConsole::WaitForKey(int milliseconds) {
       return true;  // for ReadKey to report
     }
   }
+  held_key_ = key;
   return true;
 }
 

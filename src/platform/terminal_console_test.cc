@@ -343,7 +343,10 @@ TEST(TerminalConsoleTest, SmallWindowShowsANoticeUntilTheListFits) {
   EXPECT_FALSE(Contains(notice, "W"));
 
   // Space, Down (an extended key) and Del are dropped; Esc comes through.
-  in.Put(" \x1b[B\x1b[3~\x1b");
+  in.Put(" \x1b[B\x1b[3~");
+  EXPECT_FALSE(console.WaitForKey(50));
+  EXPECT_FALSE(console.KeyWaiting());
+  in.Put("y\x1b");
   EXPECT_EQ(console.ReadKey(), kEsc);
 
   pty.Resize(80, 25);
