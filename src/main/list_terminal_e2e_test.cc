@@ -213,7 +213,8 @@ TEST_F(TmuxTerminal, StoppedAndBroughtBackWithFg) {
 }
 
 // At 60x20 the list's place holds a notice with both sizes, and what is typed
-// there is dropped; at 80x25 the list is back exactly as it was.
+// there is dropped; at 80x25 the list is back exactly as it was, and at
+// 120x40 too, in the corner.
 TEST_F(TmuxTerminal, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   const Lines first = Shown(ModelScreens([](ScriptedConsole& c) { c.Type("\x1b"); })[0], "UTF-8");
   Tmux& tmux = Start({ZELVANE_BINARY}, 60, 20);
@@ -229,6 +230,11 @@ TEST_F(TmuxTerminal, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
 
   tmux.Resize(80, 25);
   EXPECT_TRUE(Shows(first)) << tmux.Screen();
+  // A larger window shows the same screen in its top left corner.
+  tmux.Resize(120, 40);
+  Lines larger = first;
+  larger.resize(40);
+  EXPECT_TRUE(Shows(larger)) << tmux.Screen();
   tmux.Press({"Escape"});
   ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
   EXPECT_EQ(tmux.ExitStatus(), 0);
