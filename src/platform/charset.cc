@@ -5,6 +5,8 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <cstdint>
+
 #include "platform/cp866.h"
 
 namespace zelvane {
@@ -44,6 +46,11 @@ std::string Convert(iconv_t cd, const std::string& utf8) {
   return got;
 }
 
+// The glyph itself where it is printable ASCII; empty otherwise.
+std::string AsAscii(const std::string& glyph) {
+  return glyph.size() == 1 && !IsControlByte(static_cast<uint8_t>(glyph[0])) ? glyph : "";
+}
+
 }  // namespace
 
 bool IsUtf8Codeset(const std::string& codeset) {
@@ -51,22 +58,30 @@ bool IsUtf8Codeset(const std::string& codeset) {
 }
 
 CellEncoding::CellEncoding(const std::string& codeset) : utf8_(IsUtf8Codeset(codeset)) {
-  iconv_t cd = utf8_ ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "UTF-8");
+  iconv_t cd = utf8_ ? nullptr : iconv_open(codeset.c_str(), "UTF-8");
+  bool opened = !utf8_ && reinterpret_cast<intptr_t>(cd) != -1;
   for (int b = 0; b < 256; ++b) {
     auto byte = static_cast<uint8_t>(b);
     std::string glyph;
     AppendUtf8(glyph, Cp866ToUnicode(byte));
-    std::string& sent = sent_[byte];
+    std::string sent;
     if (utf8_) {
       sent = glyph;
-    } else if (cd != reinterpret_cast<iconv_t>(-1)) {
+    } else if (opened) {
       sent = Convert(cd, glyph);
-    } else if (glyph.size() == 1 && !IsControlByte(static_cast<uint8_t>(glyph[0]))) {
-      sent = glyph;  // ASCII
+    } else {
+      sent = AsAscii(glyph);
     }
-    if (sent.empty()) sent = StandIn(byte);
+    sent_[byte] = sent.empty() ? StandIn(byte) : sent;
   }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  if (opened) iconv_close(cd);
+  for (int b = 0; b < 256; ++b) typed_[b] = b < 128 ? b : -1;
+  for (int b = 128; b < 256; ++b) {
+    const std::string& sent = sent_[b];
+    if (sent.size() == 1 && static_cast<uint8_t>(sent[0]) >= 128) {
+      typed_[static_cast<uint8_t>(sent[0])] = b;
+    }
+  }
 }
 
 std::string LocaleCodeset() {

@@ -22,9 +22,14 @@ class CellEncoding {
   // scroll marks). Never a control byte of the terminal.
   const std::string& Of(uint8_t byte) const { return sent_[byte]; }
   void Append(std::string& out, uint8_t byte) const { out += sent_[byte]; }
+  // In an 8-bit set: the code page 866 byte of a character typed on the
+  // terminal, or -1 for a byte of 128 or more that stands for none (it is
+  // dropped rather than taken for another letter). ASCII stays as it is.
+  int Typed(uint8_t byte) const { return typed_[byte]; }
 
  private:
   std::array<std::string, 256> sent_;
+  std::array<int, 256> typed_;
   bool utf8_;
 };
 

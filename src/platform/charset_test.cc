@@ -74,6 +74,26 @@ TEST(CellEncodingTest, NoCellReachesTheTerminalAsAControl) {
   }
 }
 
+// What is typed in an 8-bit set comes back as the code page 866 byte of the
+// same letter; a byte that stands for no such character is dropped.
+TEST(CellEncodingTest, TypedLettersComeBackInCodePage866) {
+  struct Case {
+    const char* codeset;
+    uint8_t typed;
+    int key;
+  };
+  const Case cases[] = {
+      {"KOI8-R", 'y', 'y'},       {"KOI8-R", 0xc1, 0xa0}, {"KOI8-R", 0xe1, 0x80},
+      {"KOI8-R", 0xb3, 0xf0},     {"KOI8-R", 0x9b, -1},   {"CP1251", 0xe0, 0xa0},
+      {"CP1251", 0xa8, 0xf0},     {"CP1251", 0x98, -1},   {"ISO-8859-5", 0xd0, 0xa0},
+      {"CP866", 0xa0, 0xa0},      {"CP866", 0x80, -1},    {"ANSI_X3.4-1968", 0xd0, -1},
+      {"ANSI_X3.4-1968", 27, 27},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CellEncoding(c.codeset).Typed(c.typed), c.key) << c.codeset << " " << int(c.typed);
+  }
+}
+
 TEST(CellEncodingTest, AnUnknownSetIsAscii) {
   CellEncoding unknown("no such set");
   CellEncoding ascii("ANSI_X3.4-1968");

@@ -142,7 +142,8 @@ bool AwaitWritable(int fd) {
   for (;;) {
     int ready = poll(&out, 1, -1);
     if (ready < 0 && errno == EINTR) continue;
-    return ready > 0 && (out.revents & POLLOUT) && !(out.revents & (POLLERR | POLLHUP | POLLNVAL));
+    return ready > 0 && (out.revents & POLLOUT) != 0 &&
+           (out.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
   }
 }
 
@@ -171,7 +172,7 @@ bool LooksSame(const Cell& a, const Cell& b) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(TerminalOptions options)
+TerminalConsole::TerminalConsole(const TerminalOptions& options)
     : options_(options),
       terminal_out_(options.assume_terminal || isatty(options.out_fd) != 0),
       line_end_(LineEnd(options.out_fd, terminal_out_)),
@@ -330,7 +331,8 @@ bool TerminalConsole::Accepts(uint8_t key) {
 bool TerminalConsole::WaitForKey(int milliseconds) {
   Update();
   long deadline = NowMs() + milliseconds;
-  while (!decoder_.HasKey()) {
+  uint8_t key;
+  while (!NextKey(&key)) {
     // A sequence under way is finished even when the time is up meanwhile.
     bool pending = decoder_.Pending();
     long left = pending ? kEscTimeoutMs : std::max(0L, deadline - NowMs());
@@ -343,6 +345,7 @@ bool TerminalConsole::WaitForKey(int milliseconds) {
       return true;  // for ReadKey to report
     }
   }
+  held_key_ = key;
   return true;
 }
 
@@ -366,7 +369,15 @@ TerminalConsole::Input TerminalConsole::ReadInput(int timeout_ms) {
   ssize_t got = read(options_.in_fd, buf, sizeof buf);
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return Input::kOther;
   if (got <= 0) return Input::kEnd;
-  decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
+  if (encoding_.utf8()) {
+    decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
+    return Input::kBytes;
+  }
+  // Letters typed in an 8-bit set arrive as its bytes; the keys are CP866.
+  for (ssize_t i = 0; i < got; ++i) {
+    int key = encoding_.Typed(static_cast<uint8_t>(buf[i]));
+    if (key >= 0) decoder_.Feed(static_cast<uint8_t>(key));
+  }
   return Input::kBytes;
 }
 

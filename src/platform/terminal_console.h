@@ -38,7 +38,7 @@ struct TerminalOptions {
 
 class TerminalConsole : public Console {
  public:
-  explicit TerminalConsole(TerminalOptions options = {});
+  explicit TerminalConsole(const TerminalOptions& options = {});
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;

@@ -343,7 +343,10 @@ TEST(TerminalConsoleTest, SmallWindowShowsANoticeUntilTheListFits) {
   EXPECT_FALSE(Contains(notice, "W"));
 
   // Space, Down (an extended key) and Del are dropped; Esc comes through.
-  in.Put(" \x1b[B\x1b[3~\x1b");
+  in.Put(" \x1b[B\x1b[3~");
+  EXPECT_FALSE(console.WaitForKey(50));
+  EXPECT_FALSE(console.KeyWaiting());
+  in.Put("y\x1b");
   EXPECT_EQ(console.ReadKey(), kEsc);
 
   pty.Resize(80, 25);
@@ -386,19 +389,24 @@ TEST(TerminalConsoleTest, TheListIsBlackThroughout) {
   EXPECT_EQ(sent.substr(left), "\x1b[?1049l\x1b[0m");
 }
 
-// The cells go out in the terminal's character set, line mode and list alike.
+// The cells go out in the terminal's character set, line mode and list alike,
+// and letters typed in it come back as their code page 866 bytes.
 TEST(TerminalConsoleTest, TextGoesOutInTheTerminalsCharacterSet) {
   struct Case {
     const char* codeset;
     const char* sent;
+    const char* typed;
+    std::vector<int> keys;
   };
   // "Ёж" and the down mark, in code page 866.
   const std::string text = "\xf0\xa6\x1f";
+  const std::vector<int> letters = {0xf0, 0xa6, kEsc};
   const Case cases[] = {
-      {"UTF-8", "Ёж▼"},
-      {"KOI8-R", "\xb3\xd6v"},
-      {"CP1251", "\xa8\xe6v"},
-      {"ANSI_X3.4-1968", "??v"},
+      {"UTF-8", "Ёж▼", "Ёж\x1b", letters},
+      {"KOI8-R", "\xb3\xd6v", "\xb3\xd6\x1b", letters},
+      {"CP1251", "\xa8\xe6v", "\xa8\xe6\x1b", letters},
+      // A UTF-8 terminal under the C locale: its letters stand for nothing.
+      {"ANSI_X3.4-1968", "??v", "\xd0\x81y\x1b", {'y', kEsc}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codeset);
@@ -412,6 +420,8 @@ TEST(TerminalConsoleTest, TextGoesOutInTheTerminalsCharacterSet) {
     console.Write(text);
     console.Wait(0);
     EXPECT_TRUE(Contains(out.Drain(), std::string("\x1b[2J") + c.sent));
+    in.Put(c.typed);
+    EXPECT_EQ(ReadKeys(console, c.keys.size()), c.keys);
   }
 }
 
@@ -583,7 +593,7 @@ TEST(TerminalConsoleTest, TheHandlerUndoesWhatWasWrittenNotWhatWasQueued) {
 
 bool RawModes(int fd) {
   struct termios modes {};
-  return tcgetattr(fd, &modes) == 0 && !(modes.c_lflag & (ICANON | ECHO));
+  return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0;
 }
 
 // Ctrl-Z (SIGTSTP): the terminal as it was found while stopped; after SIGCONT

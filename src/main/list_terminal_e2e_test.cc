@@ -35,8 +35,10 @@ std::string Areas() {
     std::string address = "9:99/" + std::to_string(i);
     if (i % 7 == 0) address = "9:9999/9999.99" + Two(i);
     if (i % 11 == 0) address = "1234:5678/9012.34567" + Two(i);
-    lines.push_back("EchoArea " + tag + " echo\\a" + Two(i) + (i % 4 == 0 ? " -0" : "") + " -p" +
-                    address + " 9:99/2");
+    std::string line = "EchoArea " + tag + " echo\\a" + Two(i);
+    if (i % 4 == 0) line += " -0";
+    line += " -p" + address + " 9:99/2";
+    lines.push_back(line);
   }
   return CrLf(lines);
 }
@@ -74,7 +76,7 @@ std::vector<CellScreen> ModelScreens(void (*keys)(ScriptedConsole&)) {
 bool RawModes(const std::string& tty) {
   int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
   struct termios modes {};
-  bool raw = fd >= 0 && tcgetattr(fd, &modes) == 0 && !(modes.c_lflag & (ICANON | ECHO));
+  bool raw = fd >= 0 && tcgetattr(fd, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0;
   if (fd >= 0) close(fd);
   return raw;
 }
@@ -211,7 +213,8 @@ TEST_F(TmuxTerminal, StoppedAndBroughtBackWithFg) {
 }
 
 // At 60x20 the list's place holds a notice with both sizes, and what is typed
-// there is dropped; at 80x25 the list is back exactly as it was.
+// there is dropped; at 80x25 the list is back exactly as it was, and at
+// 120x40 too, in the corner.
 TEST_F(TmuxTerminal, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   const Lines first = Shown(ModelScreens([](ScriptedConsole& c) { c.Type("\x1b"); })[0], "UTF-8");
   Tmux& tmux = Start({ZELVANE_BINARY}, 60, 20);
@@ -227,6 +230,11 @@ TEST_F(TmuxTerminal, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
 
   tmux.Resize(80, 25);
   EXPECT_TRUE(Shows(first)) << tmux.Screen();
+  // A larger window shows the same screen in its top left corner.
+  tmux.Resize(120, 40);
+  Lines larger = first;
+  larger.resize(40);
+  EXPECT_TRUE(Shows(larger)) << tmux.Screen();
   tmux.Press({"Escape"});
   ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
   EXPECT_EQ(tmux.ExitStatus(), 0);
