@@ -21,6 +21,8 @@ class QuietConsole : public Console {
   uint8_t ReadKey() override { return 'N'; }
   bool WaitForKey(int /*milliseconds*/) override { return false; }
   long NowMs() override { return 0; }
+  bool HasProgressLine() override { return false; }
+  void ShowProgress(std::string_view /*text*/) override {}
   void StartTone(int /*hertz*/) override {}
   void Wait(int /*milliseconds*/) override {}
   void StopTone() override {}

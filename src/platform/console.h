@@ -67,6 +67,15 @@ class Console {
   // Milliseconds on a clock that never goes back; tones and waits move it too.
   virtual long NowMs() = 0;
 
+  // A progress line: the text shown on the cursor's row in place of what it
+  // held, rewritten by the next call, and erased again (the cursor back at the
+  // row's first column) before anything else is written, so that what stays
+  // on the screen and in the scrollback is only what was written. Only a
+  // console that shows a screen has one: output to a pipe or a file never
+  // gets it, nor does the list screen.
+  virtual bool HasProgressLine() = 0;
+  virtual void ShowProgress(std::string_view text) = 0;
+
   virtual void StartTone(int hertz) = 0;
   virtual void Wait(int milliseconds) = 0;
   virtual void StopTone() = 0;

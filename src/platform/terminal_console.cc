@@ -260,7 +260,30 @@ void TerminalConsole::ReadWindowSize() {
   window_rows_ = known ? size.ws_row : kScreenRows;
 }
 
+void TerminalConsole::ShowProgress(std::string_view text) {
+  if (!HasProgressLine()) return;
+  ServiceSignals();
+  screen_.GotoXY(1, screen_.row());
+  screen_.Write(text);
+  screen_.ClearToEndOfRow();
+  SetColors(screen_.text_color(), screen_.background());
+  out_ += '\r';
+  for (char c : text) encoding_.Append(out_, static_cast<uint8_t>(c));
+  out_ += "\x1b[K";
+  progress_shown_ = true;
+  Flush();
+}
+
+void TerminalConsole::EraseProgress() {
+  if (!progress_shown_) return;
+  progress_shown_ = false;
+  screen_.GotoXY(1, screen_.row());
+  screen_.ClearToEndOfRow();
+  out_ += "\r\x1b[K";
+}
+
 void TerminalConsole::Write(std::string_view text) {
+  if (!full_screen_ && !text.empty()) EraseProgress();
   screen_.Write(text);
   if (full_screen_ || text.empty()) return;
   ServiceSignals();
@@ -270,6 +293,7 @@ void TerminalConsole::Write(std::string_view text) {
 }
 
 void TerminalConsole::EndLine() {
+  if (!full_screen_) EraseProgress();
   screen_.EndLine();
   if (full_screen_) return;
   ServiceSignals();
@@ -418,6 +442,7 @@ void TerminalConsole::SendCursorVisibility(bool hide) {
 
 void TerminalConsole::BeginFullScreen() {
   if (full_screen_) return;
+  EraseProgress();
   full_screen_ = true;
   if (!terminal_out_) return;
   // The normal screen keeps its own colours for when we come back.

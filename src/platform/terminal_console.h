@@ -58,6 +58,8 @@ class TerminalConsole : public Console {
   uint8_t ReadKey() override;
   bool WaitForKey(int milliseconds) override;
   long NowMs() override;
+  bool HasProgressLine() override { return terminal_out_ && !full_screen_; }
+  void ShowProgress(std::string_view text) override;
   void StartTone(int hertz) override;
   void Wait(int milliseconds) override;
   void StopTone() override {}
@@ -102,6 +104,8 @@ class TerminalConsole : public Console {
   bool WriteOut(size_t from, size_t to);
   Input ReadInput(int timeout_ms);
   void ReadWindowSize();
+  // Takes the progress line off the row, before anything else is written.
+  void EraseProgress();
   void EnterRawMode();
   void ClaimSignals(bool restore_termios);
   void ReleaseSignals();
@@ -126,6 +130,7 @@ class TerminalConsole : public Console {
   Cells shown_;
   bool shown_valid_ = false;
   bool full_screen_ = false;
+  bool progress_shown_ = false;
   bool alt_shown_ = false;
   bool notice_shown_ = false;
   bool cursor_hidden_ = false;

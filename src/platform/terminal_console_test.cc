@@ -187,6 +187,30 @@ TEST(TerminalConsoleTest, LineModeSendsColourOnlyWhenItChanges) {
   }
 }
 
+// The progress line: rewritten in place on a terminal and taken off the row
+// before the next text; to a file or a pipe it never goes.
+TEST(TerminalConsoleTest, ProgressLineOnlyOnATerminalAndGoneBeforeTheNextText) {
+  Pipe in;
+  Pipe out;
+  TerminalConsole terminal({in.read_fd(), out.write_fd(), true, true});
+  EXPECT_TRUE(terminal.HasProgressLine());
+  terminal.ShowProgress("1 / 9");
+  EXPECT_EQ(out.Drain(), "\r1 / 9\x1b[K");
+  terminal.ShowProgress("20 / 90");
+  EXPECT_EQ(out.Drain(), "\r20 / 90\x1b[K");
+  terminal.Write("Done");
+  terminal.EndLine();
+  EXPECT_EQ(out.Drain(), "\r\x1b[KDone\r\n");
+  EXPECT_EQ(terminal.screen().RowText(1), "Done");
+
+  Pipe file;
+  TerminalConsole plain({in.read_fd(), file.write_fd(), false, true});
+  EXPECT_FALSE(plain.HasProgressLine());
+  plain.ShowProgress("1 / 9");
+  plain.Write("Done");
+  EXPECT_EQ(file.Drain(), "Done");
+}
+
 TEST(TerminalConsoleTest, DosColoursMapToAnsi) {
   Pipe in;
   Pipe out;

@@ -66,6 +66,31 @@ bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   return line != PathIndex::kNone;
 }
 
+// How far a long purge has got: "done / found", the entries judged so far
+// and those the searches have found so far. On a terminal only, from one
+// second into the purge, at most four times a second; the console erases it
+// before any other line.
+class ProgressLine {
+ public:
+  explicit ProgressLine(Console& console) : console_(console), start_(console.NowMs()) {}
+  void Update(size_t done, size_t found) {
+    if (!console_.HasProgressLine()) return;
+    const long now = console_.NowMs();
+    if (now - start_ <= kFirstAfterMs || (shown_ && now - last_ < kEveryMs)) return;
+    console_.ShowProgress(std::to_string(done) + " / " + std::to_string(found));
+    shown_ = true;
+    last_ = now;
+  }
+
+ private:
+  static constexpr long kFirstAfterMs = 1000;
+  static constexpr long kEveryMs = 250;
+  Console& console_;
+  long start_;
+  long last_ = 0;
+  bool shown_ = false;
+};
+
 // A key waiting between two entries is taken; Esc ends the run.
 void CheckForAbort(RunState& run) {
   if (!run.console.KeyWaiting() || run.console.ReadKey() != kEsc) return;
@@ -132,9 +157,15 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   const std::vector<FileId> runFiles = RunFileIds(run);
   AreasSnapshot areas;
   areas.reader.KeepStorage();
+  ProgressLine progress(run.console);
+  size_t found = 0;
+  size_t done = 0;
   std::string path;
   for (const char* ext : BaseExtensions) {
-    for (const std::string& entry : SearchEntries(run.files, echo, ext)) {
+    const std::vector<std::string> entries = SearchEntries(run.files, echo, ext);
+    found += entries.size();
+    for (const std::string& entry : entries) {
+      progress.Update(done++, found);
       // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(entry);
       if (!action.StillThere(path) || IsAmong(runFiles, run.files, path)) continue;

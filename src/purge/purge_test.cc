@@ -525,5 +525,100 @@ TEST(PurgeWhileTheFileChanges, EachEntryIsJudgedAgainstTheFileAsItStandsThen) {
   }
 }
 
+Lines PurgeTestLines(const Lines& middle, int count) {
+  Lines lines = kAnnouncement;
+  lines.insert(lines.end(), middle.begin(), middle.end());
+  lines.push_back(Finished(count));
+  return lines;
+}
+
+// Each pass over the areas file takes `stepMs` on the console's clock, and
+// the row below the announcement is noted at each pass.
+class SlowAreasFile : public FaultPlan {
+ public:
+  SlowAreasFile(ScriptedConsole& console, long stepMs) : console_(console), stepMs_(stepMs) {}
+  bool Fails(FileOp op, std::string_view dos_path) override {
+    if (op == FileOp::kOpen && dos_path == "squish.cfg") {
+      rows.push_back(console_.screen().RowText(4));
+      console_.Wait(static_cast<int>(stepMs_));
+    }
+    return false;
+  }
+  std::vector<std::string> rows;
+
+ private:
+  ScriptedConsole& console_;
+  long stepMs_;
+};
+
+// A purge of 20 live entries, 100 ms each on the console's clock.
+struct LongPurge {
+  explicit LongPurge(bool terminal, bool debug = false) {
+    node.console.set_progress_line(terminal);
+    UseDefaultSettings(run, "squish.cfg");
+    SetKeywordValue(run.SettingsTable, kSettingEcho, "ECHO");
+    if (debug) run.RunMode = kDebugMode;
+    MakeDir(node.dir / "ECHO");
+    Lines areas;
+    for (int i = 10; i < 30; ++i) {
+      areas.push_back("EchoArea A" + std::to_string(i) + " ECHO\\a" + std::to_string(i));
+      node.Put("ECHO/a" + std::to_string(i) + ".sqd", "");
+    }
+    node.Put("squish.cfg", CrLf(areas));
+  }
+  Node node;
+  SlowAreasFile plan{node.console, 100};
+  Files files{node.dir.path(), "/", &plan};
+  RunState run{node.console, files, node.heap};
+};
+
+TEST(PurgeProgress, ShownAfterASecondAtMostFourTimesASecondAndErasedBeforeTheCount) {
+  LongPurge purge(true);
+  ASSERT_TRUE(Completes(PurgeDeadBases, purge.run));
+  const std::vector<ScriptedConsole::Progress>& shown = purge.node.console.progresses();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].at_ms, 1100);
+  EXPECT_EQ(shown[0].text, "11 / 20");
+  EXPECT_EQ(shown[1].at_ms, 1400);
+  EXPECT_EQ(shown[2].text, "17 / 20");
+  // On the row below the announcement while the purge ran, and gone before
+  // the count took that row: the screen and the transcript hold what they
+  // held without it.
+  EXPECT_EQ(purge.plan.rows[10], "");
+  EXPECT_EQ(purge.plan.rows[11], "11 / 20");
+  EXPECT_EQ(purge.node.Screen(), PurgeTestLines({}, 0));
+  EXPECT_EQ(TranscriptLines(purge.node.console), PurgeTestLines({}, 0));
+}
+
+TEST(PurgeProgress, NeverOnOutputThatIsNoTerminal) {
+  LongPurge purge(false);
+  ASSERT_TRUE(Completes(PurgeDeadBases, purge.run));
+  EXPECT_TRUE(purge.node.console.progresses().empty());
+  EXPECT_EQ(TranscriptLines(purge.node.console), PurgeTestLines({}, 0));
+}
+
+TEST(PurgeProgress, ErasedBeforeTheAbortAndTheDebugQuestion) {
+  LongPurge abort(true);
+  abort.node.console.Pause(1500);
+  abort.node.console.Type("\x1b");
+  EXPECT_FALSE(Completes(PurgeDeadBases, abort.run));
+  EXPECT_FALSE(abort.node.console.progresses().empty());
+  EXPECT_EQ(abort.node.Screen().back(), "Purge mode aborted by user.");
+
+  LongPurge debug(true, true);
+  // The first dead base comes after the progress line.
+  Lines live;
+  for (int i = 10; i < 22; ++i) live.push_back("EchoArea A ECHO\\a" + std::to_string(i));
+  debug.node.Put("squish.cfg", CrLf(live));
+  // Typed once the question is up: a key waiting before is dropped.
+  debug.node.console.Pause(1250);
+  debug.node.console.Type("n\x1b");
+  EXPECT_FALSE(Completes(PurgeDeadBases, debug.run));
+  EXPECT_FALSE(debug.node.console.progresses().empty());
+  Lines rows = debug.node.Screen();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[3], "Debug mode. Do you sure about deleting packet A22? (y/n)");
+}
+
 }  // namespace
 }  // namespace zelvane

@@ -8,12 +8,30 @@ void ScriptedConsole::Type(std::string_view keys) {
   for (char c : keys) Key(static_cast<uint8_t>(c));
 }
 
+void ScriptedConsole::ShowProgress(std::string_view text) {
+  if (!HasProgressLine()) return;
+  screen_.GotoXY(1, screen_.row());
+  screen_.Write(text);
+  screen_.ClearToEndOfRow();
+  progress_shown_ = true;
+  progresses_.push_back({now_ms_, std::string(text)});
+}
+
+void ScriptedConsole::EraseProgress() {
+  if (!progress_shown_) return;
+  progress_shown_ = false;
+  screen_.GotoXY(1, screen_.row());
+  screen_.ClearToEndOfRow();
+}
+
 void ScriptedConsole::Write(std::string_view text) {
+  EraseProgress();
   screen_.Write(text);
   transcript_ += text;
 }
 
 void ScriptedConsole::EndLine() {
+  EraseProgress();
   screen_.EndLine();
   transcript_ += '\n';
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cell_screen.h"
@@ -56,12 +57,23 @@ class ScriptedConsole : public Console {
   uint8_t ReadKey() override;
   bool WaitForKey(int milliseconds) override;
   long NowMs() override { return now_ms_; }
+  bool HasProgressLine() override { return has_progress_line_ && !full_screen_; }
+  void ShowProgress(std::string_view text) override;
+  // As output to a pipe: no progress line.
+  void set_progress_line(bool has) { has_progress_line_ = has; }
+  struct Progress {
+    long at_ms;
+    std::string text;
+  };
+  // Every progress line shown, with the time it came.
+  const std::vector<Progress>& progresses() const { return progresses_; }
   void StartTone(int hertz) override { tones_.push_back({hertz, now_ms_, -1}); }
   void Wait(int milliseconds) override { now_ms_ += milliseconds; }
   void StopTone() override;
   void HideCursor() override { screen_.set_cursor_visible(false); }
   void ShowCursor() override { screen_.set_cursor_visible(true); }
   void BeginFullScreen() override {
+    EraseProgress();
     full_screen_ = true;
     ++full_screen_entries_;
     before_full_screen_ = screen_;
@@ -69,6 +81,8 @@ class ScriptedConsole : public Console {
   void EndFullScreen() override { full_screen_ = false; }
 
  private:
+  void EraseProgress();
+
   CellScreen screen_;
   CellScreen before_full_screen_;
   struct QueuedKey {
@@ -82,6 +96,9 @@ class ScriptedConsole : public Console {
   long typed_ms_ = 0;
   bool full_screen_ = false;
   int full_screen_entries_ = 0;
+  bool has_progress_line_ = true;
+  bool progress_shown_ = false;
+  std::vector<Progress> progresses_;
 };
 
 }  // namespace zelvane
