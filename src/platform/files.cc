@@ -45,6 +45,10 @@ std::string DirName(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// What a reader that compares reads at a time: small enough to stay in the
+// processor's cache for the comparison.
+constexpr size_t kCompareBlock = 131072;
+
 // What a TextWriter writes at a time.
 constexpr size_t kWriteBlock = 65536;
 
@@ -330,23 +334,7 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
     ::close(fd);
     return files.Failed(error);
   }
-  // One block of the file's size, and one read, unless it grows meanwhile;
-  // the byte beyond the size tells that it did not.
-  data_.Reserve(static_cast<size_t>(st.st_size) + 1);
-  read_error_ = false;
-  size_t got = 0;
-  for (;;) {
-    if (got == data_.capacity()) data_.Grow(2 * data_.capacity());
-    ssize_t n = ::read(fd, data_.data() + got, data_.capacity() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      read_error_ = true;
-      read_errno_ = errno;
-    }
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  data_.set_size(got);
+  ReadAll(fd, static_cast<size_t>(st.st_size));
   ::close(fd);
   end_known_ = false;
   pos_ = 0;
@@ -355,6 +343,54 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   stop_ = ReadStop::kNone;
   open_ = true;
   return true;
+}
+
+void TextReader::ReadAll(int fd, size_t size) {
+  // A reader that keeps its storage holds what it read last: it reads through
+  // a small block, which the cache keeps close, and compares, and overwrites
+  // what it holds only from the first byte that differs.
+  const size_t kept = keep_storage_ ? data_.size() : 0;
+  same_as_before_ = kept > 0;
+  // One block of the file's size and one read, unless it grows meanwhile;
+  // the byte beyond the size tells that it did not.
+  if (same_as_before_) {
+    data_.Grow(size + 1);
+    compare_.Reserve(kCompareBlock);
+  } else {
+    data_.Reserve(size + 1);
+  }
+  read_error_ = false;
+  size_t got = 0;
+  for (;;) {
+    ssize_t n;
+    if (same_as_before_) {
+      n = ::read(fd, compare_.data(), kCompareBlock);
+      if (n > 0 &&
+          (got + static_cast<size_t>(n) > kept ||
+           std::memcmp(data_.data() + got, compare_.data(), static_cast<size_t>(n)) != 0)) {
+        same_as_before_ = false;
+        data_.set_size(got);
+        data_.Grow(got + static_cast<size_t>(n) + 1);
+        std::memcpy(data_.data() + got, compare_.data(), static_cast<size_t>(n));
+      }
+    } else {
+      if (got == data_.capacity()) {
+        data_.set_size(got);
+        data_.Grow(2 * data_.capacity());
+      }
+      n = ::read(fd, data_.data() + got, data_.capacity() - got);
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      read_error_ = true;
+      read_errno_ = errno;
+      same_as_before_ = false;
+    }
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != kept) same_as_before_ = false;
+  data_.set_size(got);
 }
 
 bool TextReader::Next(std::string* line) {

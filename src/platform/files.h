@@ -153,20 +153,17 @@ class TextReader {
   // valid until the next read or Close.
   bool ReadLineView(std::string_view* line);
   bool Close();
-  // Keeps the buffer's storage over Close, for a reader that opens file after
-  // file (or one file again and again) without allocating each time.
+  // Keeps the buffer's storage, and what it holds, over Close, for a reader
+  // that opens one file again and again without allocating each time; it
+  // then also tells whether the file held what it held the last time.
   void KeepStorage() { keep_storage_ = true; }
+  bool same_as_before() const { return same_as_before_; }
   // The text read, up to a character 26, to be kept beyond Close: the views
   // of its lines stay valid for as long as the returned block lives.
   FileBuffer TakeText();
   // The text read, up to a character 26, while the file is open.
   std::string_view text() { return {data_.data(), TextEnd()}; }
-  // Every byte read, a character 26 and what follows it included.
-  std::string_view bytes() const { return data_.view(); }
-  // Exchanges the block read into (all its bytes()) with `other`, to keep
-  // what was read beyond the next Open without copying it; the reader reads
-  // into `other` next.
-  void SwapBytes(FileBuffer& other) { std::swap(data_, other); }
+
   bool is_open() const { return open_; }
   // The style of the first line end met: LF when it was a lone LF.
   LineEnd line_end() const { return line_end_; }
@@ -175,9 +172,13 @@ class TextReader {
   Files* files_ = nullptr;
   std::string path_;
   FileBuffer data_;
+  FileBuffer compare_;
+  bool same_as_before_ = false;
   size_t pos_ = 0;
   // Where the text ends: found only when first asked for.
   size_t TextEnd();
+  // Reads the open file, of `size` bytes as it was opened, into data_.
+  void ReadAll(int fd, size_t size);
 
   size_t end_ = 0;
   bool end_known_ = false;

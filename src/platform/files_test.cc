@@ -62,6 +62,45 @@ TEST(TextReader, LongLinesComeBackWhole) {
   EXPECT_EQ(ReadAll(node.files, "f.txt"), (std::vector<std::string>{longLine, "short"}));
 }
 
+// A reader that keeps its storage reads one file again and again, and tells
+// whether it holds what it held: compared block by block, a difference in
+// any block, or in the length, counts, and the text is then the new one.
+TEST(TextReader, KeptStorageTellsWhetherTheFileIsAsBefore) {
+  Node node;
+  const std::string big(300000, 'x');  // more than one block of the comparison
+  struct Step {
+    std::string bytes;
+    bool same;
+  };
+  const Step steps[] = {
+      {big + "\r\n", false},
+      {big + "\r\n", true},
+      {"y" + big.substr(1) + "\r\n", false},
+      {"y" + big.substr(1) + "\r\n", true},
+      {big.substr(0, 200000) + "z" + big.substr(200001) + "\r\n", false},
+      {big, false},
+      {big + "\r\nmore", false},
+      {"", false},
+      // The split literals keep the next letter out of the \x1a escape.
+      // clang-format off
+      {"a\x1a" "b", false},
+      {"a\x1a" "b", true},
+      // clang-format on
+  };
+  TextReader reader;
+  reader.KeepStorage();
+  int i = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(i++);
+    node.Put("f.txt", step.bytes);
+    ASSERT_TRUE(reader.Open(node.files, "f.txt"));
+    EXPECT_EQ(reader.same_as_before(), step.same);
+    std::string_view text = reader.text();
+    EXPECT_EQ(text, std::string_view(step.bytes).substr(0, step.bytes.find('\x1a')));
+    reader.Close();
+  }
+}
+
 TEST(TextReader, RefusesWhatIsNotARegularFile) {
   Node node;
   MakeDir(node.dir / "folder");

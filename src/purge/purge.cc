@@ -8,7 +8,6 @@
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
-#include "platform/file_buffer.h"
 #include "platform/files.h"
 #include "purge/path_index.h"
 #include "run/ending.h"
@@ -36,31 +35,25 @@ bool Yields(std::string_view name, std::string_view ext) {
   return last != std::string_view::npos && SameIgnoringAsciiCase(name.substr(last + 1), ext);
 }
 
-// The areas file as the last pass read it, and the index of its path fields.
+// The areas file as the last pass read it, kept by the reader, and the index
+// of its path fields.
 struct AreasSnapshot {
   TextReader reader;
-  FileBuffer previous;
-  bool indexed = false;
   PathIndex index;
 };
 
 // One pass over the areas file as it stands now: does any line's path field
-// hold the base? One read of the whole file into the reader's kept block;
-// while it holds what the last pass read, the index of that content answers.
-// Ends the run when the file cannot be opened or read.
+// hold the base? One read of the whole file, compared with what the last pass
+// read; while it holds the same, the index of that content answers. Ends the
+// run when the file cannot be opened or read.
 bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen);
-  const bool changed = !areas.indexed || reader.bytes() != areas.previous.view();
-  if (changed) areas.index.Build(reader.text());
+  if (!reader.same_as_before()) areas.index.Build(reader.text());
   const size_t line = areas.index.FirstHolding(base);
   // The pass reads up to the line that answers, or to the end.
   if (!reader.PassLines(line == PathIndex::kNone ? std::string::npos : line + 1)) {
     CloseReportEnd(run, reader, kFatalPurgeRead);
-  }
-  if (changed) {
-    reader.SwapBytes(areas.previous);
-    areas.indexed = true;
   }
   reader.Close();
   return line != PathIndex::kNone;
