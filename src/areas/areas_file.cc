@@ -151,8 +151,10 @@ void RewriteAreasFile(RunState& run) {
   // areas go before the file is read again, so that the loaded file and the
   // file as it stands now are never in memory together.
   const std::unordered_set<std::string_view> drop = LinesToDrop(run);
+  FileBuffer loaded = std::move(run.AreasText);
   ReleaseAreas(run);
   TextReader areas;
+  areas.UseStorage(std::move(loaded));
   OpenAreasOrEnd(run, areas);
   console.Write("Writing changes to " + tmp.name + "... ");
   if (OutputIsAreasFile(run, path, "tmp", tmp)) CloseReportEnd(run, areas, kFatalTempWrite);

@@ -158,6 +158,9 @@ class TextReader {
   // then also tells whether the file held what it held the last time.
   void KeepStorage() { keep_storage_ = true; }
   bool same_as_before() const { return same_as_before_; }
+  // Reads into this block's memory from the next Open on, where it is big
+  // enough: memory the process holds already costs no page faults.
+  void UseStorage(FileBuffer block) { data_ = std::move(block); }
   // The text read, up to a character 26, to be kept beyond Close: the views
   // of its lines stay valid for as long as the returned block lives.
   FileBuffer TakeText();
