@@ -23,18 +23,21 @@ namespace {
 class DescriptorBuffer : public std::streambuf {
  public:
   explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
-  ~DescriptorBuffer() override { sync(); }
+  ~DescriptorBuffer() override { Drain(); }
 
  protected:
   int_type overflow(int_type c) override {
-    if (sync() != 0) return traits_type::eof();
+    if (Drain() != 0) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
       *pptr() = traits_type::to_char_type(c);
       pbump(1);
     }
     return traits_type::not_eof(c);
   }
-  int sync() override {
+  int sync() override { return Drain(); }
+
+ private:
+  int Drain() {
     const char* from = pbase();
     while (from < pptr()) {
       ssize_t n = ::write(fd_, from, static_cast<size_t>(pptr() - from));
@@ -45,7 +48,6 @@ class DescriptorBuffer : public std::streambuf {
     return 0;
   }
 
- private:
   int fd_;
   char buffer_[65536];
 };

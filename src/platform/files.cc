@@ -261,7 +261,7 @@ bool Files::Replace(std::string_view from, std::string_view to) {
   return true;
 }
 
-bool Files::Sync(std::string_view dos_path) {
+bool Files::Sync(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   std::string path = MapPath(dos_path);
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

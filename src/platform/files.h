@@ -84,7 +84,7 @@ class Files {
 
   // Makes a file written and closed before lasting, as closing a TextWriter
   // with Sync::kNow would have; false when that failed.
-  bool Sync(std::string_view dos_path);
+  bool Sync(std::string_view dos_path) const;
 
   // Keeps the case-folding cache in step with a change this program made.
   void Changed(const std::string& os_path);

@@ -82,7 +82,7 @@ size_t PathIndex::FirstHolding(std::string_view base) const {
     }
   }
   for (auto it = first; it != last; ++it) {
-    const size_t line = static_cast<size_t>(*it & 0xffffffffu);
+    const auto line = static_cast<size_t>(*it & 0xffffffffu);
     if (Holds(Field(line), base)) return line;
   }
   return kNone;
