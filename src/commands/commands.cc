@@ -155,9 +155,7 @@ void AddFilesOfBase(Files& files, const std::string& base, const std::vector<Fil
 // The action of --dead: each file the purge would erase, once.
 struct ListDeadFiles : DeadBaseAction {
   ListDeadFiles(Files& f, std::ostream& o) : files(f), out(o) {}
-  bool StillThere(const std::string& path) override {
-    return files.Exists(path) && listed.count(OnDisk(files, path)) == 0;
-  }
+  bool Taken(const std::string& path) override { return listed.count(OnDisk(files, path)) != 0; }
   void Take(const std::string& /*name*/, const std::string& base,
             const std::vector<FileId>& spared) override {
     std::vector<FoundFile> found;

@@ -1,7 +1,5 @@
 #include "platform/file_id.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 
@@ -10,14 +8,7 @@
 namespace zelvane {
 
 bool IdentifyFile(const Files& files, std::string_view dos_path, Links links, FileId* id) {
-  if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos) return false;
-  std::string path = files.MapPath(dos_path);
-  struct stat st;
-  int got = links == Links::kFollow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (got != 0) return false;
-  id->device = static_cast<uint64_t>(st.st_dev);
-  id->inode = static_cast<uint64_t>(st.st_ino);
-  return true;
+  return files.Identify(dos_path, links, id);
 }
 
 bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path) {

@@ -116,6 +116,35 @@ std::string FollowLinks(const std::string& path) {
 Files::Files(std::string work_dir, std::string root_dir, FaultPlan* faults)
     : work_dir_(std::move(work_dir)), root_dir_(std::move(root_dir)), faults_(faults) {}
 
+Files::~Files() { ReleaseFolder(); }
+
+bool Files::HoldFolder(std::string_view dos_dir) {
+  ReleaseFolder();
+  if (NamesNoFile(dos_dir)) return false;
+  held_os_ = MapEachComponent(dos_dir);
+  held_fd_ = ::open(held_os_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (held_fd_ < 0) return false;
+  held_dos_ = std::string(dos_dir);
+  return true;
+}
+
+void Files::ReleaseFolder() {
+  if (held_fd_ >= 0) ::close(held_fd_);
+  held_fd_ = -1;
+  held_dos_.clear();
+}
+
+bool Files::InHeldFolder(std::string_view dos_path) const {
+  // As MapPath cuts a path into its folder and a name.
+  if (held_fd_ < 0) return false;
+  const size_t cut = dos_path.find_last_of("\\/");
+  if (cut == std::string_view::npos || cut == 0 || cut + 1 >= dos_path.size()) return false;
+  const std::string_view name = dos_path.substr(cut + 1);
+  if (name == "." || name == ".." || dos_path.substr(0, cut) != held_dos_) return false;
+  found_.name.assign(name);
+  return true;
+}
+
 void Files::MapDrive(char letter, std::string folder) {
   if (!folder.empty() && folder[0] != '/') folder = JoinPath(work_dir_, folder);
   drives_[AsciiLower(std::string(1, letter))] = std::move(folder);
@@ -139,6 +168,28 @@ std::string Files::MapPath(std::string_view dos_path) const {
     if (!isFolder) return MapEachComponent(dos_path);
   }
   return ResolveIn(folder_os_, name);
+}
+
+void Files::MapAsWritten(std::string_view dos_path, std::string* os_path) const {
+  size_t i = 0;
+  os_path->assign(work_dir_);
+  if (!dos_path.empty() && IsSeparator(dos_path[0])) os_path->assign(root_dir_);
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    auto drive = drives_.find(AsciiLower(dos_path.substr(0, 1)));
+    if (drive != drives_.end()) {
+      os_path->assign(drive->second);
+      i = 2;
+    }
+  }
+  while (i < dos_path.size()) {
+    while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
+    size_t start = i;
+    while (i < dos_path.size() && !IsSeparator(dos_path[i])) ++i;
+    if (i == start) break;
+    // As JoinPath joins.
+    if (!os_path->empty() && os_path->back() != '/') os_path->push_back('/');
+    os_path->append(dos_path.substr(start, i - start));
+  }
 }
 
 std::string Files::MapEachComponent(std::string_view dos_path) const {
@@ -167,14 +218,38 @@ std::string Files::ResolveIn(const std::string& dir, const std::string& name) co
   std::string exact = JoinPath(dir, name);
   struct stat st;
   if (LStat(exact, &st)) return exact;
+  const std::string* folded = FoldedEntry(AT_FDCWD, dir, name);
+  return folded == nullptr ? exact : JoinPath(dir, *folded);
+}
+
+namespace {
+
+DIR* OpenListing(int fd, const std::string& dir) {
+  if (fd == AT_FDCWD) return ::opendir(dir.empty() ? "." : dir.c_str());
+  int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return nullptr;
+  DIR* d = ::fdopendir(own);
+  if (d == nullptr) ::close(own);
+  return d;
+}
+
+bool StatDir(int fd, const std::string& dir, struct stat* st) {
+  if (fd == AT_FDCWD) return ::stat(dir.empty() ? "." : dir.c_str(), st) == 0;
+  return ::fstat(fd, st) == 0;
+}
+
+}  // namespace
+
+const std::string* Files::FoldedEntry(int fd, const std::string& dir,
+                                      const std::string& name) const {
   struct stat dir_st;
-  if (::stat(dir.empty() ? "." : dir.c_str(), &dir_st) != 0) return exact;
+  if (!StatDir(fd, dir, &dir_st)) return nullptr;
   FoldedDir& folded = folded_[dir];
   if (folded.by_lower.empty() || folded.mtime_ns != MTimeNs(dir_st)) {
     folded.by_lower.clear();
     folded.crowded.clear();
     folded.mtime_ns = MTimeNs(dir_st);
-    if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+    if (DIR* d = OpenListing(fd, dir)) {
       while (dirent* e = ::readdir(d)) {
         // The first of several case variants wins, in directory order.
         auto added = folded.by_lower.emplace(AsciiLower(e->d_name), e->d_name);
@@ -184,7 +259,33 @@ std::string Files::ResolveIn(const std::string& dir, const std::string& name) co
     }
   }
   auto it = folded.by_lower.find(AsciiLower(name));
-  return it == folded.by_lower.end() ? exact : JoinPath(dir, it->second);
+  return it == folded.by_lower.end() ? nullptr : &it->second;
+}
+
+bool Files::LookUp(std::string_view dos_path, struct stat* st) const {
+  if (!InHeldFolder(dos_path)) {
+    found_.at = AT_FDCWD;
+    found_.name = MapPath(dos_path);
+    found_.dir = DirName(found_.name);
+    return LStat(found_.name, st);
+  }
+  // The name as written needs no listing; only a name not there so looks
+  // for another case of it.
+  found_.at = held_fd_;
+  found_.dir.assign(held_os_);
+  if (::fstatat(held_fd_, found_.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  const int exact_error = errno;
+  const std::string* folded = FoldedEntry(held_fd_, held_os_, found_.name);
+  if (folded == nullptr) {
+    errno = exact_error;
+    return false;
+  }
+  found_.name.assign(*folded);
+  return ::fstatat(held_fd_, found_.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool Files::StatFoundDir(struct stat* st) const {
+  return found_.at == AT_FDCWD ? ::stat(found_.dir.c_str(), st) == 0 : ::fstat(found_.at, st) == 0;
 }
 
 void Files::Changed(const std::string& os_path) {
@@ -193,17 +294,18 @@ void Files::Changed(const std::string& os_path) {
   folded_.erase(DirName(os_path));
 }
 
-void Files::Erased(const std::string& os_path, long long dir_mtime_before) {
+void Files::Erased(long long dir_mtime_before) {
   // Erasing file after file in a big folder must not read the folder again
   // for each: a listing that was current before the erase loses just the name.
-  std::string dir = DirName(os_path);
-  auto it = folded_.find(dir);
+  auto it = folded_.find(found_.dir);
   if (it == folded_.end()) return;
   FoldedDir& folded = it->second;
-  std::string key = AsciiLower(os_path.substr(os_path.rfind('/') + 1));
+  const size_t slash = found_.name.rfind('/');
+  std::string key = AsciiLower(
+      slash == std::string::npos ? found_.name : std::string_view(found_.name).substr(slash + 1));
   struct stat dir_st;
   if (folded.mtime_ns != dir_mtime_before || folded.crowded.count(key) != 0 ||
-      ::stat(dir.c_str(), &dir_st) != 0) {
+      !StatFoundDir(&dir_st)) {
     folded_.erase(it);
     return;
   }
@@ -214,30 +316,29 @@ void Files::Erased(const std::string& os_path, long long dir_mtime_before) {
 bool Files::Erase(std::string_view dos_path) { return Erase(dos_path, {}); }
 
 bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) {
-  std::string path;
   struct stat st;
+  bool looked = false;
   bool there = false;
   int lookup_error = 0;
   if (!spared.empty() && !NamesNoFile(dos_path)) {
-    path = MapPath(dos_path);
-    there = LStat(path, &st);
+    there = LookUp(dos_path, &st);
     lookup_error = errno;
+    looked = true;
     const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     if (there && std::find(spared.begin(), spared.end(), id) != spared.end()) return false;
   }
   if (Faulted(FileOp::kErase, dos_path)) return false;
   if (NamesNoFile(dos_path)) return false;
-  if (path.empty()) {
-    path = MapPath(dos_path);
-    there = LStat(path, &st);
+  if (!looked) {
+    there = LookUp(dos_path, &st);
     lookup_error = errno;
   }
   if (!there) return Failed(lookup_error);
   if (S_ISDIR(st.st_mode)) return Failed(EISDIR);
   struct stat dir_st;
-  long long before = ::stat(DirName(path).c_str(), &dir_st) == 0 ? MTimeNs(dir_st) : -1;
-  if (::unlink(path.c_str()) != 0) return Failed(errno);
-  Erased(path, before);
+  long long before = StatFoundDir(&dir_st) ? MTimeNs(dir_st) : -1;
+  if (::unlinkat(found_.at, found_.name.c_str(), 0) != 0) return Failed(errno);
+  Erased(before);
   return true;
 }
 
@@ -274,13 +375,26 @@ bool Files::Sync(std::string_view dos_path) const {
 bool Files::Exists(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
-  return LStat(MapPath(dos_path), &st);
+  return LookUp(dos_path, &st);
+}
+
+bool Files::Identify(std::string_view dos_path, Links links, FileId* id) const {
+  if (NamesNoFile(dos_path)) return false;
+  struct stat st;
+  if (!LookUp(dos_path, &st)) return false;
+  if (links == Links::kFollow && S_ISLNK(st.st_mode) &&
+      ::fstatat(found_.at, found_.name.c_str(), &st, 0) != 0) {
+    return false;
+  }
+  id->device = static_cast<uint64_t>(st.st_dev);
+  id->inode = static_cast<uint64_t>(st.st_ino);
+  return true;
 }
 
 bool Files::IsFile(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
-  return LStat(MapPath(dos_path), &st) && !S_ISDIR(st.st_mode);
+  return LookUp(dos_path, &st) && !S_ISDIR(st.st_mode);
 }
 
 bool Files::Stat(std::string_view dos_path, FileStat* stat) const {
@@ -321,10 +435,14 @@ bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* na
 
 bool TextReader::Open(Files& files, std::string_view dos_path) {
   files_ = &files;
-  path_ = std::string(dos_path);
+  path_.assign(dos_path);
   if (files.Faulted(FileOp::kOpen, dos_path) || NamesNoFile(dos_path)) return false;
-  // Non-blocking, so that a FIFO at the name cannot hang the open.
-  int fd = ::open(files.MapPath(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Non-blocking, so that a FIFO at the name cannot hang the open. A name that
+  // opens as written is the one MapPath finds; only another needs its lookups.
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  files.MapAsWritten(dos_path, &os_path_);
+  int fd = ::open(os_path_.c_str(), flags);
+  if (fd < 0) fd = ::open(files.MapPath(dos_path).c_str(), flags);
   if (fd < 0) return files.Failed(errno);
   struct stat st;
   // Not a regular file is a reason of our own: errno stays 0 for it.

@@ -19,6 +19,8 @@
 #include "platform/file_buffer.h"
 #include "platform/file_id.h"
 
+struct stat;
+
 namespace zelvane {
 
 enum class LineEnd { kCrLf, kLf };
@@ -38,8 +40,14 @@ class Files {
  public:
   // `faults`, when given, is asked before each file operation and outlives this.
   explicit Files(std::string work_dir, std::string root_dir = "/", FaultPlan* faults = nullptr);
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
 
   std::string MapPath(std::string_view dos_path) const;
+  // The OS path the DOS path names when every component exists as written:
+  // MapPath without a lookup, into *os_path.
+  void MapAsWritten(std::string_view dos_path, std::string* os_path) const;
   const std::string& work_dir() const { return work_dir_; }
   // `C:...` in either case goes on in `folder`, an OS path: absolute, or
   // relative to the working folder.
@@ -73,6 +81,8 @@ class Files {
   // (and owner, where allowed). False when `to` was left as it was.
   bool Replace(std::string_view from, std::string_view to);
   bool Exists(std::string_view dos_path) const;
+  // Which file the name reaches (see IdentifyFile); false when nothing is there.
+  bool Identify(std::string_view dos_path, Links links, FileId* id) const;
   // True when the name reaches something Erase would take: any entry but a folder.
   bool IsFile(std::string_view dos_path) const;
   // A regular file's size and time of last change; false for anything else.
@@ -89,7 +99,20 @@ class Files {
   // Keeps the case-folding cache in step with a change this program made.
   void Changed(const std::string& os_path);
 
+  // While a folder is held, the names directly in it are looked up in the
+  // folder as opened once, not through its path: for a walk over thousands of
+  // names in one folder. False, and nothing held, when it is no folder.
+  bool HoldFolder(std::string_view dos_dir);
+  void ReleaseFolder();
+
  private:
+  // Where the last lookup led: a name in the held folder, or (`at` being
+  // AT_FDCWD) a whole OS path; `dir` is the OS folder it is in.
+  struct Found {
+    int at = -1;
+    std::string name;
+    std::string dir;
+  };
   struct FoldedDir {
     long long mtime_ns = 0;
     std::map<std::string, std::string> by_lower;
@@ -97,10 +120,20 @@ class Files {
     std::set<std::string> crowded;
   };
   std::string ResolveIn(const std::string& dir, const std::string& name) const;
+  // The entry of folder `dir` (open as `fd`, or by its name for AT_FDCWD) that
+  // equals `name` ignoring ASCII case, by a listing kept while the folder does
+  // not change; null when there is none.
+  const std::string* FoldedEntry(int fd, const std::string& dir, const std::string& name) const;
+  // lstat of where the name leads, which found_ tells then.
+  bool LookUp(std::string_view dos_path, struct stat* st) const;
+  // Whether the name is directly in the held folder; its part there then
+  // goes to found_.name.
+  bool InHeldFolder(std::string_view dos_path) const;
+  bool StatFoundDir(struct stat* st) const;
   // MapPath one component after the other.
   std::string MapEachComponent(std::string_view dos_path) const;
   // Like Changed, for an erase: keeps a listing that was current before it.
-  void Erased(const std::string& os_path, long long dir_mtime_before);
+  void Erased(long long dir_mtime_before);
 
   std::string work_dir_;
   std::string root_dir_;
@@ -112,6 +145,10 @@ class Files {
   // thousands of names in the Echo folder, which is then resolved once.
   mutable std::string folder_dos_;
   mutable std::string folder_os_;
+  int held_fd_ = -1;
+  std::string held_dos_;
+  std::string held_os_;
+  mutable Found found_;
 };
 
 // The line of `text` that starts at *pos: it ends at CR, at CR LF or at a lone
@@ -174,6 +211,7 @@ class TextReader {
  private:
   Files* files_ = nullptr;
   std::string path_;
+  std::string os_path_;
   FileBuffer data_;
   FileBuffer compare_;
   bool same_as_before_ = false;

@@ -38,8 +38,21 @@ bool Yields(std::string_view name, std::string_view ext) {
 // The areas file as the last pass read it, kept by the reader, and the index
 // of its path fields.
 struct AreasSnapshot {
+  std::string path;
   TextReader reader;
   PathIndex index;
+};
+
+// The Echo folder, held open while the walk runs and on whatever way it ends.
+class HeldFolder {
+ public:
+  HeldFolder(Files& files, const std::string& folder) : files_(files) { files_.HoldFolder(folder); }
+  ~HeldFolder() { files_.ReleaseFolder(); }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+ private:
+  Files& files_;
 };
 
 // One pass over the areas file as it stands now: does any line's path field
@@ -48,7 +61,7 @@ struct AreasSnapshot {
 // run when the file cannot be opened or read.
 bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
-  OpenAreasOrEnd(run, reader, kFatalPurgeOpen);
+  OpenAreasOrEnd(run, reader, kFatalPurgeOpen, areas.path);
   if (!reader.same_as_before()) areas.index.Build(reader.text());
   const size_t line = areas.index.FirstHolding(base);
   // The pass reads up to the line that answers, or to the end.
@@ -107,7 +120,7 @@ bool ConfirmErase(RunState& run, const std::string& base) {
 // operator says so) and counted.
 struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
-  bool StillThere(const std::string& path) override { return run.files.Exists(path); }
+  bool Taken(const std::string& /*path*/) override { return false; }
   void Take(const std::string& name, const std::string& base,
             const std::vector<FileId>& spared) override {
     if (run.debug() && !ConfirmErase(run, name)) return;
@@ -148,12 +161,15 @@ std::string BaseName(std::string_view entry) {
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   const std::string echo = run.Setting(kSettingEcho);
   const std::vector<FileId> runFiles = RunFileIds(run);
+  HeldFolder held(run.files, echo);
   AreasSnapshot areas;
+  areas.path = run.AreasPath();
   areas.reader.KeepStorage();
   ProgressLine progress(run.console);
   size_t found = 0;
   size_t done = 0;
   std::string path;
+  std::string base;
   for (const char* ext : BaseExtensions) {
     const std::vector<std::string> entries = SearchEntries(run.files, echo, ext);
     found += entries.size();
@@ -161,12 +177,15 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       progress.Update(done++, found);
       // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(entry);
-      if (!action.StillThere(path) || IsAmong(runFiles, run.files, path)) continue;
+      FileId id;
+      if (!run.files.Identify(path, Links::kKeep, &id) ||
+          std::find(runFiles.begin(), runFiles.end(), id) != runFiles.end() || action.Taken(path)) {
+        continue;
+      }
       CheckForAbort(run);
-      std::string name = BaseName(entry);
+      const std::string name = BaseName(entry);
       if (Referred(run, areas, name)) continue;
-      std::string base = echo + "\\";
-      base += name;
+      base.assign(echo).append("\\").append(name);
       action.Take(name, base, runFiles);
     }
   }

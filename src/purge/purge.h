@@ -20,9 +20,9 @@ void PurgeDeadBases(RunState& run);
 class DeadBaseAction {
  public:
   virtual ~DeadBaseAction() = default;
-  // Whether a file the search found is still there to be judged; the files of
-  // a base taken before are not.
-  virtual bool StillThere(const std::string& path) = 0;
+  // Whether a file the search found, and still there, was taken with a base
+  // before (an erased file is not there, which the walk sees itself).
+  virtual bool Taken(const std::string& path) = 0;
   // One dead base: its name, folded, and the base path (the Echo folder, a
   // backslash and the name) that each of the BaseExtensions completes. A name
   // that reaches one of the `spared` files (the run's own) is not the base's.

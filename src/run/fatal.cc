@@ -44,7 +44,11 @@ void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
 }
 
 void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code) {
-  if (areas.Open(run.files, run.AreasPath())) return;
+  OpenAreasOrEnd(run, areas, code, run.AreasPath());
+}
+
+void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code, const std::string& path) {
+  if (areas.Open(run.files, path)) return;
   ReportFatal(run, code);
   EndRun(run);
 }

@@ -33,6 +33,8 @@ void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject);
 // Opens the areas file (setting 1); when it cannot be opened, reports `code`
 // and ends the run.
 void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code = kFatalNoAreasFile);
+// The same with setting 1 read already, as `path`.
+void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code, const std::string& path);
 // Closes the areas file, reports, waits for the key the message asks for
 // (when it asks for one) and ends the run.
 [[noreturn]] void CloseReportEnd(RunState& run, TextReader& areas, uint8_t code);
