@@ -108,6 +108,8 @@ BENCHMARK(BM_PurgeAgainstRawReads)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_EraseDeadBasesInBigFolder(benchmark::State& state) {
   BigNode node(true);
   Files files(node.dir());
+  // As the purge's walk holds it.
+  files.HoldFolder(node.echoPath());
   for (auto _ : state) {
     state.PauseTiming();
     node.PutDeadBases();

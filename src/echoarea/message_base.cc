@@ -15,10 +15,14 @@ std::string BaseFile(const std::string& base, const char* ext) {
 
 void EraseBase(Files& files, const std::string& base, const std::function<void()>& beforeEach,
                const std::vector<FileId>& spared) {
+  // One name, its extension replaced: one allocation for the six.
+  std::string name;
+  name.reserve(base.size() + 4);
   for (const char* ext : BaseExtensions) {
     if (beforeEach) beforeEach();
     if (base.empty()) continue;
-    files.Erase(BaseFile(base, ext), spared);
+    name.assign(base).append(".").append(ext);
+    files.Erase(name, spared);
   }
 }
 

@@ -240,10 +240,11 @@ bool StatDir(int fd, const std::string& dir, struct stat* st) {
 
 }  // namespace
 
-const std::string* Files::FoldedEntry(int fd, const std::string& dir,
-                                      const std::string& name) const {
+const std::string* Files::FoldedEntry(int fd, const std::string& dir, const std::string& name,
+                                      long long* dir_mtime_ns) const {
   struct stat dir_st;
   if (!StatDir(fd, dir, &dir_st)) return nullptr;
+  if (dir_mtime_ns != nullptr) *dir_mtime_ns = MTimeNs(dir_st);
   FoldedDir& folded = folded_[dir];
   if (folded.by_lower.empty() || folded.mtime_ns != MTimeNs(dir_st)) {
     folded.by_lower.clear();
@@ -267,15 +268,17 @@ bool Files::LookUp(std::string_view dos_path, struct stat* st) const {
     found_.at = AT_FDCWD;
     found_.name = MapPath(dos_path);
     found_.dir = DirName(found_.name);
+    found_.dir_mtime_ns = -1;
     return LStat(found_.name, st);
   }
   // The name as written needs no listing; only a name not there so looks
   // for another case of it.
   found_.at = held_fd_;
   found_.dir.assign(held_os_);
+  found_.dir_mtime_ns = -1;
   if (::fstatat(held_fd_, found_.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0) return true;
   const int exact_error = errno;
-  const std::string* folded = FoldedEntry(held_fd_, held_os_, found_.name);
+  const std::string* folded = FoldedEntry(held_fd_, held_os_, found_.name, &found_.dir_mtime_ns);
   if (folded == nullptr) {
     errno = exact_error;
     return false;
@@ -335,8 +338,10 @@ bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) 
   }
   if (!there) return Failed(lookup_error);
   if (S_ISDIR(st.st_mode)) return Failed(EISDIR);
+  // The folder as the lookup just saw it, or as it is now.
+  long long before = found_.dir_mtime_ns;
   struct stat dir_st;
-  long long before = StatFoundDir(&dir_st) ? MTimeNs(dir_st) : -1;
+  if (before < 0 && StatFoundDir(&dir_st)) before = MTimeNs(dir_st);
   if (::unlinkat(found_.at, found_.name.c_str(), 0) != 0) return Failed(errno);
   Erased(before);
   return true;

@@ -107,11 +107,13 @@ class Files {
 
  private:
   // Where the last lookup led: a name in the held folder, or (`at` being
-  // AT_FDCWD) a whole OS path; `dir` is the OS folder it is in.
+  // AT_FDCWD) a whole OS path; `dir` is the OS folder it is in, and
+  // `dir_mtime_ns` its time of change when the lookup saw it, else -1.
   struct Found {
     int at = -1;
     std::string name;
     std::string dir;
+    long long dir_mtime_ns = -1;
   };
   struct FoldedDir {
     long long mtime_ns = 0;
@@ -123,7 +125,9 @@ class Files {
   // The entry of folder `dir` (open as `fd`, or by its name for AT_FDCWD) that
   // equals `name` ignoring ASCII case, by a listing kept while the folder does
   // not change; null when there is none.
-  const std::string* FoldedEntry(int fd, const std::string& dir, const std::string& name) const;
+  // `dir_mtime_ns`, when given, gets the folder's time of change.
+  const std::string* FoldedEntry(int fd, const std::string& dir, const std::string& name,
+                                 long long* dir_mtime_ns = nullptr) const;
   // lstat of where the name leads, which found_ tells then.
   bool LookUp(std::string_view dos_path, struct stat* st) const;
   // Whether the name is directly in the held folder; its part there then
