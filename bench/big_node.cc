@@ -79,6 +79,14 @@ void BigNode::PutDeadBases() {
   }
 }
 
+std::vector<std::string> BigNode::DeadFiles() const {
+  std::vector<std::string> names;
+  for (int i = 1; i <= kBigDeadBases; ++i) {
+    for (const char* ext : BaseExtensions) names.push_back(Numbered("dead", i) + "." + ext);
+  }
+  return names;
+}
+
 std::string BigNode::EchoFolderProblem() const {
   std::vector<std::string> names = Listing(echo_);
   if (names == liveFiles_) return "";

@@ -26,6 +26,8 @@ class BigNode {
 
   // The 24,000 files of the dead bases, put back after a purge took them.
   void PutDeadBases();
+  // Their names in the echo folder.
+  std::vector<std::string> DeadFiles() const;
   // Empty when the echo folder holds exactly the live files; else what differs.
   std::string EchoFolderProblem() const;
 

@@ -1,9 +1,13 @@
 // The purge on the big node: 24,000 entries, each judged against the areas file
-// as it stands at that entry. Its floor is one raw read of the file per entry,
-// so it is set against as many raw reads of the same file: open, one read into
-// a reused buffer, close (a file replaced by another program is only seen by
-// opening the name again). Target: at most 1.2 times as long.
+// as it stands at that entry. It is set against as many raw reads of the same
+// file: open, one read into a reused buffer, close (a file replaced by another
+// program is only seen by opening the name again). Target: at most 1.2 times
+// as long. The purge also erases the 24,000 dead files and lists the folder,
+// work no purge can leave out: a second reference adds those to the reads,
+// the unlinks by their names as they are on disk, relative to the folder
+// opened once, and one listing of the folder.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,6 +53,23 @@ bool RawReads(const std::string& path, int count, AlignedBuffer& buffer, size_t 
   return true;
 }
 
+// The unlinks and the listing of the second reference; false unless every
+// unlink took a file.
+bool UnlinksAndListing(const std::string& folder, const std::vector<std::string>& names) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool all = true;
+  for (const std::string& name : names) all = ::unlinkat(fd, name.c_str(), 0) == 0 && all;
+  ::close(fd);
+  size_t entries = 0;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (::readdir(d) != nullptr) ++entries;
+    ::closedir(d);
+  }
+  benchmark::DoNotOptimize(entries);
+  return all && entries > 0;
+}
+
 // The purge as a run makes it, in normal mode and without the tests' fault
 // plan, its console lines returned.
 std::vector<std::string> Purge(BigNode& node) {
@@ -69,8 +90,10 @@ void BM_PurgeAgainstRawReads(benchmark::State& state) {
   AlignedBuffer buffer(size + 1);
   const std::string finished =
       "Purge mode finished. Found&killed " + std::to_string(kBigDeadBases) + " dead area's files";
+  const std::vector<std::string> deadFiles = node.DeadFiles();
   double raw = 0;
   double purge = 0;
+  double unlinks = 0;
   for (auto _ : state) {
     state.PauseTiming();
     node.PutDeadBases();
@@ -87,6 +110,15 @@ void BM_PurgeAgainstRawReads(benchmark::State& state) {
     raw += Seconds(t1 - t0) + Seconds(t3 - t2);
     purge += Seconds(t2 - t1);
     std::string problem = node.EchoFolderProblem();
+    state.PauseTiming();
+    node.PutDeadBases();
+    state.ResumeTiming();
+    Clock::time_point t4 = Clock::now();
+    bool unlinked = UnlinksAndListing(node.echoPath(), deadFiles);
+    Clock::time_point t5 = Clock::now();
+    unlinks += Seconds(t5 - t4);
+    if (problem.empty()) problem = node.EchoFolderProblem();
+    if (!unlinked) problem = "an unlink of the reference took no file";
     if (!read) problem = "a raw read did not get the whole file";
     if (lines.empty() || lines.back() != finished) problem = "the purge did not count 4000";
     if (!problem.empty()) {
@@ -99,6 +131,8 @@ void BM_PurgeAgainstRawReads(benchmark::State& state) {
   state.counters["purge_s"] = purge / state.iterations();
   state.counters["ratio"] = purge / raw;
   state.counters["target"] = 1.2;
+  state.counters["unlinks_listing_s"] = unlinks / state.iterations();
+  state.counters["floor_ratio"] = purge / (raw + unlinks);
 }
 BENCHMARK(BM_PurgeAgainstRawReads)->Iterations(1)->Unit(benchmark::kSecond);
 

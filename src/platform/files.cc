@@ -486,8 +486,10 @@ void TextReader::ReadAll(int fd, size_t size) {
   size_t got = 0;
   for (;;) {
     ssize_t n;
+    size_t asked;
     if (same_as_before_) {
-      n = ::read(fd, compare_.data(), kCompareBlock);
+      asked = kCompareBlock;
+      n = ::read(fd, compare_.data(), asked);
       if (n > 0 &&
           (got + static_cast<size_t>(n) > kept ||
            std::memcmp(data_.data() + got, compare_.data(), static_cast<size_t>(n)) != 0)) {
@@ -501,7 +503,8 @@ void TextReader::ReadAll(int fd, size_t size) {
         data_.set_size(got);
         data_.Grow(2 * data_.capacity());
       }
-      n = ::read(fd, data_.data() + got, data_.capacity() - got);
+      asked = data_.capacity() - got;
+      n = ::read(fd, data_.data() + got, asked);
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -511,6 +514,9 @@ void TextReader::ReadAll(int fd, size_t size) {
     }
     if (n <= 0) break;
     got += static_cast<size_t>(n);
+    // A regular file gives less than asked only at its end: no read more to
+    // hear that.
+    if (static_cast<size_t>(n) < asked) break;
   }
   if (got != kept) same_as_before_ = false;
   data_.set_size(got);
