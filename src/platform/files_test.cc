@@ -239,6 +239,59 @@ TEST(Files, EraseResolvesCaseAndIgnoresFolders) {
   EXPECT_TRUE(node.files.Erase("bar.sql"));
 }
 
+// A held folder is a shortcut, never another answer: each step gives what
+// it gives through the folder's path, and the names met after a change of the
+// folder (an erase, a file made by someone else) are those on disk.
+TEST(Files, AHeldFolderAnswersAsItsPath) {
+  auto steps = [](bool held) {
+    Node node;
+    node.Put("areas.cfg", "x");
+    MakeDir(node.dir / "echo");
+    node.Put("echo/foo.sqd", "x");
+    node.Put("echo/Bar.SQI", "x");
+    MakeDir(node.dir / "echo/dir.sql");
+    EXPECT_EQ(::symlink("../areas.cfg", (node.dir / "echo/link.sqp").c_str()), 0);
+    EXPECT_EQ(::link((node.dir / "areas.cfg").c_str(), (node.dir / "echo/hard.sqd").c_str()), 0);
+    FileId areas;
+    EXPECT_TRUE(IdentifyFile(node.files, "areas.cfg", Links::kFollow, &areas));
+    const std::vector<FileId> spared = {areas};
+    if (held) {
+      EXPECT_TRUE(node.files.HoldFolder("ECHO"));
+    }
+    std::vector<int> got;
+    for (const char* name : {"ECHO\\foo.sqd", "ECHO/FOO.SQD", "ECHO\\bar.sqi", "ECHO\\dir.sql",
+                             "ECHO\\link.sqp", "ECHO\\none.sqd", "ECHO\\."}) {
+      FileId id;
+      FileId followed;
+      got.push_back(node.files.Exists(name));
+      got.push_back(node.files.IsFile(name));
+      got.push_back(IdentifyFile(node.files, name, Links::kKeep, &id));
+      got.push_back(IdentifyFile(node.files, name, Links::kFollow, &followed) && followed == areas);
+    }
+    got.push_back(node.files.Erase("ECHO\\HARD.SQD", spared));
+    got.push_back(node.files.Erase("ECHO\\LINK.SQP", spared));
+    got.push_back(node.files.Erase("ECHO\\DIR.SQL", spared));
+    got.push_back(node.files.Erase("ECHO\\BAR.SQI", spared));
+    got.push_back(node.files.Erase("ECHO\\BAR.SQI", spared));
+    node.Put("echo/BAR.sqi", "x");
+    got.push_back(node.files.Exists("ECHO\\bar.SQI"));
+    got.push_back(node.files.Erase("ECHO\\bar.sqi"));
+    got.push_back(node.files.Erase("ECHO\\foo.sqd"));
+    got.push_back(node.Has("echo/hard.sqd") && !node.Has("echo/link.sqp") &&
+                  node.Has("echo/dir.sql") && !node.Has("echo/foo.sqd"));
+    node.files.ReleaseFolder();
+    return got;
+  };
+  const std::vector<int> path = steps(false);
+  EXPECT_EQ(steps(true), path);
+  // Per name: there, a file, identified, a link to the areas file; then the
+  // erases (the areas file under a second name is spared, a link to it is
+  // not, a folder is no file) and the steps after.
+  const std::vector<int> expected = {1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1,
+                                     1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1};
+  EXPECT_EQ(path, expected);
+}
+
 TEST(Files, ReplaceKeepsModeAndFollowsALink) {
   Node node;
   MakeDir(node.dir / "real");
