@@ -171,35 +171,23 @@ std::string Files::MapPath(std::string_view dos_path) const {
 }
 
 void Files::MapAsWritten(std::string_view dos_path, std::string* os_path) const {
-  size_t i = 0;
-  os_path->assign(work_dir_);
-  if (!dos_path.empty() && IsSeparator(dos_path[0])) os_path->assign(root_dir_);
-  if (dos_path.size() >= 2 && dos_path[1] == ':') {
-    auto drive = drives_.find(AsciiLower(dos_path.substr(0, 1)));
-    if (drive != drives_.end()) {
-      os_path->assign(drive->second);
-      i = 2;
-    }
-  }
-  while (i < dos_path.size()) {
-    while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
-    size_t start = i;
-    while (i < dos_path.size() && !IsSeparator(dos_path[i])) ++i;
-    if (i == start) break;
-    // As JoinPath joins.
-    if (!os_path->empty() && os_path->back() != '/') os_path->push_back('/');
-    os_path->append(dos_path.substr(start, i - start));
-  }
+  MapComponents(dos_path, false, os_path);
 }
 
 std::string Files::MapEachComponent(std::string_view dos_path) const {
+  std::string path;
+  MapComponents(dos_path, true, &path);
+  return path;
+}
+
+void Files::MapComponents(std::string_view dos_path, bool look_up, std::string* path) const {
   size_t i = 0;
-  std::string path = work_dir_;
-  if (!dos_path.empty() && IsSeparator(dos_path[0])) path = root_dir_;
+  path->assign(work_dir_);
+  if (!dos_path.empty() && IsSeparator(dos_path[0])) path->assign(root_dir_);
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
     auto drive = drives_.find(AsciiLower(dos_path.substr(0, 1)));
     if (drive != drives_.end()) {
-      path = drive->second;
+      path->assign(drive->second);
       i = 2;
     }
   }
@@ -208,10 +196,15 @@ std::string Files::MapEachComponent(std::string_view dos_path) const {
     size_t start = i;
     while (i < dos_path.size() && !IsSeparator(dos_path[i])) ++i;
     if (i == start) break;
-    std::string name(dos_path.substr(start, i - start));
-    path = (name == "." || name == "..") ? JoinPath(path, name) : ResolveIn(path, name);
+    const std::string_view name = dos_path.substr(start, i - start);
+    if (look_up && name != "." && name != "..") {
+      *path = ResolveIn(*path, std::string(name));
+    } else {
+      // As JoinPath joins.
+      if (!path->empty() && path->back() != '/') path->push_back('/');
+      path->append(name);
+    }
   }
-  return path;
 }
 
 std::string Files::ResolveIn(const std::string& dir, const std::string& name) const {

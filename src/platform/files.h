@@ -136,6 +136,8 @@ class Files {
   bool StatFoundDir(struct stat* st) const;
   // MapPath one component after the other.
   std::string MapEachComponent(std::string_view dos_path) const;
+  // Into *path; each component looked up, or (without `look_up`) as written.
+  void MapComponents(std::string_view dos_path, bool look_up, std::string* path) const;
   // Like Changed, for an erase: keeps a listing that was current before it.
   void Erased(long long dir_mtime_before);
 
