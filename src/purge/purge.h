@@ -32,7 +32,8 @@ class DeadBaseAction {
 
 // The purge's walk: every message-base file of the Echo folder, extension by
 // extension in search order, judged against the areas file as it stands then;
-// each dead base goes to `action`. Ends the run on Esc and on codes 9 and 10.
+// each dead base goes to `action`. The Echo folder is held (Files::HoldFolder)
+// while it runs. Ends the run on Esc and on codes 9 and 10.
 void WalkDeadBases(RunState& run, DeadBaseAction& action);
 
 // What a search of echo\*.ext yields, as found when the search starts and in
