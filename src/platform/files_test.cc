@@ -259,26 +259,27 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
       EXPECT_TRUE(node.files.HoldFolder("ECHO"));
     }
     std::vector<int> got;
+    auto add = [&got](bool answer) { got.push_back(answer ? 1 : 0); };
     for (const char* name : {"ECHO\\foo.sqd", "ECHO/FOO.SQD", "ECHO\\bar.sqi", "ECHO\\dir.sql",
                              "ECHO\\link.sqp", "ECHO\\none.sqd", "ECHO\\."}) {
       FileId id;
       FileId followed;
-      got.push_back(node.files.Exists(name));
-      got.push_back(node.files.IsFile(name));
-      got.push_back(IdentifyFile(node.files, name, Links::kKeep, &id));
-      got.push_back(IdentifyFile(node.files, name, Links::kFollow, &followed) && followed == areas);
+      add(node.files.Exists(name));
+      add(node.files.IsFile(name));
+      add(IdentifyFile(node.files, name, Links::kKeep, &id));
+      add(IdentifyFile(node.files, name, Links::kFollow, &followed) && followed == areas);
     }
-    got.push_back(node.files.Erase("ECHO\\HARD.SQD", spared));
-    got.push_back(node.files.Erase("ECHO\\LINK.SQP", spared));
-    got.push_back(node.files.Erase("ECHO\\DIR.SQL", spared));
-    got.push_back(node.files.Erase("ECHO\\BAR.SQI", spared));
-    got.push_back(node.files.Erase("ECHO\\BAR.SQI", spared));
+    add(node.files.Erase("ECHO\\HARD.SQD", spared));
+    add(node.files.Erase("ECHO\\LINK.SQP", spared));
+    add(node.files.Erase("ECHO\\DIR.SQL", spared));
+    add(node.files.Erase("ECHO\\BAR.SQI", spared));
+    add(node.files.Erase("ECHO\\BAR.SQI", spared));
     node.Put("echo/BAR.sqi", "x");
-    got.push_back(node.files.Exists("ECHO\\bar.SQI"));
-    got.push_back(node.files.Erase("ECHO\\bar.sqi"));
-    got.push_back(node.files.Erase("ECHO\\foo.sqd"));
-    got.push_back(node.Has("echo/hard.sqd") && !node.Has("echo/link.sqp") &&
-                  node.Has("echo/dir.sql") && !node.Has("echo/foo.sqd"));
+    add(node.files.Exists("ECHO\\bar.SQI"));
+    add(node.files.Erase("ECHO\\bar.sqi"));
+    add(node.files.Erase("ECHO\\foo.sqd"));
+    add(node.Has("echo/hard.sqd") && !node.Has("echo/link.sqp") && node.Has("echo/dir.sql") &&
+        !node.Has("echo/foo.sqd"));
     node.files.ReleaseFolder();
     return got;
   };
