@@ -5,6 +5,7 @@
 
 #include "areas/areas_file.h"
 #include "areas/loader.h"
+#include "areas/run_files.h"
 #include "commands/failure.h"
 #include "commands/quiet_console.h"
 #include "echoarea/area_line.h"
@@ -226,13 +227,14 @@ std::vector<std::string> TakeMarked(RunState& run) {
   return bases;
 }
 
-// The files that erasing these bases takes. An area without a path names no
-// base.
-std::vector<FoundFile> FilesOfBases(Files& files, const std::vector<std::string>& bases) {
+// The files that erasing these bases takes, none of the run's own. An area
+// without a path names no base.
+std::vector<FoundFile> FilesOfBases(Files& files, const std::vector<std::string>& bases,
+                                    const std::vector<FileId>& spared) {
   std::set<std::string> seen;
   std::vector<FoundFile> found;
   for (const std::string& base : bases) {
-    if (!base.empty()) AddFilesOfBase(files, base, {}, &seen, &found);
+    if (!base.empty()) AddFilesOfBase(files, base, spared, &seen, &found);
   }
   return found;
 }
@@ -262,11 +264,12 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
   } else {
     std::vector<std::string> bases = TakeMarked(run);
     if (request.dryRun) {
-      for (const FoundFile& file : FilesOfBases(run.files, bases)) out << file.found << '\n';
+      for (const FoundFile& file : FilesOfBases(run.files, bases, RunFileIds(run)))
+        out << file.found << '\n';
     } else if (!RewriteWithBackup(run, err)) {
       status = kCommandFileFailed;
     } else {
-      for (const FoundFile& file : FilesOfBases(run.files, bases)) {
+      for (const FoundFile& file : FilesOfBases(run.files, bases, RunFileIds(run))) {
         if (run.files.Erase(file.name)) {
           out << file.found << '\n';
         } else {

@@ -333,6 +333,29 @@ TEST(CommandDelete, AnAreaWithoutAPathErasesNoFile) {
   EXPECT_EQ(t.node.Get("AREAS.BBS"), CrLf({"EchoArea KEEP echo\\keep"}));
 }
 
+// An area whose base plus an extension is the areas file itself: deleting it,
+// on the screen or by the command, takes its other files and leaves the areas
+// file to be rewritten.
+TEST(CommandDelete, NeitherDeletionErasesTheAreasFile) {
+  const Lines kept = {"EchoArea KEEP echo\\keep"};
+  for (bool onScreen : {true, false}) {
+    SCOPED_TRACE(onScreen ? "on the screen" : "by the command");
+    CommandNode t;
+    t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.sql", "Echo echo"}));
+    t.node.Put("AREAS.sql", CrLf({"EchoArea AREAS AREAS", kept[0]}));
+    t.node.Put("AREAS.sqd", "");
+    if (onScreen) {
+      TypeDeleteArea(t.node.console, 1);
+      EXPECT_EQ(t.node.Run(), 0);
+    } else {
+      EXPECT_EQ(t.Run({"--delete", "AREAS"}), kCommandDone);
+      EXPECT_EQ(Split(t.out), t.OnDisk(Lines{"AREAS.sqd"}));
+    }
+    EXPECT_FALSE(t.node.Has("AREAS.sqd"));
+    EXPECT_EQ(t.node.Get("AREAS.sql"), CrLf(kept));
+  }
+}
+
 // Every failure, through the fault plan: its status, its message, and the
 // areas file either the old one or the complete new one.
 TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "areas/areas_file.h"
+#include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
@@ -135,14 +136,17 @@ void ActOnKey(RunState& run, ListState& list, uint8_t key) {
 
 // An area line without a path names no base: its six names would be bare
 // extensions in the current folder, which belong to no area.
-void EraseAreaBase(RunState& run, const std::string& path) {
+void EraseAreaBase(RunState& run, const std::string& path, const std::vector<FileId>& spared) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
   SyncBackup(run);
-  EraseBase(run.files, path, [&] {
-    console.GotoXY(kMessageCol, kMessageRow);
-    console.Write("Deleting " + path);
-  });
+  EraseBase(
+      run.files, path,
+      [&] {
+        console.GotoXY(kMessageCol, kMessageRow);
+        console.Write("Deleting " + path);
+      },
+      spared);
   console.GotoXY(kMessageCol, kMessageRow);
   console.ClearToEndOfRow();
 }
@@ -155,9 +159,12 @@ void DeleteMarked(RunState& run, ListState& list) {
   if (run.debug()) {
     run.console.Wait(1);
   } else {
+    // An area path whose base names the areas file (or another file the run
+    // needs) with one of the extensions must not take that file along.
+    const std::vector<FileId> spared = RunFileIds(run);
     for (size_t i = 0; i < list.ListCount; ++i) {
       const AreaRecord& area = run.AreaList[i];
-      if (area.marked != 0) EraseAreaBase(run, AreaPath(area.line));
+      if (area.marked != 0) EraseAreaBase(run, AreaPath(area.line), spared);
     }
   }
   list.ListCount = static_cast<uint16_t>(RemoveMarkedAreas(run, list.ListCount));
