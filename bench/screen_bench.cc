@@ -76,7 +76,7 @@ struct Ends {
     close(in);
     close(out);
   }
-  TerminalOptions Options() const { return TerminalOptions{in, out, true, true}; }
+  TerminalOptions Options() const { return TerminalOptions{in, out, true, "UTF-8"}; }
 };
 
 // Reads: the two halves of Down (the first sees the first full screen), the

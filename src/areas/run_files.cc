@@ -3,6 +3,7 @@
 #include <string>
 
 #include "areas/areas_file.h"
+#include "platform/files.h"
 
 namespace zelvane {
 
@@ -13,7 +14,7 @@ std::vector<FileId> RunFileIds(const RunState& run) {
   std::vector<FileId> ids;
   for (const std::string& name : names) {
     FileId id;
-    if (IdentifyFile(run.files, name, Links::kFollow, &id)) ids.push_back(id);
+    if (run.files.Identify(name, Links::kFollow, &id)) ids.push_back(id);
   }
   return ids;
 }

@@ -12,8 +12,6 @@ namespace zelvane {
 
 // The identities of those that exist now, links followed.
 std::vector<FileId> RunFileIds(const RunState& run);
-// Whether erasing the name would remove one of them.
-bool IsRunFile(const std::vector<FileId>& run_files, const Files& files, std::string_view dos_path);
 
 }  // namespace zelvane
 

@@ -15,6 +15,7 @@
 #include "platform/run_exit.h"
 #include "purge/purge.h"
 #include "run/area_list.h"
+#include "run/ending.h"
 #include "run/startup.h"
 #include "text/upper.h"
 
@@ -104,12 +105,6 @@ bool LoadedWhole(const RunState& run, std::ostream& err) {
   return false;
 }
 
-void Release(RunState& run) {
-  ReleaseAreas(run);
-  FreeKeywordTable(run.SettingsTable, run.heap);
-  FreeKeywordTable(run.AreaFileTable, run.heap);
-}
-
 std::string Unpadded(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -122,7 +117,7 @@ int List(RunState& run, std::ostream& out, std::ostream& err) {
         << Unpadded(AreaAddress(area.line)) << '\t' << AreaStatus(area.line, run.console) << '\n';
   }
   int status = LoadedWhole(run, err) ? kCommandDone : kCommandFileFailed;
-  Release(run);
+  ReleaseRun(run);
   return status;
 }
 
@@ -188,7 +183,7 @@ int Dead(RunState& run, std::ostream& out, std::ostream& err) {
   ListDeadFiles list(run.files, out);
   bool done = Step(run, err, [&run] { StartUp(run, {}); }) && EchoFolderReadable(run, err) &&
               Step(run, err, [&run, &list] { WalkDeadBases(run, list); });
-  Release(run);
+  ReleaseRun(run);
   return done ? kCommandDone : kCommandFileFailed;
 }
 
@@ -279,7 +274,7 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
       }
     }
   }
-  Release(run);
+  ReleaseRun(run);
   return status;
 }
 

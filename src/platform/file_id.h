@@ -19,9 +19,6 @@ struct FileId {
 
 enum class Links { kFollow, kKeep };
 
-// False when nothing exists at the name. With kFollow a symbolic link gives
-// the file it names; with kKeep the link itself, which is what an erase removes.
-bool IdentifyFile(const Files& files, std::string_view dos_path, Links links, FileId* id);
 // Whether erasing the name would remove one of these files.
 bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path);
 

@@ -81,7 +81,9 @@ class Files {
   // (and owner, where allowed). False when `to` was left as it was.
   bool Replace(std::string_view from, std::string_view to);
   bool Exists(std::string_view dos_path) const;
-  // Which file the name reaches (see IdentifyFile); false when nothing is there.
+  // Which file the name reaches; false when nothing is there. With kFollow a
+  // symbolic link gives the file it names; with kKeep the link itself, which
+  // is what an erase removes.
   bool Identify(std::string_view dos_path, Links links, FileId* id) const;
   // True when the name reaches something Erase would take: any entry but a folder.
   bool IsFile(std::string_view dos_path) const;

@@ -253,7 +253,7 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
     EXPECT_EQ(::symlink("../areas.cfg", (node.dir / "echo/link.sqp").c_str()), 0);
     EXPECT_EQ(::link((node.dir / "areas.cfg").c_str(), (node.dir / "echo/hard.sqd").c_str()), 0);
     FileId areas;
-    EXPECT_TRUE(IdentifyFile(node.files, "areas.cfg", Links::kFollow, &areas));
+    EXPECT_TRUE(node.files.Identify("areas.cfg", Links::kFollow, &areas));
     const std::vector<FileId> spared = {areas};
     if (held) {
       EXPECT_TRUE(node.files.HoldFolder("ECHO"));
@@ -266,8 +266,8 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
       FileId followed;
       add(node.files.Exists(name));
       add(node.files.IsFile(name));
-      add(IdentifyFile(node.files, name, Links::kKeep, &id));
-      add(IdentifyFile(node.files, name, Links::kFollow, &followed) && followed == areas);
+      add(node.files.Identify(name, Links::kKeep, &id));
+      add(node.files.Identify(name, Links::kFollow, &followed) && followed == areas);
     }
     add(node.files.Erase("ECHO\\HARD.SQD", spared));
     add(node.files.Erase("ECHO\\LINK.SQP", spared));

@@ -157,7 +157,6 @@ const char* LineEnd(int out_fd, bool terminal_out) {
 }
 
 std::string CodesetOf(const TerminalOptions& options) {
-  if (options.assume_utf8) return "UTF-8";
   return options.codeset ? options.codeset : LocaleCodeset();
 }
 

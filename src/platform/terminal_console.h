@@ -30,8 +30,6 @@ struct TerminalOptions {
   // Treat out_fd as a terminal even when isatty() says no: for benchmarks
   // that measure bytes.
   bool assume_terminal = false;
-  // Shorthand for the codeset "UTF-8".
-  bool assume_utf8 = false;
   // The terminal's character set; null: the locale's.
   const char* codeset = nullptr;
 };

@@ -126,7 +126,7 @@ TEST(TerminalConsoleTest, PlainOutputToAFileHasNoEscapes) {
   Pipe out;
   std::string sent;
   {
-    TerminalConsole console({in.read_fd(), out.write_fd(), false, true});
+    TerminalConsole console({in.read_fd(), out.write_fd(), false, "UTF-8"});
     console.SetTextColor(kYellow);
     console.SetBackground(1);
     console.Write("Reading zelvane.ctl... ");
@@ -156,7 +156,7 @@ TEST(TerminalConsoleTest, PlainOutputToAFileHasNoEscapes) {
 TEST(TerminalConsoleTest, LineModeSendsColourOnlyWhenItChanges) {
   Pipe in;
   Pipe out;
-  TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+  TerminalConsole console({in.read_fd(), out.write_fd(), true, "UTF-8"});
   struct Step {
     std::function<void()> action;
     const char* sent;
@@ -192,7 +192,7 @@ TEST(TerminalConsoleTest, LineModeSendsColourOnlyWhenItChanges) {
 TEST(TerminalConsoleTest, ProgressLineOnlyOnATerminalAndGoneBeforeTheNextText) {
   Pipe in;
   Pipe out;
-  TerminalConsole terminal({in.read_fd(), out.write_fd(), true, true});
+  TerminalConsole terminal({in.read_fd(), out.write_fd(), true, "UTF-8"});
   EXPECT_TRUE(terminal.HasProgressLine());
   terminal.ShowProgress("1 / 9");
   EXPECT_EQ(out.Drain(), "\r1 / 9\x1b[K");
@@ -204,7 +204,7 @@ TEST(TerminalConsoleTest, ProgressLineOnlyOnATerminalAndGoneBeforeTheNextText) {
   EXPECT_EQ(terminal.screen().RowText(1), "Done");
 
   Pipe file;
-  TerminalConsole plain({in.read_fd(), file.write_fd(), false, true});
+  TerminalConsole plain({in.read_fd(), file.write_fd(), false, "UTF-8"});
   EXPECT_FALSE(plain.HasProgressLine());
   plain.ShowProgress("1 / 9");
   plain.Write("Done");
@@ -214,7 +214,7 @@ TEST(TerminalConsoleTest, ProgressLineOnlyOnATerminalAndGoneBeforeTheNextText) {
 TEST(TerminalConsoleTest, DosColoursMapToAnsi) {
   Pipe in;
   Pipe out;
-  TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+  TerminalConsole console({in.read_fd(), out.write_fd(), true, "UTF-8"});
   const char* fg_codes[16] = {"30", "34", "32", "36", "31", "35", "33", nullptr,
                               "90", "94", "92", "96", "91", "95", "93", "97"};
   for (int color = 0; color < 16; ++color) {
@@ -253,7 +253,7 @@ void PaintList(TerminalConsole& console) {
 TEST(TerminalConsoleTest, FullScreenSendsOnlyWhatChanged) {
   Pipe in;
   Pipe out;
-  TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+  TerminalConsole console({in.read_fd(), out.write_fd(), true, "UTF-8"});
   std::string all;
   auto take = [&] {
     std::string sent = out.Drain();
@@ -328,7 +328,7 @@ TEST(TerminalConsoleTest, ClosingRestoresTheTerminal) {
     Pipe in;
     Pipe out;
     {
-      TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+      TerminalConsole console({in.read_fd(), out.write_fd(), true, "UTF-8"});
       if (c.full_screen) console.BeginFullScreen();
       console.HideCursor();
       console.SetTextColor(kYellow);
@@ -350,7 +350,7 @@ TEST(TerminalConsoleTest, SmallWindowShowsANoticeUntilTheListFits) {
   Pty pty;
   Pipe in;
   pty.Resize(60, 20);
-  TerminalConsole console({in.read_fd(), pty.slave(), false, true});
+  TerminalConsole console({in.read_fd(), pty.slave(), false, "UTF-8"});
   console.BeginFullScreen();
   console.ClearScreen();
   console.GotoXY(60, 5);
@@ -389,7 +389,7 @@ TEST(TerminalConsoleTest, SmallWindowShowsANoticeUntilTheListFits) {
 TEST(TerminalConsoleTest, TheListIsBlackThroughout) {
   Pipe in;
   Pipe out;
-  TerminalConsole console({in.read_fd(), out.write_fd(), true, true});
+  TerminalConsole console({in.read_fd(), out.write_fd(), true, "UTF-8"});
   console.Write("before");
   console.BeginFullScreen();
   console.ClearScreen();
@@ -436,7 +436,7 @@ TEST(TerminalConsoleTest, TextGoesOutInTheTerminalsCharacterSet) {
     SCOPED_TRACE(c.codeset);
     Pipe in;
     Pipe out;
-    TerminalConsole console({in.read_fd(), out.write_fd(), true, false, c.codeset});
+    TerminalConsole console({in.read_fd(), out.write_fd(), true, c.codeset});
     console.Write(text);
     EXPECT_EQ(out.Drain(), c.sent);
     console.BeginFullScreen();
@@ -455,7 +455,7 @@ TEST(TerminalConsoleTest, KeysFromATerminal) {
   struct termios before {};
   ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
   {
-    TerminalConsole console({pty.slave(), out.write_fd(), false, true});
+    TerminalConsole console({pty.slave(), out.write_fd(), false, "UTF-8"});
     struct termios raw {};
     ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
     EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
@@ -487,7 +487,7 @@ TEST(TerminalConsoleTest, KeysFromATerminal) {
 TEST(TerminalConsoleTest, WaitForKeyGivesUpWhenTheTimeIsUp) {
   Pty pty;
   Pipe out;
-  TerminalConsole console({pty.slave(), out.write_fd(), false, true});
+  TerminalConsole console({pty.slave(), out.write_fd(), false, "UTF-8"});
   long start = console.NowMs();
   EXPECT_FALSE(console.WaitForKey(60));
   long waited = console.NowMs() - start;
@@ -511,7 +511,7 @@ TEST(TerminalConsoleTest, WaitForKeyGivesUpWhenTheTimeIsUp) {
 TEST(TerminalConsoleTest, EndOfInputIsAConsoleError) {
   Pipe in;
   Pipe out;
-  TerminalConsole console({in.read_fd(), out.write_fd(), false, true});
+  TerminalConsole console({in.read_fd(), out.write_fd(), false, "UTF-8"});
   in.Put("a\x1b");
   in.CloseWrite();
   EXPECT_EQ(ReadKeys(console, 2), (std::vector<int>{'a', 27}));
@@ -535,7 +535,7 @@ TEST(TerminalConsoleTest, TerminatingSignalRestoresTheTerminal) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      TerminalConsole console({pty.slave(), pty.slave(), false, true});
+      TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
       console.BeginFullScreen();
       console.HideCursor();
       console.SetTextColor(kYellow);
@@ -599,7 +599,7 @@ TEST(TerminalConsoleTest, TheHandlerUndoesWhatWasWrittenNotWhatWasQueued) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      TerminalConsole console({pty.slave(), pty.slave(), false, true});
+      TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
       c.steps(console);
       raise(SIGTERM);
       _exit(1);
@@ -631,7 +631,7 @@ TEST(TerminalConsoleTest, StopAndContinue) {
     setpgid(0, 0);
     int code;
     {
-      TerminalConsole console({pty.slave(), pty.slave(), false, true});
+      TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
       console.BeginFullScreen();
       console.HideCursor();
       console.GotoXY(10, 10);

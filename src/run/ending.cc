@@ -7,10 +7,14 @@
 
 namespace zelvane {
 
-void EndRun(RunState& run) {
+void ReleaseRun(RunState& run) {
   ReleaseAreas(run);
   FreeKeywordTable(run.SettingsTable, run.heap);
   FreeKeywordTable(run.AreaFileTable, run.heap);
+}
+
+void EndRun(RunState& run) {
+  ReleaseRun(run);
   // Kept on purpose: every orderly end, one after an error message included,
   // exits with 0.
   throw RunExit{0, ""};

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kGap = "  ";
 
-// The size and newest date of the base files that exist; empty for none.
+// The size and newest date of the base files that exist, or that none does.
 // A line without a path names no base (as on Del).
 std::string BaseFilesText(RunState& run, const std::string& path) {
   if (path.empty()) return "no base files";
@@ -23,7 +23,7 @@ std::string BaseFilesText(RunState& run, const std::string& path) {
   bool any = false;
   for (const char* ext : BaseExtensions) {
     FileStat stat;
-    if (!run.files.Stat(path + "." + ext, &stat)) continue;
+    if (!run.files.Stat(BaseFile(path, ext), &stat)) continue;
     total += stat.size;
     newest = any ? std::max(newest, stat.mtime) : stat.mtime;
     any = true;

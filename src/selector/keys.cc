@@ -147,8 +147,7 @@ void EraseAreaBase(RunState& run, const std::string& path, const std::vector<Fil
         console.Write("Deleting " + path);
       },
       spared);
-  console.GotoXY(kMessageCol, kMessageRow);
-  console.ClearToEndOfRow();
+  ClearStatusRow(run);
 }
 
 }  // namespace
