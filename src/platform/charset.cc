@@ -7,13 +7,11 @@
 
 #include <cstdint>
 
+#include "platform/console.h"
 #include "platform/cp866.h"
 
 namespace zelvane {
 namespace {
-
-constexpr uint8_t kUpMark = 30;
-constexpr uint8_t kDownMark = 31;
 
 // A byte an 8-bit terminal acts on instead of showing: C0, DEL, and C1, which
 // such terminals read as controls (155 starts a sequence) whatever the set
@@ -21,8 +19,8 @@ constexpr uint8_t kDownMark = 31;
 bool IsControlByte(uint8_t byte) { return byte < 32 || byte == 127 || (byte >= 128 && byte < 160); }
 
 std::string StandIn(uint8_t cell) {
-  if (cell == kUpMark) return "^";
-  if (cell == kDownMark) return "v";
+  if (cell == static_cast<uint8_t>(kUpMark)) return "^";
+  if (cell == static_cast<uint8_t>(kDownMark)) return "v";
   return "?";
 }
 

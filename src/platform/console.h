@@ -10,6 +10,10 @@ namespace zelvane {
 
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
+// The cells of the list's scroll marks (a terminal without their glyphs shows
+// ASCII stand-ins for them).
+constexpr char kUpMark = 30;
+constexpr char kDownMark = 31;
 
 // DOS text palette numbers used by the program.
 enum Color : uint8_t {

@@ -14,8 +14,6 @@ constexpr const char* kFrameLine =
     "===============================================================[Esc to quit]===";
 constexpr const char* kKeyHelp =
     "Up/Dn/PgUp/PgDn/Home/End select area, Space to mark area, Del to delete area(s)";
-constexpr char kUpMark = 30;
-constexpr char kDownMark = 31;
 
 std::string_view TagOf(const RunState& run, int index) {
   return AreaTagView(run.AreaList[index - 1].line);
