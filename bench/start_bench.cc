@@ -78,10 +78,7 @@ bool ExitedNormally(int status) { return WIFEXITED(status) && WEXITSTATUS(status
 void BM_StartToFirstScreenAgainstCat(benchmark::State& state) {
   BigNode node(false);
   const std::string first = FirstScreen(node);
-  if (first.empty()) {
-    state.SkipWithError("the program never showed the list");
-    return;
-  }
+  if (first.empty()) return state.SkipWithError("the program never showed the list");
   const std::string catShows = OnTerminal(node.areasText());
   std::vector<double> program, cat, esc, replace;
   for (auto _ : state) {
@@ -153,10 +150,7 @@ double PeakRssKb(BigNode& node, std::vector<std::string> argv, size_t screen) {
 void BM_PeakRss(benchmark::State& state) {
   BigNode node(false);
   const std::string first = FirstScreen(node);
-  if (first.empty()) {
-    state.SkipWithError("the program never showed the list");
-    return;
-  }
+  if (first.empty()) return state.SkipWithError("the program never showed the list");
   double program = 0;
   double cat = 0;
   for (auto _ : state) {
