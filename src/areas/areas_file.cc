@@ -2,12 +2,15 @@
 
 #include <unordered_set>
 
+#include "areas/gate.h"
 #include "areas/loader.h"
+#include "echoarea/area_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/held_signals.h"
+#include "platform/local_time.h"
 #include "run/ending.h"
 #include "run/fatal.h"
-#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -15,13 +18,17 @@ namespace {
 
 constexpr const char* kNoChanges = "Debug mode - no changes write.";
 
-// The output is only created once the first line has been read: that line
-// tells which line-end style the areas file uses.
+// How often the rewrite starts again from the areas file as it stands when
+// another program changed it while the rewrite read it.
+constexpr int kRewriteTries = 3;
+
 struct Output {
   std::string name;
   TextWriter writer;
   bool created = false;
 };
+
+using Drop = std::unordered_set<std::string_view>;
 
 bool EndsWithIgnoringCase(std::string_view path, std::string_view suffix) {
   return path.size() >= suffix.size() &&
@@ -31,13 +38,8 @@ bool EndsWithIgnoringCase(std::string_view path, std::string_view suffix) {
 // Writing the output would empty the very file being copied: the path already
 // ends in the output's suffix (in any case), or the two names reach one file.
 bool OutputIsAreasFile(RunState& run, const std::string& path, std::string_view suffix,
-                       const Output& out) {
-  return EndsWithIgnoringCase(path, suffix) || run.files.SameFile(path, out.name);
-}
-
-bool Create(RunState& run, TextReader& areas, Output& out) {
-  out.created = out.writer.Create(run.files, out.name, areas.line_end());
-  return out.created;
+                       const std::string& output) {
+  return EndsWithIgnoringCase(path, suffix) || run.files.SameFile(path, output);
 }
 
 // The next line into *line; false at the end of the file. A failed read, or
@@ -51,51 +53,97 @@ bool NextLine(RunState& run, TextReader& areas, Output& out, std::string_view* l
   return false;
 }
 
-// False when the backup file cannot be made. A failed write stops the copy
-// and is reported here; the short backup stays.
-bool CopyToBackup(RunState& run, TextReader& areas, const std::string& path, Output& bak) {
-  if (OutputIsAreasFile(run, path, "bak", bak)) return false;
+// Copies the areas file into `out`, every byte as it stands, but for the area
+// lines in `drop`, each of which goes with its own line end. Calls `kept` with
+// each area line written. False when a write failed.
+template <typename Kept>
+bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, Kept kept) {
+  // What stands before the first line (a byte-order mark) stays.
+  if (areas.pos() > 0 && !out.writer.Write(areas.text().substr(0, areas.pos()))) return false;
   std::string_view line;
-  bool more = NextLine(run, areas, bak, &line);
-  if (!Create(run, areas, bak)) return false;
-  bool written = true;
-  while (more && written) {
-    written = bak.writer.WriteLine(line);
-    more = written && NextLine(run, areas, bak, &line);
+  for (size_t from = areas.pos(); NextLine(run, areas, out, &line); from = areas.pos()) {
+    const bool area = IsAreaLine(line);
+    if (area && drop.count(line) != 0) continue;
+    if (!out.writer.Write(areas.text().substr(from, areas.pos() - from))) return false;
+    if (area) kept(line);
   }
-  bool closed = bak.writer.Close(Sync::kLater);
-  if (!written || !closed) ReportFatal(run, kFatalBackupWrite);
-  run.BackupToSync = bak.name;
   return true;
 }
 
-// The texts of areas deleted in this run that no listed area still has. An
-// area line is identified by the first 255 characters an area record holds.
-std::unordered_set<std::string_view> LinesToDrop(const RunState& run) {
-  std::unordered_set<std::string_view> drop;
-  for (const std::string& deleted : run.DeletedLines) {
-    drop.insert(std::string_view(deleted).substr(0, kMaxString));
+// The name the new backup is written under until it is whole.
+std::string NewBackupName(const std::string& bak) { return bak + ".new"; }
+
+// False when the backup file cannot be made (the old one is read-only or no
+// regular file, or the new one cannot be created). A failed write, sync or
+// rename is reported here; the old backup then stays as it was.
+bool MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
+  const std::string bak = DerivedName(path, "bak");
+  if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) return false;
+  Output fresh;
+  fresh.name = NewBackupName(bak);
+  // Left by a run that died while writing it: a part of a copy, ours to
+  // replace while the lock is held.
+  run.files.RemoveOwn(fresh.name);
+  if (!fresh.writer.CreateNew(run.files, fresh.name, path)) return false;
+  fresh.created = true;
+  bool written = CopyLines(run, areas, fresh, Drop(), [](std::string_view) {});
+  bool closed = fresh.writer.Close(Sync::kNow);
+  if (!written || !closed || !run.files.Rename(fresh.name, bak)) {
+    run.files.RemoveOwn(fresh.name);
+    ReportFatal(run, kFatalBackupWrite);
   }
+  return true;
+}
+
+// The texts of areas deleted in this run that no listed area still has.
+Drop LinesToDrop(const RunState& run) {
+  Drop drop;
+  for (const std::string& deleted : run.DeletedLines) drop.insert(deleted);
   if (drop.empty()) return drop;
   for (const AreaRecord& area : run.AreaList) drop.erase(area.line);
   return drop;
 }
 
-void CopyWithoutDeleted(RunState& run, TextReader& areas, Output& tmp,
-                        const std::unordered_set<std::string_view>& drop) {
-  std::string_view line;
-  bool more = NextLine(run, areas, tmp, &line);
-  // Stopped before anything is written, the areas file stays as it is, and
-  // whatever stands at the temporary name is not ours to erase.
-  if (!Create(run, areas, tmp)) CloseReportEnd(run, areas, kFatalTempWrite);
-  while (more) {
-    bool dropped = !drop.empty() && IsAreaLine(line) && drop.count(line.substr(0, kMaxString)) != 0;
-    if (!dropped && !tmp.writer.WriteLine(line)) {
-      AbortCopy(run, kFatalTempWrite, areas, tmp.writer, tmp.name);
-    }
-    more = NextLine(run, areas, tmp, &line);
+// A file at the temporary name is what a failed replace left on purpose (the
+// new areas file, to be put in place by hand): it is moved aside, never
+// erased. Anything but a regular file there stays, and the create fails.
+void MoveAsideOldTemp(RunState& run, const std::string& tmp) {
+  if (!run.files.IsRegularFile(tmp)) return;
+  const std::string aside = tmp + "." + LocalStamp();
+  if (run.files.RenameAside(tmp, aside)) {
+    Tell(run, "kept " + tmp + " as " + aside + ": left by an earlier run");
   }
-  if (!tmp.writer.Close()) AbortCopy(run, kFatalTempWrite, areas, tmp.writer, tmp.name);
+}
+
+// Writes the areas file, open in `areas`, anew at the temporary name, less
+// the dropped lines, and syncs it; returns the key of the areas file as it
+// was read. Ends the run on a failure, the areas file as it was.
+FileKey WriteWithout(RunState& run, TextReader& areas, Output& tmp, const Drop& drop,
+                     std::vector<KeptArea>* kept) {
+  const std::string path = run.AreasPath();
+  if (OutputIsAreasFile(run, path, "tmp", tmp.name)) CloseReportEnd(run, areas, kFatalTempWrite);
+  MoveAsideOldTemp(run, tmp.name);
+  // Whatever stands at the name now is not ours to erase.
+  if (!tmp.writer.CreateNew(run.files, tmp.name, path)) {
+    CloseReportEnd(run, areas, kFatalTempWrite);
+  }
+  tmp.created = true;
+  const bool written = CopyLines(run, areas, tmp, drop, [kept](std::string_view line) {
+    if (kept != nullptr) kept->push_back(KeptArea{AreaTag(line), AreaPath(line)});
+  });
+  if (!written || !tmp.writer.Close()) {
+    AbortCopy(run, kFatalTempWrite, areas, tmp.writer, tmp.name);
+  }
+  tmp.created = false;
+  const FileKey key = areas.key();
+  areas.Close();
+  return key;
+}
+
+// Whether the areas file is still the one the rewrite read.
+bool StillAsRead(RunState& run, const std::string& path, const FileKey& read) {
+  FileKey now;
+  return run.files.KeyOf(path, &now) && now == read;
 }
 
 }  // namespace
@@ -116,11 +164,10 @@ void BackupAreasFile(RunState& run) {
   const std::string path = run.AreasPath();
   // "Backuping" is kept on purpose, as every message text is.
   console.Write("Backuping " + path + "... ");
+  LockAreasOrEnd(run);
   TextReader areas;
   OpenAreasOrEnd(run, areas);
-  Output bak;
-  bak.name = DerivedName(path, "bak");
-  if (!CopyToBackup(run, areas, path, bak)) {
+  if (!MakeBackup(run, areas, path)) {
     ReportFatal(run, kFatalBackupCreate);
     run.RunMode = run.DebugBase + kSecureMode;
   }
@@ -128,15 +175,9 @@ void BackupAreasFile(RunState& run) {
   console.WriteLine("Done.");
 }
 
-void SyncBackup(RunState& run) {
-  if (run.BackupToSync.empty()) return;
-  // The backup was written and closed whole; only a crash from here on could
-  // lose it, so a failed sync stops nothing.
-  run.files.Sync(run.BackupToSync);
-  run.BackupToSync.clear();
-}
+void RewriteAreasFile(RunState& run) { RewriteAreasFileReporting(run, BaseFileReport()); }
 
-void RewriteAreasFile(RunState& run) {
+void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   Console& console = run.console;
   const std::string path = run.AreasPath();
   Output tmp;
@@ -150,25 +191,48 @@ void RewriteAreasFile(RunState& run) {
   // The copy needs only the texts it leaves out, which DeletedLines holds: the
   // areas go before the file is read again, so that the loaded file and the
   // file as it stands now are never in memory together.
-  const std::unordered_set<std::string_view> drop = LinesToDrop(run);
+  const Drop drop = LinesToDrop(run);
+  const std::vector<std::string> bases = DeletedBases(run);
   FileBuffer loaded = std::move(run.AreasText);
   ReleaseAreas(run);
-  TextReader areas;
-  areas.UseStorage(std::move(loaded));
-  OpenAreasOrEnd(run, areas);
-  console.Write("Writing changes to " + tmp.name + "... ");
-  if (OutputIsAreasFile(run, path, "tmp", tmp)) CloseReportEnd(run, areas, kFatalTempWrite);
-  CopyWithoutDeleted(run, areas, tmp, drop);
-  areas.Close();
+  LockAreasOrEnd(run);
+  run.BasesPending = !bases.empty();
+  std::vector<KeptArea> kept;
+  std::vector<KeptArea>* keep = bases.empty() ? nullptr : &kept;
+  FileKey read;
+  {
+    TextReader areas;
+    areas.UseStorage(std::move(loaded));
+    OpenAreasOrEnd(run, areas);
+    console.Write("Writing changes to " + tmp.name + "... ");
+    read = WriteWithout(run, areas, tmp, drop, keep);
+  }
   console.WriteLine("Done.");
   console.Write("Renaming " + tmp.name + " to " + path + "... ");
-  SyncBackup(run);
+  // From the replace to the last erase the run is not cut short: the line and
+  // its bases go together.
+  HeldSignals held;
+  // Another program (a tosser's robot, an editor) may have changed the file
+  // since the rewrite read it: its change is not to be lost.
+  for (int tries = 1; !StillAsRead(run, path, read); ++tries) {
+    run.files.RemoveOwn(tmp.name);
+    if (tries == kRewriteTries) {
+      ReportFatal(run, kFatalRename);
+      EndRun(run);
+    }
+    kept.clear();
+    TextReader areas;
+    OpenAreasOrEnd(run, areas);
+    read = WriteWithout(run, areas, tmp, drop, keep);
+  }
   // One step: at every moment the areas file is the old one or the new one.
-  if (!run.files.Replace(tmp.name, path)) {
+  if (!ReplaceThroughGate(run, tmp.name, path)) {
     ReportFatal(run, kFatalRename);
     EndRun(run);
   }
+  run.BasesPending = false;
   console.WriteLine("Done.");
+  EraseDeletedBases(run, bases, kept, false, report);
 }
 
 }  // namespace zelvane

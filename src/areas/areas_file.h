@@ -5,24 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "areas/gate.h"
 #include "run/run_state.h"
 
 namespace zelvane {
 
 // The path without its last three characters, plus the suffix.
 std::string DerivedName(std::string_view path, std::string_view suffix);
-// Outside debug mode copies the areas file to its "bak" name; when that cannot
-// be made the run goes on in secure mode.
-// The backup is synced only by SyncBackup, so that the list comes up without
-// waiting for the disk.
+// Outside debug mode takes the lock and copies the areas file byte for byte
+// to its "bak" name: through a name of its own, synced, then renamed over the
+// old backup, which stays as it was when any of that fails. When the backup
+// cannot be made at all the run goes on in secure mode.
 void BackupAreasFile(RunState& run);
-// Makes the backup lasting, once: called as soon as the list is up, and in any
-// case before the first change on disk (the first erase of a base, the replace
-// of the areas file).
-void SyncBackup(RunState& run);
-// Outside debug mode writes the areas file anew through its "tmp" name,
-// leaving out the lines of the areas deleted in this run, and puts it in place
-// in one step. Releases the areas in every mode.
+// Outside debug mode, under the lock, writes the areas file anew through its
+// "tmp" name, leaving out the lines of the areas deleted in this run and
+// keeping every other byte, and puts it in place in one step; then erases the
+// deleted areas' bases (what becomes of each file goes to `report`).
+// Releases the areas in every mode.
+void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report);
+// The same, the screen's way: nothing said of the files erased.
 void RewriteAreasFile(RunState& run);
 
 }  // namespace zelvane

@@ -73,38 +73,35 @@ TEST(DerivedName, DropsThreeCharactersWithoutLookingForAPoint) {
 
 // Backup and rewrite without deletions: each line whole, the line ends of the
 // file's first line, one after the last line, nothing from character 26 on.
-TEST_F(AreasFileTest, CopiesKeepEveryLineAndTheLineEndStyle) {
+// Backup and rewrite keep every byte: line ends of every kind, side by side,
+// a last line without one, character 26 and what follows it, long lines.
+TEST_F(AreasFileTest, CopiesKeepEveryByte) {
   const std::string longArea = "EchoArea LONG " + std::string(290, 'l');
   const std::string longComment = "; " + std::string(400, 'c');
-  struct Case {
-    std::string bytes, copy;
+  const std::string cases[] = {
+      CrLf({"; areas", "EchoArea A a", "", "EchoArea B b -0 "}),
+      Lf({"; areas", "EchoArea A a", "", "EchoArea B b"}),
+      CrLf({"EchoArea A a"}) + "\x1a" + CrLf({"EchoArea Z z"}),
+      std::string("\x1a") + "EchoArea Z z\r\n",
+      "EchoArea A a\r\nlast",
+      "EchoArea A a\nlast",
+      "only",
+      "a\nb\r\nc\rd\n",
+      "a\r\nb\nc\rd",
+      "",
+      Lf({longArea, longComment}),
   };
-  const Case cases[] = {
-      {CrLf({"; areas", "EchoArea A a", "", "EchoArea B b -0 "}),
-       CrLf({"; areas", "EchoArea A a", "", "EchoArea B b -0 "})},
-      {Lf({"; areas", "EchoArea A a", "", "EchoArea B b"}),
-       Lf({"; areas", "EchoArea A a", "", "EchoArea B b"})},
-      {CrLf({"EchoArea A a"}) + "\x1a" + CrLf({"EchoArea Z z"}), CrLf({"EchoArea A a"})},
-      {std::string("\x1a") + "EchoArea Z z\r\n", ""},
-      {"EchoArea A a\r\nlast", CrLf({"EchoArea A a", "last"})},
-      {"EchoArea A a\nlast", Lf({"EchoArea A a", "last"})},
-      {"only", CrLf({"only"})},
-      {"a\nb\r\nc\rd\n", Lf({"a", "b", "c", "d"})},
-      {"a\r\nb\nc\rd", CrLf({"a", "b", "c", "d"})},
-      {"", ""},
-      {Lf({longArea, longComment}), Lf({longArea, longComment})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
     Node n;
     RunState state = AreasState(n);
-    n.Put(kFile, c.bytes);
+    n.Put(kFile, bytes);
     ASSERT_TRUE(Completes(BackupAreasFile, state));
-    EXPECT_EQ(n.Get("AREAS.bak"), c.copy);
-    EXPECT_EQ(n.Get(kFile), c.bytes);
+    EXPECT_EQ(n.Get("AREAS.bak"), bytes);
+    EXPECT_EQ(n.Get(kFile), bytes);
     ASSERT_TRUE(Completes(LoadAreas, state));
     ASSERT_TRUE(Completes(RewriteAreasFile, state));
-    EXPECT_EQ(n.Get(kFile), c.copy);
+    EXPECT_EQ(n.Get(kFile), bytes);
     EXPECT_EQ(FolderEntries(n), (Lines{"AREAS.BBS", "AREAS.bak"}));
     EXPECT_EQ(state.AreaCount(), 0u);
     EXPECT_EQ(n.console.transcript(),
@@ -201,11 +198,12 @@ TEST(BackupFailures, EachReportsAndLeavesTheAreasFileAlone) {
       {FileOp::kCreate, 1, ".bak", false, false, kBackupProgress, kBackupCreate, "old"},
       // The first line is read before the backup is made: an old one stays.
       {FileOp::kRead, 1, "", true, true, kBackupProgress, kReadError, "old"},
-      {FileOp::kRead, 3, "", true, true, kBackupProgress, kReadError, std::nullopt},
-      {FileOp::kEof, 2, "", true, true, kBackupProgress, kReadError, std::nullopt},
-      {FileOp::kWrite, 3, ".bak", false, false, kBackupProgress, kBackupWrite,
-       CrLf({"; areas", "EchoArea A a"})},
-      {FileOp::kClose, 1, ".bak", false, false, kBackupProgress, kBackupWrite, all},
+      // Whatever fails on the way, the old backup stays as it was.
+      {FileOp::kRead, 3, "", true, true, kBackupProgress, kReadError, "old"},
+      {FileOp::kEof, 2, "", true, true, kBackupProgress, kReadError, "old"},
+      {FileOp::kWrite, 3, ".bak", false, false, kBackupProgress, kBackupWrite, "old"},
+      {FileOp::kClose, 1, ".bak", false, false, kBackupProgress, kBackupWrite, "old"},
+      {FileOp::kRename, 1, ".bak", false, false, kBackupProgress, kBackupWrite, "old"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.message + " at " + std::to_string(c.nth));
@@ -228,6 +226,7 @@ TEST(BackupFailures, EachReportsAndLeavesTheAreasFileAlone) {
     } else {
       EXPECT_FALSE(node.Has("AREAS.bak"));
     }
+    EXPECT_FALSE(node.Has("AREAS.bak.new"));
   }
 }
 
@@ -478,15 +477,16 @@ TEST(WholeRun, DebugSwitchLeavesTheDiskAlone) {
   }
 }
 
-// The backup waits to be synced until the first change on disk; debug mode
-// makes none.
-TEST_F(AreasFileTest, BackupIsSyncedBeforeTheReplace) {
+// The backup is whole and in place, under its own name, when the backup step
+// returns: before the first change on disk. Debug mode makes none.
+TEST_F(AreasFileTest, BackupIsInPlaceBeforeAnyChange) {
   node.Put(kFile, CrLf(kAreas));
+  node.Put("AREAS.bak", "old");
   ASSERT_TRUE(Backup());
-  EXPECT_EQ(run.BackupToSync, "AREAS.bak");
+  EXPECT_EQ(node.Get("AREAS.bak"), CrLf(kAreas));
+  EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS", "AREAS.bak"}));
   ASSERT_TRUE(Load());
   ASSERT_TRUE(Rewrite());
-  EXPECT_EQ(run.BackupToSync, "");
   EXPECT_EQ(node.Get("AREAS.bak"), CrLf(kAreas));
 
   Node debug;
@@ -494,7 +494,7 @@ TEST_F(AreasFileTest, BackupIsSyncedBeforeTheReplace) {
   debug.Put(kFile, CrLf(kAreas));
   quiet.RunMode = kDebugMode;
   ASSERT_TRUE(Completes(BackupAreasFile, quiet));
-  EXPECT_EQ(quiet.BackupToSync, "");
+  EXPECT_EQ(FolderEntries(debug), (Lines{"AREAS.BBS"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "areas/areas_file.h"
+#include "areas/gate.h"
 #include "areas/loader.h"
 #include "areas/run_files.h"
 #include "commands/failure.h"
@@ -16,6 +17,7 @@
 #include "purge/purge.h"
 #include "run/area_list.h"
 #include "run/ending.h"
+#include "run/fatal.h"
 #include "run/startup.h"
 #include "text/upper.h"
 
@@ -73,18 +75,33 @@ bool ParseRequest(const std::vector<std::string>& args, Request* request, std::s
   return true;
 }
 
+// What the run told on its way (a file kept, a warning), once.
+void PrintNotes(RunState& run, std::ostream& err) {
+  for (const std::string& note : run.Notes) err << kName << note << '\n';
+  run.Notes.clear();
+}
+
 // Runs part of the program; false when that ended the run, once the reason is
 // on err. A runtime error brings its own text; an orderly end leaves the
 // reason in the run state.
 template <typename Part>
 bool Step(RunState& run, std::ostream& err, Part part) {
+  bool done = true;
+  std::string failure;
   try {
     part();
-    return true;
   } catch (const RunExit& exit) {
-    err << kName << (exit.code != 0 ? exit.message : FailureText(run)) << '\n';
-    return false;
+    failure = exit.code != 0 ? exit.message : FailureText(run);
+    done = false;
   }
+  PrintNotes(run, err);
+  if (!done) err << kName << failure << '\n';
+  return done;
+}
+
+// The status of a run that stopped: busy when another run held the lock.
+int StoppedStatus(const RunState& run) {
+  return run.LastFatal == kFatalBusy ? kCommandBusy : kCommandFileFailed;
 }
 
 // Start-up as the program does it, without switch letters, then the areas in
@@ -111,7 +128,7 @@ std::string Unpadded(std::string text) {
 }
 
 int List(RunState& run, std::ostream& out, std::ostream& err) {
-  if (!LoadList(run, err)) return kCommandFileFailed;
+  if (!LoadList(run, err)) return StoppedStatus(run);
   for (const AreaRecord& area : run.AreaList) {
     out << AreaTag(area.line) << '\t' << AreaPath(area.line) << '\t'
         << Unpadded(AreaAddress(area.line)) << '\t' << AreaStatus(area.line, run.console) << '\n';
@@ -128,12 +145,16 @@ struct FoundFile {
   std::string found;
 };
 
-// A file's path as found on disk, without the "." folders that a DOS path
-// may hold (an Echo folder of "." for one).
-std::string OnDisk(const Files& files, const std::string& name) {
-  std::string path = files.MapPath(name);
+// A path without the "." folders that a DOS path may hold (an Echo folder
+// of "." for one).
+std::string Clean(std::string path) {
   for (size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
   return path;
+}
+
+// A file's path as found on disk.
+std::string OnDisk(const Files& files, const std::string& name) {
+  return Clean(files.MapPath(name));
 }
 
 // Adds the files of `base` that are there, are none of the `spared` and are
@@ -210,43 +231,54 @@ std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>&
   return missing;
 }
 
-// Takes the marked areas out of the list, as a deletion on the screen does:
-// their lines are the ones the rewrite drops. Returns their base paths, in
-// list order.
-std::vector<std::string> TakeMarked(RunState& run) {
-  std::vector<std::string> bases;
+// The areas left on the list, whose bases a deletion keeps.
+std::vector<KeptArea> ListedAreas(const RunState& run) {
+  std::vector<KeptArea> kept;
   for (const AreaRecord& area : run.AreaList) {
-    if (area.marked != 0) bases.push_back(AreaPath(area.line));
+    kept.push_back(KeptArea{AreaTag(area.line), AreaPath(area.line)});
   }
-  RemoveMarkedAreas(run, run.AreaCount());
-  return bases;
+  return kept;
 }
 
-// The files that erasing these bases takes, none of the run's own. An area
-// without a path names no base.
-std::vector<FoundFile> FilesOfBases(Files& files, const std::vector<std::string>& bases,
-                                    const std::vector<FileId>& spared) {
-  std::set<std::string> seen;
-  std::vector<FoundFile> found;
-  for (const std::string& base : bases) {
-    if (!base.empty()) AddFilesOfBase(files, base, spared, &seen, &found);
-  }
-  return found;
+// Prints each file erased (or, for a dry run, to be erased) as found on
+// disk; a file that could not be erased fails the command.
+BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& err,
+                          int* status) {
+  BaseFileReport report;
+  report.erased = [&out](const std::string& /*name*/, const std::string& found) {
+    out << Clean(found) << '\n';
+  };
+  report.failed = [&run, &err, status](const std::string& /*name*/, const std::string& found) {
+    err << kName << "cannot erase " << Clean(found) << SystemReason(run.files) << '\n';
+    *status = kCommandFileFailed;
+  };
+  return report;
 }
 
-// The backup, then the rewrite: a failure in either leaves the areas file as
-// it was. Without a complete backup nothing is changed.
-bool RewriteWithBackup(RunState& run, std::ostream& err) {
+// The backup, then the rewrite and the erasing of the deleted areas' bases:
+// a failure in the first two leaves the areas file as it was and erases
+// nothing. Without a complete backup nothing is changed.
+bool RewriteWithBackup(RunState& run, std::ostream& err, const BaseFileReport& report) {
   if (!Step(run, err, [&run] { BackupAreasFile(run); })) return false;
   if (run.LastFatal != 0) {
     err << kName << FailureText(run) << '\n';
     return false;
   }
-  return Step(run, err, [&run] { RewriteAreasFile(run); });
+  return Step(run, err, [&run, &report] { RewriteAreasFileReporting(run, report); });
+}
+
+// A real deletion holds the lock from before it reads the areas file to its
+// last erase; a dry run changes nothing and takes none.
+bool LoadForDelete(RunState& run, const Request& request, std::ostream& err) {
+  return Step(run, err, [&run, &request] {
+    StartUp(run, {});
+    if (!request.dryRun) LockAreasOrEnd(run);
+    LoadAreas(run);
+  });
 }
 
 int Delete(RunState& run, const Request& request, std::ostream& out, std::ostream& err) {
-  if (!LoadList(run, err)) return kCommandFileFailed;
+  if (!LoadForDelete(run, request, err)) return StoppedStatus(run);
   int status = kCommandDone;
   std::vector<std::string> missing = MarkTags(run, request.tags);
   for (const std::string& tag : missing) {
@@ -257,21 +289,15 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
   } else if (!missing.empty()) {
     status = kCommandTagNotFound;
   } else {
-    std::vector<std::string> bases = TakeMarked(run);
+    // Off the list, as a deletion on the screen takes them: their lines are
+    // the ones the rewrite drops.
+    RemoveMarkedAreas(run, run.AreaCount());
+    const BaseFileReport report = PrintFiles(run, out, err, &status);
     if (request.dryRun) {
-      for (const FoundFile& file : FilesOfBases(run.files, bases, RunFileIds(run)))
-        out << file.found << '\n';
-    } else if (!RewriteWithBackup(run, err)) {
-      status = kCommandFileFailed;
-    } else {
-      for (const FoundFile& file : FilesOfBases(run.files, bases, RunFileIds(run))) {
-        if (run.files.Erase(file.name)) {
-          out << file.found << '\n';
-        } else {
-          err << kName << "cannot erase " << file.found << SystemReason(run.files) << '\n';
-          status = kCommandFileFailed;
-        }
-      }
+      EraseDeletedBases(run, DeletedBases(run), ListedAreas(run), true, report);
+      PrintNotes(run, err);
+    } else if (!RewriteWithBackup(run, err, report)) {
+      status = StoppedStatus(run);
     }
   }
   ReleaseRun(run);

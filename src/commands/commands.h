@@ -18,6 +18,8 @@ enum CommandStatus {
   kCommandTagNotFound = 1,
   kCommandBadUsage = 2,
   kCommandFileFailed = 3,
+  // Another run is changing the areas file: try again later.
+  kCommandBusy = 4,
 };
 
 // Whether the first parameter names a command; only the first one decides.

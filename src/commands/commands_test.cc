@@ -382,6 +382,7 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
       {{"--delete", "GAMMA"}, FileOp::kCreate, 1, "bak", "cannot create AREAS.bak", false},
       {{"--delete", "GAMMA"}, FileOp::kWrite, 2, "bak", "cannot write AREAS.bak", false},
       {{"--delete", "GAMMA"}, FileOp::kClose, 1, "bak", "cannot write AREAS.bak", false},
+      {{"--delete", "GAMMA"}, FileOp::kRename, 1, "bak", "cannot write AREAS.bak", false},
       {{"--delete", "GAMMA"}, FileOp::kOpen, 3, "AREAS.BBS", "cannot open AREAS.BBS", false},
       {{"--delete", "GAMMA"}, FileOp::kRead, 8, "AREAS.BBS", "cannot read AREAS.BBS", false},
       {{"--delete", "GAMMA"}, FileOp::kRead, 14, "AREAS.BBS", "cannot read AREAS.BBS", false},
@@ -391,7 +392,7 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
       {{"--delete", "GAMMA"},
        FileOp::kRename,
        1,
-       "AREAS",
+       "AREAS.BBS",
        "cannot replace AREAS.BBS with AREAS.tmp",
        false},
       {{"--delete", "GAMMA"}, FileOp::kErase, 2, "gamma", "cannot erase ", true},
@@ -411,7 +412,8 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
     if (c.newAreas) expected.erase(expected.find(gone), gone.size() + 2);
     EXPECT_EQ(t.node.Get("AREAS.BBS"), expected);
     // The temporary file stays only when it could not be put in place.
-    EXPECT_EQ(t.node.Has("AREAS.tmp"), c.op == FileOp::kRename);
+    EXPECT_EQ(t.node.Has("AREAS.tmp"),
+              c.op == FileOp::kRename && std::string(c.pathPart) == "AREAS.BBS");
     // The bases go only after the new areas file is in place.
     EXPECT_EQ(t.node.Has("echo/gamma.sqd"), !c.newAreas);
     EXPECT_TRUE(t.node.Has("echo/gamma.sqi"));

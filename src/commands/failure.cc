@@ -30,6 +30,8 @@ std::string FatalText(const RunState& run) {
       return Cannot(run, "replace " + path + " with", DerivedName(path, "tmp"));
     case kFatalPurgeOpen:
       return Cannot(run, "open", path);
+    case kFatalBusy:
+      return FatalMessage(kFatalBusy, path);
     case kFatalBadDrive:
       return "bad Drives entry " + path + " in zelvane.ctl: a letter, = and a folder expected";
     default:

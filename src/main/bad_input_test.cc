@@ -379,13 +379,13 @@ TEST(BadInput, UnreadableFiles) {
        {FileOp::kCreate},
        "Backuping areas.cfg... Error!\nCannot backup file areas.cfg! Forsing Secure mode... \n",
        true},
+      // What a failed replace left is moved aside, never written over.
       {"old temporary file read-only",
        "areas.tmp",
        0444,
-       {FileOp::kCreate},
-       "Writing changes to areas.tmp... Error!\n"
-       "Error writing temporary file! Press any key to abort program.\n",
-       false},
+       {},
+       "Writing changes to areas.tmp... kept areas.tmp as areas.tmp.",
+       true},
   };
   const bool permissionsCount = ::geteuid() != 0;
   for (const Unreadable& c : cases) {
@@ -416,8 +416,13 @@ TEST(BadInput, UnreadableFiles) {
       EXPECT_EQ(Has(said, kAllOk), c.rewritten) << said;
       ::chmod((node.dir / c.file).c_str(), 0755);
       EXPECT_EQ(node.Get("areas.cfg"), c.rewritten ? CrLf({"; areas", "EchoArea BBB bbb"}) : areas);
-      if (c.file == "areas.bak" || c.file == "areas.tmp") {
+      if (c.file == "areas.bak") {
         EXPECT_EQ(node.Get(c.file), "old");
+      }
+      if (c.file == "areas.tmp") {
+        EXPECT_FALSE(node.Has("areas.tmp"));
+        const size_t at = said.find("as areas.tmp.") + 3;
+        EXPECT_EQ(node.Get(said.substr(at, said.find(':', at) - at)), "old");
       }
     }
   }

@@ -81,21 +81,21 @@ std::string Lower(std::string s) {
   return s;
 }
 
-enum class Phase { kStartUp, kBackup, kLoad, kSelect, kRewrite, kPurge };
+enum class Phase { kStartUp, kBackup, kLoad, kRewrite, kPurge };
 // Which file an operation concerns.
-enum class Role { kControl, kParToss, kAreas, kBackup, kTemp, kBase, kEchoFolder };
+enum class Role { kControl, kParToss, kAreas, kBackup, kNewBackup, kTemp, kBase, kEchoFolder };
 enum class End { kCompletes, kEnds, kRuntimeError };
-// What stands at the backup name: nothing, the first lines only, all of them.
-enum class Bak { kNone, kShort, kWhole };
+// What stands at the backup name: nothing, or all of the old areas file.
+enum class Bak { kNone, kWhole };
 
 const char* PhaseName(Phase p) {
-  const char* names[] = {"start-up", "backup", "load", "select", "rewrite", "purge"};
+  const char* names[] = {"start-up", "backup", "load", "rewrite", "purge"};
   return names[static_cast<int>(p)];
 }
 
 const char* OpName(FileOp op) {
-  const char* names[] = {"open",  "create", "read",   "eof", "write",
-                         "close", "erase",  "rename", "list"};
+  const char* names[] = {"open",  "create", "read", "eof",  "write", "close",
+                         "erase", "rename", "list", "lock", "stat",  "sync"};
   return names[static_cast<int>(op)];
 }
 
@@ -105,6 +105,7 @@ Role RoleOf(const FileOperation& op) {
   if (path == "partoss.cfg") return Role::kParToss;
   if (path == "areas.cfg") return Role::kAreas;
   if (path == "areas.bak") return Role::kBackup;
+  if (path == "areas.bak.new") return Role::kNewBackup;
   if (path == "areas.tmp") return Role::kTemp;
   if (path == "echo\\") return Role::kEchoFolder;
   return Role::kBase;
@@ -112,8 +113,8 @@ Role RoleOf(const FileOperation& op) {
 
 // The phase of each operation of a whole run, from the order in which the
 // areas file is opened: backup, load, rewrite, then once per purged entry. The
-// list screen's erasing comes between load and rewrite; start-up reads only
-// zelvane.ctl and the ParToss configuration.
+// deleted areas' bases are erased at the end of the rewrite; start-up reads
+// only zelvane.ctl and the ParToss configuration.
 std::vector<Phase> PhasesOf(const std::vector<FileOperation>& ops) {
   std::vector<Phase> phases;
   int opens = 0;
@@ -127,7 +128,8 @@ std::vector<Phase> PhasesOf(const std::vector<FileOperation>& ops) {
               : opens == 3 ? Phase::kRewrite
                            : Phase::kPurge;
     }
-    if (op.op == FileOp::kErase && phase == Phase::kLoad) phase = Phase::kSelect;
+    // The lock is taken right before the backup and again for the rewrite.
+    if (op.op == FileOp::kLock) phase = phase == Phase::kStartUp ? Phase::kBackup : Phase::kRewrite;
     if (op.op == FileOp::kList) phase = Phase::kPurge;
     const bool control = role == Role::kControl || role == Role::kParToss;
     phases.push_back(control ? Phase::kStartUp : phase);
@@ -158,6 +160,7 @@ const std::string kReadError = "Error during reading areas.cfg! Press any key to
 const std::string kTempError = "Error writing temporary file! Press any key to abort program.\n";
 const std::string kBackupWrite =
     "Cannot backup file areas.cfg! Disk error or out of free space!\nDone.\n";
+const std::string kNoLock = "Warning! Cannot lock areas.cfg. Going on without a lock.\n";
 
 // The run goes on to its normal end, and the areas file is the new one.
 Rule GoesOn(std::string said = "", Bak bak = Bak::kWhole, bool secure = false) {
@@ -201,24 +204,27 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kStartUp, O::kEof, R::kParToss}, ctlEof},
       {{P::kStartUp, O::kClose, R::kParToss}, ignored},
 
+      // A file system that refuses locks: a warning, and the run goes on.
+      {{P::kBackup, O::kLock, R::kAreas}, GoesOn("Backuping areas.cfg... " + kNoLock + "Done.\n")},
       {{P::kBackup, O::kOpen, R::kAreas}, Ends(kBackuping + kNotFound, false, false, Bak::kNone)},
       {{P::kBackup, O::kRead, R::kAreas}, backupRead},
       {{P::kBackup, O::kEof, R::kAreas}, backupRead},
       {{P::kBackup, O::kClose, R::kAreas}, ignored},
-      {{P::kBackup, O::kCreate, R::kBackup},
+      {{P::kBackup, O::kCreate, R::kNewBackup},
        GoesOn(kBackuping + "Cannot backup file areas.cfg! Forsing Secure mode... \nDone.\n",
               Bak::kNone, true)},
-      {{P::kBackup, O::kWrite, R::kBackup}, GoesOn(kBackuping + kBackupWrite, Bak::kShort)},
+      // The new backup is whole before it takes the backup's name, or it goes.
+      {{P::kBackup, O::kWrite, R::kNewBackup}, GoesOn(kBackuping + kBackupWrite, Bak::kNone)},
       // Closing completes the file, so a failed close counts as a failed write.
-      {{P::kBackup, O::kClose, R::kBackup}, GoesOn(kBackuping + kBackupWrite)},
+      {{P::kBackup, O::kClose, R::kNewBackup}, GoesOn(kBackuping + kBackupWrite, Bak::kNone)},
+      {{P::kBackup, O::kRename, R::kBackup}, GoesOn(kBackuping + kBackupWrite, Bak::kNone)},
 
       {{P::kLoad, O::kOpen, R::kAreas}, Ends(kReading + kNotFound, false, false, Bak::kWhole)},
       {{P::kLoad, O::kRead, R::kAreas}, loadRead},
       {{P::kLoad, O::kEof, R::kAreas}, loadRead},
       {{P::kLoad, O::kClose, R::kAreas}, ignored},
 
-      {{P::kSelect, O::kErase, R::kBase}, ignored},
-
+      {{P::kRewrite, O::kLock, R::kAreas}, GoesOn(kNoLock)},
       {{P::kRewrite, O::kOpen, R::kAreas}, Ends("Error!\n" + kNotFound, false, false, Bak::kWhole)},
       {{P::kRewrite, O::kRead, R::kAreas}, rewriteRead},
       {{P::kRewrite, O::kEof, R::kAreas}, rewriteRead},
@@ -226,10 +232,15 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kRewrite, O::kCreate, R::kTemp}, rewriteWrite},
       {{P::kRewrite, O::kWrite, R::kTemp}, rewriteWrite},
       {{P::kRewrite, O::kClose, R::kTemp}, rewriteWrite},
+      // The areas file not seen as read: it is read and written again.
+      {{P::kRewrite, O::kStat, R::kAreas}, ignored},
       {{P::kRewrite, O::kRename, R::kAreas},
        Ends("Renaming areas.tmp to areas.cfg... Error!\n"
-            "Cannot rename temporary file to areas.cfg! Make this manually.\n",
+            "Cannot rename temporary file to areas.cfg! Make this manually.\n"
+            "The deleted areas' message bases were not erased.\n",
             false, false, Bak::kWhole, true)},
+      // Once the areas file is new, a failed erase is passed over.
+      {{P::kRewrite, O::kErase, R::kBase}, ignored},
 
       {{P::kPurge, O::kList, R::kEchoFolder}, ignored},
       {{P::kPurge, O::kOpen, R::kAreas},
@@ -255,14 +266,6 @@ void ExpectBackup(const Node& node, Bak bak) {
       ASSERT_TRUE(node.Has("areas.bak"));
       EXPECT_EQ(node.Get("areas.bak"), whole);
       break;
-    case Bak::kShort: {
-      ASSERT_TRUE(node.Has("areas.bak"));
-      const std::string got = node.Get("areas.bak");
-      EXPECT_LT(got.size(), whole.size());
-      EXPECT_EQ(whole.compare(0, got.size(), got), 0) << got;
-      EXPECT_TRUE(got.empty() || got.back() == '\n') << got;
-      break;
-    }
   }
 }
 

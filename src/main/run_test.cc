@@ -241,13 +241,14 @@ TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
   auto outOfMemory = [] { throw std::bad_alloc(); };
   auto other = [] { throw std::runtime_error("anything"); };
   // The backup opens the areas file and reads its three lines first; the
-  // erase is the first of the deleted area's bases.
+  // erase is the first of the deleted area's bases, once the areas file is
+  // the new one.
   const Case cases[] = {
       {"memory runs out while loading", FileOp::kOpen, "areas.cfg", 2, outOfMemory, 203,
        "LoadAreas"},
       {"another exception while loading", FileOp::kRead, "areas.cfg", 5, other, 217, "LoadAreas"},
-      {"memory runs out on the list", FileOp::kErase, "one.sqd", 1, outOfMemory, 203,
-       "SelectAreas"},
+      {"memory runs out erasing a deleted base", FileOp::kErase, "one.sqd", 1, outOfMemory, 203,
+       "RewriteAreasFile"},
   };
   const std::string areas = CrLf({"; two areas", "EchoArea ONE one", "EchoArea TWO two"});
   for (const Case& c : cases) {
@@ -255,17 +256,20 @@ TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
     Node node;
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
     node.Put("areas.cfg", areas);
+    node.Put("one.sqd", "");
     TypeDeleteArea(node.console, 1);
     ThrowingPlan plan(c.op, c.path, c.nth, c.thrower);
     Files files(node.dir.path(), "/", &plan);
     EXPECT_EQ(RunZelvane({}, node.console, files, node.heap, node.err), c.code);
     EXPECT_EQ(node.err.str(), "Runtime error " + std::to_string(c.code) + " at " + c.phase + ".\n");
-    EXPECT_EQ(node.console.full_screen_entries(), c.phase == "SelectAreas" ? 1 : 0);
+    const bool listed = c.phase == "RewriteAreasFile";
+    EXPECT_EQ(node.console.full_screen_entries(), listed ? 1 : 0);
     EXPECT_FALSE(node.console.full_screen());
     EXPECT_TRUE(node.console.screen().cursor_visible());
     EXPECT_EQ(node.console.screen().text_color(), kLightGrey);
     EXPECT_EQ(node.console.screen().background(), kBlack);
-    EXPECT_EQ(node.Get("areas.cfg"), areas);
+    EXPECT_EQ(node.Get("areas.cfg"),
+              listed ? CrLf({"; two areas", "EchoArea TWO two"}) : areas);
     EXPECT_FALSE(node.Has("areas.tmp"));
   }
 }

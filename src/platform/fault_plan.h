@@ -8,7 +8,22 @@
 
 namespace zelvane {
 
-enum class FileOp { kOpen, kCreate, kRead, kEof, kWrite, kClose, kErase, kRename, kList };
+enum class FileOp {
+  kOpen,
+  kCreate,
+  kRead,
+  kEof,
+  kWrite,
+  kClose,
+  kErase,
+  kRename,
+  kList,
+  // A lock that the file system refuses.
+  kLock,
+  // The look at a file's key before it is replaced.
+  kStat,
+  kSync,
+};
 
 class FaultPlan {
  public:

@@ -84,6 +84,25 @@ long long MTimeNs(const struct stat& st) {
   return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
+FileKey KeyOfStat(const struct stat& st) {
+  FileKey key;
+  key.device = static_cast<uint64_t>(st.st_dev);
+  key.inode = static_cast<uint64_t>(st.st_ino);
+  key.size = static_cast<long long>(st.st_size);
+  key.mtime_ns = MTimeNs(st);
+  key.ctime_ns = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  return key;
+}
+
+// Gives `fd` the permission bits, owner and group of `model`; only root may
+// give a file away, elsewhere the owner stays ours and the group is tried.
+void CopyModeAndOwner(int fd, const struct stat& model) {
+  if (::fchown(fd, model.st_uid, model.st_gid) != 0) {
+    (void)::fchown(fd, static_cast<uid_t>(-1), model.st_gid);
+  }
+  ::fchmod(fd, model.st_mode & 07777);
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -360,6 +379,73 @@ bool Files::Replace(std::string_view from, std::string_view to) {
   return true;
 }
 
+bool Files::KeyOf(std::string_view dos_path, FileKey* key) const {
+  if (Faulted(FileOp::kStat, dos_path) || NamesNoFile(dos_path)) return false;
+  struct stat st;
+  if (::stat(MapPath(dos_path).c_str(), &st) != 0) return Failed(errno);
+  *key = KeyOfStat(st);
+  return true;
+}
+
+LockResult Files::Lock(std::string_view dos_path, FileLock* lock) const {
+  error_ = 0;
+  if (NamesNoFile(dos_path)) return LockResult::kNoFile;
+  if (Faulted(FileOp::kLock, dos_path)) return LockResult::kRefused;
+  // Every name of the file leads to one folder: runs that reach the file by
+  // a link, a drive letter or another case meet on one lock.
+  const std::string dir = DirName(FollowLinks(MapPath(dos_path)));
+  int error = 0;
+  LockResult result = lock->Take(dir, lock_wait_ms_, &error);
+  error_ = error;
+  return result;
+}
+
+bool Files::RenameAside(std::string_view from, std::string_view to) {
+  if (Faulted(FileOp::kRename, from)) return false;
+  if (NamesNoFile(from) || NamesNoFile(to)) return false;
+  const std::string source = MapPath(from);
+  const std::string target = MapPath(to);
+  // A second name first: it fails when anything stands there already.
+  if (::link(source.c_str(), target.c_str()) != 0) return Failed(errno);
+  if (::unlink(source.c_str()) != 0) return Failed(errno);
+  SyncDirectory(DirName(target));
+  Changed(source);
+  Changed(target);
+  return true;
+}
+
+bool Files::Rename(std::string_view from, std::string_view to) {
+  if (Faulted(FileOp::kRename, to)) return false;
+  if (NamesNoFile(from) || NamesNoFile(to)) return false;
+  const std::string source = MapPath(from);
+  const std::string target = MapPath(to);
+  if (::rename(source.c_str(), target.c_str()) != 0) return Failed(errno);
+  SyncDirectory(DirName(target));
+  Changed(source);
+  Changed(target);
+  return true;
+}
+
+bool Files::RemoveOwn(std::string_view dos_path) {
+  if (NamesNoFile(dos_path)) return false;
+  const std::string path = MapPath(dos_path);
+  struct stat st;
+  if (!LStat(path, &st)) return Failed(errno);
+  if (S_ISDIR(st.st_mode)) return Failed(EISDIR);
+  if (::unlink(path.c_str()) != 0) return Failed(errno);
+  Changed(path);
+  return true;
+}
+
+bool Files::ReplaceableFile(std::string_view dos_path) const {
+  if (NamesNoFile(dos_path)) return false;
+  const std::string path = MapPath(dos_path);
+  struct stat st;
+  if (!LStat(path, &st)) return errno == ENOENT || Failed(errno);
+  if (!S_ISREG(st.st_mode)) return Failed(0);
+  return ::access(path.c_str(), W_OK) == 0 || Failed(errno);
+}
+
 bool Files::Sync(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   std::string path = MapPath(dos_path);
@@ -387,6 +473,12 @@ bool Files::Identify(std::string_view dos_path, Links links, FileId* id) const {
   id->device = static_cast<uint64_t>(st.st_dev);
   id->inode = static_cast<uint64_t>(st.st_ino);
   return true;
+}
+
+bool Files::IsRegularFile(std::string_view dos_path) const {
+  if (NamesNoFile(dos_path)) return false;
+  struct stat st;
+  return LookUp(dos_path, &st) && S_ISREG(st.st_mode);
 }
 
 bool Files::IsFile(std::string_view dos_path) const {
@@ -450,6 +542,7 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
     ::close(fd);
     return files.Failed(error);
   }
+  key_ = KeyOfStat(st);
   ReadAll(fd, static_cast<size_t>(st.st_size));
   ::close(fd);
   end_known_ = false;
@@ -642,6 +735,36 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
   fd_ = fd;
   buffer_.reserve(kWriteBlock);
   files.Changed(os_path);
+  return true;
+}
+
+bool TextWriter::CreateNew(Files& files, std::string_view dos_path, std::string_view model) {
+  files_ = &files;
+  path_ = std::string(dos_path);
+  buffer_.clear();
+  failed_ = false;
+  if (files.Faulted(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
+  const std::string os_path = files.MapPath(dos_path);
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(os_path.c_str(), flags, 0600);
+  if (fd < 0) return files.Failed(errno);
+  struct stat st;
+  if (!NamesNoFile(model) && ::stat(files.MapPath(model).c_str(), &st) == 0) {
+    CopyModeAndOwner(fd, st);
+  }
+  fd_ = fd;
+  buffer_.reserve(kWriteBlock);
+  files.Changed(os_path);
+  return true;
+}
+
+bool TextWriter::Write(std::string_view bytes) {
+  if (files_->Faulted(FileOp::kWrite, path_) || fd_ < 0 || failed_) return false;
+  if (!buffer_.empty() && buffer_.size() + bytes.size() > kWriteBlock && !Flush()) {
+    failed_ = true;
+    return files_->Failed(errno);
+  }
+  buffer_.append(bytes);
   return true;
 }
 

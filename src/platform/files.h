@@ -18,6 +18,7 @@
 #include "platform/fault_plan.h"
 #include "platform/file_buffer.h"
 #include "platform/file_id.h"
+#include "platform/file_lock.h"
 
 struct stat;
 
@@ -31,6 +32,21 @@ enum class Sync { kNow, kLater };
 struct FileStat {
   long long size = 0;
   long long mtime = 0;  // seconds since 1970, UTC
+};
+
+// What tells one state of a file from another: a write, a truncate, a
+// rename over it or a change of its links changes one of these.
+struct FileKey {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  long long size = -1;
+  long long mtime_ns = 0;
+  long long ctime_ns = 0;
+  bool operator==(const FileKey& o) const {
+    return device == o.device && inode == o.inode && size == o.size && mtime_ns == o.mtime_ns &&
+           ctime_ns == o.ctime_ns;
+  }
+  bool operator!=(const FileKey& o) const { return !(*this == o); }
 };
 
 // Why TextReader::Next gave no line.
@@ -85,6 +101,8 @@ class Files {
   // symbolic link gives the file it names; with kKeep the link itself, which
   // is what an erase removes.
   bool Identify(std::string_view dos_path, Links links, FileId* id) const;
+  // True when the name itself (not what a link leads to) is a regular file.
+  bool IsRegularFile(std::string_view dos_path) const;
   // True when the name reaches something Erase would take: any entry but a folder.
   bool IsFile(std::string_view dos_path) const;
   // A regular file's size and time of last change; false for anything else.
@@ -93,6 +111,26 @@ class Files {
   bool SameFile(std::string_view a, std::string_view b) const;
   // Every entry name of a directory but "." and ".."; false when it cannot be read.
   bool ListDirectory(std::string_view dos_dir, std::vector<std::string>* names);
+
+  // The key of the file the name reaches, links followed; false when there
+  // is none.
+  bool KeyOf(std::string_view dos_path, FileKey* key) const;
+  // Takes *lock on the folder of the file the name reaches (links, drive
+  // letters and case resolved), waiting for another run as long as
+  // lock_wait_ms() says. The system's reason of a refusal is error().
+  LockResult Lock(std::string_view dos_path, FileLock* lock) const;
+  int lock_wait_ms() const { return lock_wait_ms_; }
+  void set_lock_wait_ms(int ms) { lock_wait_ms_ = ms; }
+  // Renames `from` to `to` only when nothing is at `to`; false otherwise.
+  bool RenameAside(std::string_view from, std::string_view to);
+  // Puts `from` in place of `to` as it is, mode and owner included; false
+  // when `to` was left as it was.
+  bool Rename(std::string_view from, std::string_view to);
+  // Removes what stands at a name of the run's own, a folder excepted.
+  bool RemoveOwn(std::string_view dos_path);
+  // Whether `to` could be replaced: nothing is there, or a regular file that
+  // this process may write.
+  bool ReplaceableFile(std::string_view dos_path) const;
 
   // Makes a file written and closed before lasting, as closing a TextWriter
   // with Sync::kNow would have; false when that failed.
@@ -153,6 +191,7 @@ class Files {
   // thousands of names in the Echo folder, which is then resolved once.
   mutable std::string folder_dos_;
   mutable std::string folder_os_;
+  int lock_wait_ms_ = 5000;
   int held_fd_ = -1;
   std::string held_dos_;
   std::string held_os_;
@@ -213,6 +252,11 @@ class TextReader {
   std::string_view text() { return {data_.data(), TextEnd()}; }
 
   bool is_open() const { return open_; }
+  // Where the next line starts in text(): the bytes before it are the lines
+  // read so far, each with its line end.
+  size_t pos() const { return pos_; }
+  // The file's key when it was opened.
+  const FileKey& key() const { return key_; }
   // The style of the first line end met: LF when it was a lone LF.
   LineEnd line_end() const { return line_end_; }
 
@@ -222,6 +266,7 @@ class TextReader {
   std::string os_path_;
   FileBuffer data_;
   FileBuffer compare_;
+  FileKey key_;
   bool same_as_before_ = false;
   size_t pos_ = 0;
   // Where the text ends: found only when first asked for.
@@ -251,7 +296,13 @@ class TextWriter {
   // Creates the file or empties it; never writes through a symbolic link at
   // the name, and never to anything but a regular file.
   bool Create(Files& files, std::string_view dos_path, LineEnd line_end = LineEnd::kCrLf);
+  // Creates a file that must not exist yet, readable by this process alone
+  // until it has the permission bits, owner and group of `model` (where the
+  // process may set them).
+  bool CreateNew(Files& files, std::string_view dos_path, std::string_view model);
   bool WriteLine(std::string_view line);
+  // Writes the bytes as they are.
+  bool Write(std::string_view bytes);
   // Completes the file: flushes, syncs and closes. False when that failed.
   // With Sync::kLater the sync is left to Files::Sync, before the file is
   // relied on.

@@ -13,4 +13,13 @@ std::string LocalDateTime(long long seconds) {
   return {text, n};
 }
 
+std::string LocalStamp() {
+  time_t now = ::time(nullptr);
+  struct tm local;
+  if (::localtime_r(&now, &local) == nullptr) return "unknown";
+  char text[32];
+  size_t n = ::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return {text, n};
+}
+
 }  // namespace zelvane

@@ -8,6 +8,8 @@ namespace zelvane {
 
 // "YYYY-MM-DD HH:MM" for seconds since 1970 (UTC).
 std::string LocalDateTime(long long seconds);
+// "YYYYMMDD-HHMMSS" for now: a stamp that sorts by time in a file name.
+std::string LocalStamp();
 
 }  // namespace zelvane
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "areas/areas_file.h"
+#include "areas/gate.h"
 #include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
@@ -122,10 +122,9 @@ struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
   bool Taken(const std::string& /*path*/) override { return false; }
   void Take(const std::string& name, const std::string& base,
-            const std::vector<FileId>& spared) override {
+            const std::vector<FileId>& /*spared*/) override {
     if (run.debug() && !ConfirmErase(run, name)) return;
-    SyncBackup(run);
-    EraseBase(run.files, base, nullptr, spared);
+    EraseBaseThroughGate(run, base);
     ++count;
   }
 
@@ -196,6 +195,8 @@ void PurgeDeadBases(RunState& run) {
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
   for (const char* line : kAnnouncement) console.WriteLine(line);
+  // A debug purge takes no lock: it erases only what the operator confirms.
+  if (!run.debug()) LockAreasOrEnd(run);
   EraseDeadBases erase(run);
   WalkDeadBases(run, erase);
   console.WriteLine("Purge mode finished. Found&killed " + std::to_string(erase.count) +

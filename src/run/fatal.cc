@@ -28,6 +28,8 @@ std::string FatalMessage(uint8_t code, const std::string& path) {
       return "Cannot read file " + path + "! Purge mode aborted.";
     case kFatalBadDrive:
       return "Bad Drives entry " + path + "! A letter, = and a folder expected.";
+    case kFatalBusy:
+      return path + " is in use by another run";
   }
   return "";
 }
@@ -40,7 +42,13 @@ void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
   run.console.WriteLine(FatalMessage(code, subject));
+  if (run.BasesPending) run.console.WriteLine("The deleted areas' message bases were not erased.");
   run.console.SetTextColor(kLightGrey);
+}
+
+void Tell(RunState& run, const std::string& text) {
+  run.console.WriteLine(text);
+  run.Notes.push_back(text);
 }
 
 void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code) {
@@ -63,7 +71,8 @@ void CloseReportEnd(RunState& run, TextReader& areas, uint8_t code) {
 void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,
                const std::string& outputPath) {
   if (output.is_open()) output.Close();
-  run.files.Erase(outputPath);
+  // The output is the run's own file, made by this run: no base to judge.
+  if (!outputPath.empty()) run.files.RemoveOwn(outputPath);
   CloseReportEnd(run, areas, code);
 }
 

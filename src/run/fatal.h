@@ -23,6 +23,8 @@ enum FatalCode : uint8_t {
   kFatalPurgeOpen = 9,
   kFatalPurgeRead = 10,
   kFatalBadDrive = 11,
+  // Another run holds the lock on the areas file.
+  kFatalBusy = 12,
 };
 
 std::string FatalMessage(uint8_t code, const std::string& path);
@@ -30,6 +32,9 @@ std::string FatalMessage(uint8_t code, const std::string& path);
 void ReportFatal(RunState& run, uint8_t code);
 // The same for a message about something else than the areas file.
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject);
+// A line the run tells besides its progress: on the console, and kept for
+// the commands, which repeat it on standard error.
+void Tell(RunState& run, const std::string& text);
 // Opens the areas file (setting 1); when it cannot be opened, reports `code`
 // and ends the run.
 void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code = kFatalNoAreasFile);

@@ -9,6 +9,7 @@
 
 #include "keywords/keyword_table.h"
 #include "platform/file_buffer.h"
+#include "platform/file_lock.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
 #include "text/line_text.h"
@@ -54,12 +55,19 @@ struct RunState {
   std::vector<AreaRecord> AreaList;
   // The areas file as loaded: the loaded records' lines refer into it.
   FileBuffer AreasText;
-  // The backup written at start-up, synced only before the first change on
-  // disk; empty once it is synced, or when there is none.
-  std::string BackupToSync;
+  // Held while the run changes files, so that two runs never change one
+  // areas file at once; refused by some file systems, which were warned of.
+  FileLock Lock;
+  bool LockRefused = false;
+  // What the run told besides its progress (a file kept, one moved aside,
+  // a warning): the commands repeat it on standard error.
+  std::vector<std::string> Notes;
   // The texts of the areas deleted on the list screen in this run: the rewrite
   // drops an area line only when it is one of these.
   std::vector<std::string> DeletedLines;
+  // While the rewrite runs with bases of deleted areas still to erase: a
+  // failure then leaves them, and its message says so.
+  bool BasesPending = false;
 
   bool debug() const { return RunMode >= kDebugMode; }
   size_t AreaCount() const { return AreaList.size(); }

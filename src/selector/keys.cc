@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "areas/areas_file.h"
-#include "areas/run_files.h"
+#include "areas/gate.h"
 #include "echoarea/area_line.h"
-#include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "run/area_list.h"
 #include "run/prompt.h"
@@ -134,19 +132,13 @@ void ActOnKey(RunState& run, ListState& list, uint8_t key) {
   }
 }
 
-// An area line without a path names no base: its six names would be bare
-// extensions in the current folder, which belong to no area.
-void EraseAreaBase(RunState& run, const std::string& path, const std::vector<FileId>& spared) {
+// The files go only once the areas file no longer names the area: a run cut
+// short before the rewrite leaves both, as a sysop would find them.
+void ShowDeleting(RunState& run, const std::string& path) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
-  SyncBackup(run);
-  EraseBase(
-      run.files, path,
-      [&] {
-        console.GotoXY(kMessageCol, kMessageRow);
-        console.Write("Deleting " + path);
-      },
-      spared);
+  console.GotoXY(kMessageCol, kMessageRow);
+  console.Write("Deleting " + path);
   ClearStatusRow(run);
 }
 
@@ -158,12 +150,9 @@ void DeleteMarked(RunState& run, ListState& list) {
   if (run.debug()) {
     run.console.Wait(1);
   } else {
-    // An area path whose base names the areas file (or another file the run
-    // needs) with one of the extensions must not take that file along.
-    const std::vector<FileId> spared = RunFileIds(run);
     for (size_t i = 0; i < list.ListCount; ++i) {
       const AreaRecord& area = run.AreaList[i];
-      if (area.marked != 0) EraseAreaBase(run, AreaPath(area.line), spared);
+      if (area.marked != 0) ShowDeleting(run, AreaPath(area.line));
     }
   }
   list.ListCount = static_cast<uint16_t>(RemoveMarkedAreas(run, list.ListCount));
@@ -180,8 +169,9 @@ void RunKeyLoop(RunState& run, ListState& list) {
   bool scanNext = false;
   do {
     DrawList(run, list);
-    // The list is up: while the operator reads it, the backup goes to disk.
-    if (!run.BackupToSync.empty() && !run.console.KeyWaiting()) SyncBackup(run);
+    // The list is up: the backup is made, and nothing changes on disk until
+    // Esc, so a script may change the file while the operator reads it.
+    UnlockAreas(run);
     list.LastKey = ReadListKey(run, list, typed);
     bool extended = scanNext || list.LastKey == 0;
     if (list.LastKey == 0) list.LastKey = run.console.ReadKey();

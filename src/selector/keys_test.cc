@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/areas_file.h"
 #include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "run/limits.h"
@@ -184,6 +185,16 @@ class SelectorDelete : public ::testing::Test {
     return n;
   }
   const std::vector<CellScreen>& seen() const { return t.console.seen; }
+  // The rewrite after Esc, over an areas file of the listed and the deleted
+  // areas: it is what erases the deleted areas' bases.
+  bool Rewrite() {
+    std::vector<std::string> lines(t.run.DeletedLines);
+    for (const AreaRecord& a : t.run.AreaList) lines.push_back(a.line);
+    MakeDir(t.node.dir / "C:");
+    MakeDir(t.node.dir / "C:/SQUISH");
+    t.node.Put("C:/SQUISH/SQUISH.CFG", CrLf(lines));
+    return Completes(RewriteAreasFile, t.run);
+  }
 
   SelectorNode t;
 };
@@ -262,11 +273,11 @@ TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
   EXPECT_EQ(t.run.DeletedLines, (std::vector<std::string>{Line(2), Line(3)}));
   EXPECT_EQ(t.node.heap.LargestFreeBlock(), 10000 + 2 * kAreaRecordBytes);
 
-  const int left[] = {6, 0, 0, 6, 6};
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), left[i - 1]) << i;
-  EXPECT_EQ(Count("Deleting Echo\\A002"), 6u);
-  EXPECT_EQ(Count("Deleting Echo\\A003"), 6u);
-  EXPECT_EQ(Count("Deleting "), 12u);
+  // Nothing goes while the areas file still names the areas.
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+  EXPECT_EQ(Count("Deleting Echo\\A002"), 1u);
+  EXPECT_EQ(Count("Deleting Echo\\A003"), 1u);
+  EXPECT_EQ(Count("Deleting "), 2u);
 
   // The list the operator sees next: three areas, the cursor on the last.
   const CellScreen& next = seen().back();
@@ -275,14 +286,18 @@ TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
             "AREA.001AREA.004AREA.005");
   EXPECT_TRUE(CellsAre(next, 29, 8, "AREA.005", kBlack, kLightGrey));
   EXPECT_EQ(next.Text(29, 9, 8), "        ");
+
+  ASSERT_TRUE(Rewrite());
+  const int left[] = {6, 0, 0, 6, 6};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), left[i - 1]) << i;
 }
 
 TEST_F(SelectorDelete, EachEraseShowsItsAreaOnRowTwentyFive) {
   ListState list = t.List(1, 1);
   Mark({2, 4}, list);
   RunKeys(t, list, {kDel, Typed('Y')});
-  std::vector<std::string> expected(6, "5,25,15:Deleting Echo\\A002");
-  expected.insert(expected.end(), 6, "5,25,15:Deleting Echo\\A004");
+  const std::vector<std::string> expected = {"5,25,15:Deleting Echo\\A002",
+                                             "5,25,15:Deleting Echo\\A004"};
   EXPECT_EQ(t.console.deleting, expected);
 }
 
@@ -292,11 +307,12 @@ TEST_F(SelectorDelete, AFailedOrMissingEraseStopsNoOtherErase) {
   ListState list = t.List(1, 1);
   Mark({2, 3}, list);
   RunKeys(t, list, {kDel, Typed('Y')});
+  EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
+  EXPECT_EQ(t.screen().RowText(25), "");
+  ASSERT_TRUE(Rewrite());
   EXPECT_EQ(FilesLeft(2), 1);
   EXPECT_TRUE(t.node.Has(File(2, "sqd")));
   EXPECT_EQ(FilesLeft(3), 0);
-  EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
-  EXPECT_EQ(t.screen().RowText(25), "");
 }
 
 TEST_F(SelectorDelete, CapitalSIsTheDelKey) {
@@ -304,6 +320,7 @@ TEST_F(SelectorDelete, CapitalSIsTheDelKey) {
   Mark({1}, list);
   RunKeys(t, list, {Typed('S'), Typed('y')});
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.002", "AREA.003", "AREA.004", "AREA.005"}));
+  ASSERT_TRUE(Rewrite());
   EXPECT_EQ(FilesLeft(1), 0);
 }
 
@@ -317,7 +334,7 @@ TEST_F(SelectorDelete, EveryAreaDeletedLeavesAnEmptyListThatStillAnswersKeys) {
   EXPECT_EQ(list.TopIndex, 1);
   EXPECT_TRUE(t.run.AreaList.empty());
   EXPECT_EQ(t.run.DeletedLines.size(), 5u);
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 0) << i;
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
   EXPECT_TRUE(Beeped(t.console, 5));
   EXPECT_EQ(Count(kNoneSelected), 1u);
 
@@ -351,9 +368,10 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   Mark({6, 7}, list);
   RunKeys(t, list, {kDel, Typed('y')});
   EXPECT_EQ(list.ListCount, 5);
+  EXPECT_EQ(t.node.faults.operations(), 0);
+  ASSERT_TRUE(Rewrite());
   for (const char* ext : BaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
-  EXPECT_EQ(t.node.faults.operations(), 0);
 }
 
 struct CursorCase {

@@ -1,0 +1,61 @@
+// The one way a run changes the node's files: every erase of a base file and
+// every replace of the areas file goes through here, with the rules that keep
+// a live node safe. The lock is held; the run's own files are never erased;
+// a base that an area left in the areas file still names is kept. (The
+// backup is whole and on disk before anything here runs: the backup step
+// syncs and renames it before it returns.)
+#ifndef ZELVANE_AREAS_GATE_H_
+#define ZELVANE_AREAS_GATE_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/run_state.h"
+
+namespace zelvane {
+
+// Takes the run's lock on the areas file unless it holds it already. A run
+// that cannot get it within the wait reports that the file is in use and
+// ends, having changed nothing. A file system that refuses locks gets a
+// warning, once, and the run goes on without one.
+void LockAreasOrEnd(RunState& run);
+// Gives the lock back: the list screen holds it only while it changes files.
+void UnlockAreas(RunState& run);
+
+// Erases one file, unless it (or what it leads to) is one of the run's own
+// files or the run holds no lock; false when nothing was erased.
+bool EraseThroughGate(RunState& run, const std::string& name);
+// Erases base + "." + each extension in turn, as EraseThroughGate does,
+// ignoring every failure (a missing file, a read-only one, a folder). An
+// empty base names no base, and nothing is erased.
+void EraseBaseThroughGate(RunState& run, const std::string& base);
+// Puts the temporary file in place of the areas file, under the lock.
+bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path);
+
+// An area that stays: its tag and its base path.
+struct KeptArea {
+  std::string tag;
+  std::string path;
+};
+
+// What becomes of each file of the deleted areas' bases: its name as the
+// program forms it, and its path as found on disk before the erase.
+struct BaseFileReport {
+  std::function<void(const std::string& name, const std::string& found)> erased;
+  std::function<void(const std::string& name, const std::string& found)> failed;
+};
+
+// The base paths of the deleted areas, once each, in the order deleted.
+std::vector<std::string> DeletedBases(const RunState& run);
+// Erases the files of `bases` that are there, but for those a kept area's
+// base also reaches (said as "kept FILE: still used by TAG") and the run's
+// own. With `dry`, erases nothing and reports what it would erase.
+void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
+                       const std::vector<KeptArea>& kept, bool dry,
+                       const BaseFileReport& report);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_AREAS_GATE_H_
