@@ -386,7 +386,7 @@ TEST_F(AreasFileTest, DropsOnlyTheLinesOfDeletedAreas) {
                         "EchoArea B b2", longArea, "EchoArea C c"}));
   ASSERT_TRUE(Load());
   Delete(run, "EchoArea B b");
-  Delete(run, longArea.substr(0, 255));
+  Delete(run, longArea);
   ASSERT_TRUE(Rewrite());
   EXPECT_EQ(node.Get(kFile), CrLf({"; areas", "EchoArea A a", " EchoArea B b", "ECHOAREA B b",
                                    "EchoArea B b2", "EchoArea C c"}));

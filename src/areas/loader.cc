@@ -48,7 +48,7 @@ void LoadAreas(RunState& run) {
   Console& console = run.console;
   const std::string path = run.AreasPath();
   console.Write("Reading " + path + "... ");
-  TextReader areas;
+  TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
   ReleaseAreas(run);
   // The records refer into the reader's text, which the run then keeps.

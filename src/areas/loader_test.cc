@@ -49,8 +49,7 @@ TEST_F(LoaderTest, OnlyLinesBeginningWithEchoAreaAreLoaded) {
                               "EchoArea KEPT p -0 ", "; EchoArea COMMENT p"}));
   ASSERT_TRUE(Load());
   // Sorted: the line without a tag, then GLUED, KEPT, LONG.
-  EXPECT_EQ(Loaded(), (Lines{"EchoArea", "EchoAreaX GLUED p", "EchoArea KEPT p -0 ",
-                             longLine.substr(0, 255)}));
+  EXPECT_EQ(Loaded(), (Lines{"EchoArea", "EchoAreaX GLUED p", "EchoArea KEPT p -0 ", longLine}));
   for (const AreaRecord& area : run.AreaList) EXPECT_EQ(area.marked, 0);
 }
 
@@ -168,7 +167,7 @@ TEST_F(LoaderTest, RecordsReferIntoTheOneLoadedText) {
     std::string_view line = area.line;
     EXPECT_TRUE(line.data() >= first && line.data() + line.size() <= last) << line;
   }
-  EXPECT_EQ(run.AreaList[2].line.size(), 255u);
+  EXPECT_EQ(run.AreaList[2].line.size(), 300u);
   ReleaseAreas(run);
   EXPECT_EQ(run.AreasText.data(), nullptr);
 }

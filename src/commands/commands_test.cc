@@ -52,14 +52,7 @@ struct CommandNode {
       for (const char* ext : {".sqd", ".sqi", ".sql"}) node.Put("echo/" + base + ext, base);
     }
   }
-  int Run(const Lines& args) {
-    std::ostringstream outStream;
-    std::ostringstream errStream;
-    int status = RunCommand(args, node.files, node.heap, outStream, errStream);
-    out = outStream.str();
-    err = errStream.str();
-    return status;
-  }
+  int Run(const Lines& args) { return node.Command(args, &out, &err); }
   // A path of the node as the commands print it: as found on disk.
   std::string OnDisk(const std::string& name) const { return node.dir / name; }
   Lines OnDisk(const Lines& names) const {

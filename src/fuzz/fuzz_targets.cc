@@ -19,7 +19,6 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "testing/scripted_console.h"
-#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -106,11 +105,14 @@ struct Lines {
   LineEnd first_end = LineEnd::kCrLf;  // what a reader reports before any line end
 };
 
-// Text lines as every reader of the program sees them: character 26 ends the
-// text; CR, CR LF and a lone LF end a line; a last line needs no line end.
-Lines ExpectedLines(std::string_view bytes) {
+// Text lines as every reader of the program sees them: a byte-order mark at
+// the start goes; a character 26 ends the text where it is told to; CR, CR LF
+// and a lone LF end a line; a last line needs no line end.
+Lines ExpectedLines(std::string_view bytes, Character26 character26) {
   Lines lines;
-  std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+  std::string_view text = bytes;
+  if (character26 == Character26::kEndsText) text = text.substr(0, text.find('\x1a'));
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   bool saw_end = false;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -142,7 +144,7 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
   const std::string& keyword = entry.keyword;
   if (keyword.empty()) return value;
   for (const std::string& whole : lines.text) {
-    std::string line = Capped(whole);
+    const std::string& line = whole;
     if (line.size() < keyword.size()) continue;
     std::string head = line.substr(0, keyword.size());
     if (fold) UpperString(head);
@@ -199,19 +201,21 @@ void ReadBothTables(RunState& run, const Lines& lines) {
 
 // --- text reader ---
 
-void CheckLine(std::string_view line) {
-  Require(line.find_first_of("\r\n\x1a") == std::string_view::npos,
-          [&] { return "line " + Shown(line) + " holds a line end or character 26"; });
+void CheckLine(std::string_view line, Character26 character26) {
+  const char* stops = character26 == Character26::kEndsText ? "\r\n\x1a" : "\r\n";
+  Require(line.find_first_of(stops) == std::string_view::npos,
+          [&] { return "line " + Shown(line) + " holds a line end or a character 26 that ends"; });
 }
 
-std::vector<std::string> ReadAll(TextReader& reader, bool by_view, size_t most_lines) {
+std::vector<std::string> ReadAll(TextReader& reader, Character26 character26, bool by_view,
+                                 size_t most_lines) {
   std::vector<std::string> lines;
   std::string line;
   std::string_view view;
   while (by_view ? reader.NextView(&view) : reader.Next(&line)) {
     Require(lines.size() < most_lines, "more lines than the text can hold: the reader loops");
     if (by_view) line = std::string(view);
-    CheckLine(line);
+    CheckLine(line, character26);
     lines.push_back(line);
   }
   Require(reader.stop() != ReadStop::kEndTestFailed, "end-of-file test failed");
@@ -373,7 +377,7 @@ int FuzzKeywordReader(const uint8_t* data, size_t size) {
   RunState run(console, files, heap);
   CreateSettingsTables(run);
   try {
-    ReadBothTables(run, ExpectedLines(bytes));
+    ReadBothTables(run, ExpectedLines(bytes, Character26::kEndsText));
   } catch (const RunExit& exit) {
     throw FuzzFailure("the read ended the run: " + exit.message);
   }
@@ -386,21 +390,23 @@ int FuzzTextReader(const uint8_t* data, size_t size) {
   std::string bytes = AsText(data, size);
   Scratch().Put("input.txt", bytes);
   Files files(Scratch().path());
-  Lines expected = ExpectedLines(bytes);
   size_t most_lines = size + 1;
+  for (Character26 character26 : {Character26::kEndsText, Character26::kOrdinary}) {
+    Lines expected = ExpectedLines(bytes, character26);
+    TextReader reader(character26);
+    Require(reader.Open(files, "input.txt"), "a regular file did not open");
+    Require(reader.bytes() == bytes, "the bytes read are not the file's");
+    CheckReadLines(ReadAll(reader, character26, true, most_lines), expected, "by view");
+    Require(reader.line_end() == expected.first_end, "line-end style differs from the first met");
+    Require(reader.Close(), "close failed");
 
-  TextReader reader;
-  Require(reader.Open(files, "input.txt"), "a regular file did not open");
-  CheckReadLines(ReadAll(reader, true, most_lines), expected, "by view");
-  Require(reader.line_end() == expected.first_end, "line-end style differs from the first met");
-  Require(reader.Close(), "close failed");
-
-  // Again through the kept buffer, with copies, and by a name in other case.
-  reader.KeepStorage();
-  Require(reader.Open(files, "INPUT.TXT"), "the file did not open by its upper-case name");
-  CheckReadLines(ReadAll(reader, false, most_lines), expected, "by copy");
-  Require(reader.line_end() == expected.first_end, "line-end style changed on a second read");
-  Require(reader.Close(), "close failed");
+    // Again through the kept buffer, with copies, and by a name in other case.
+    reader.KeepStorage();
+    Require(reader.Open(files, "INPUT.TXT"), "the file did not open by its upper-case name");
+    CheckReadLines(ReadAll(reader, character26, false, most_lines), expected, "by copy");
+    Require(reader.line_end() == expected.first_end, "line-end style changed on a second read");
+    Require(reader.Close(), "close failed");
+  }
   return 0;
 }
 

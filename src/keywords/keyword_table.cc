@@ -30,7 +30,7 @@ bool Matches(const KeywordTable& table, const KeywordEntry& entry, std::string_v
   return head == keyword;
 }
 
-std::string ValueAfter(std::string_view line, size_t keywordLength, uint8_t maxLength) {
+std::string ValueAfter(std::string_view line, size_t keywordLength, size_t maxLength) {
   size_t pos = keywordLength;
   while (pos < line.size() && line[pos] == ' ') ++pos;
   return std::string(line.substr(pos, maxLength));
@@ -63,7 +63,7 @@ bool RegisterKeyword(KeywordTableRef& table, std::string_view keyword, int maxLe
   entry.keyword = Capped(keyword);
   if (table->caseInsensitive) UpperString(entry.keyword);
   entry.defaultValue = Capped(defaultValue);
-  entry.maxLength = static_cast<uint8_t>(maxLength);
+  entry.maxLength = maxLength == kWholeValue ? std::string::npos : static_cast<size_t>(maxLength);
   table->entries.push_back(std::move(entry));
   return true;
 }
@@ -73,7 +73,7 @@ ReadResult ReadKeywordFile(KeywordTableRef& table, std::string_view fileName, Fi
   TextReader reader;
   if (!reader.Open(files, fileName)) return kReadCannotOpen;
   std::string line;
-  while (reader.Next(&line)) ApplyLine(*table, Capped(line));
+  while (reader.Next(&line)) ApplyLine(*table, line);
   // No result code covers a failed end-of-file test: it is a runtime error.
   if (reader.stop() == ReadStop::kEndTestFailed) RuntimeError(kErrorDiskRead, "ReadKeywordFile");
   reader.Close();

@@ -19,7 +19,8 @@ struct KeywordEntry {
   std::string keyword;
   std::string value;
   std::string defaultValue;
-  uint8_t maxLength = 255;
+  // The longest value kept, of any line however long; npos keeps it whole.
+  size_t maxLength = std::string::npos;
   bool notYetRead = true;
 };
 
@@ -46,7 +47,9 @@ constexpr int kMaxKeywords = 255;
 extern const char* const ReadResultText[4];
 
 bool CreateKeywordTable(KeywordTableRef& table, bool caseInsensitive, Heap& heap);
-// maxLength -1 means no limit beyond a string's 255.
+// A maxLength of kWholeValue takes the value whole, however long: a path cut
+// short would name another file or folder.
+constexpr int kWholeValue = -1;
 bool RegisterKeyword(KeywordTableRef& table, std::string_view keyword, int maxLength,
                      std::string_view defaultValue, Heap& heap);
 ReadResult ReadKeywordFile(KeywordTableRef& table, std::string_view fileName, Files& files);

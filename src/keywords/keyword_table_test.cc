@@ -97,10 +97,10 @@ TEST_F(KeywordReader, DefaultsOnlyAfterASuccessfulRead) {
   EXPECT_EQ(GetKeywordValue(settings, 2), "9");
 }
 
-TEST_F(KeywordReader, LongLinesAreUsedByTheirFirst255Characters) {
+TEST_F(KeywordReader, LongLinesAreReadWhole) {
   std::string path(300, 'p');
   EXPECT_EQ(Read(settings, "Squish " + path + "\r\n"), kReadOk);
-  EXPECT_EQ(GetKeywordValue(settings, 1), std::string(255 - 7, 'p'));
+  EXPECT_EQ(GetKeywordValue(settings, 1), path);
 }
 
 TEST_F(KeywordReader, UnixAndOldMacLineEnds) {

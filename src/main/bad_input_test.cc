@@ -179,12 +179,9 @@ TEST(BadInput, OddBytesInTheControlFile) {
        CrLf({"\xff\xfe\xfd", "Squish areas.cfg", "Mark \xc3", "Echo \x80\xc3\x28"}), kRewritten,
        true},
       {"1 MB lines", CrLf({"; " + mb, "Squish areas.cfg", "Echo " + mb}), kRewritten, true},
-      // Of a longer line the first 255 characters are read: the cut name is
-      // named in the message, and no such file is found.
+      // A path is taken whole: the message names all of it, and no such file is found.
       {"1 MB areas path", CrLf({"Squish " + mb}),
-       "Backuping " + std::string(248, 'm') + "... Error!\nSquish CFG file not found (" +
-           std::string(248, 'm') + ")!\n",
-       false},
+       "Backuping " + mb + "... Error!\nSquish CFG file not found (" + mb + ")!\n", false},
       {"100,000 lines", Lf(manyLines), kRewritten, true},
       {"binary data", "Squish areas.cfg\r\n" + RandomBytes(1 << 16, 7), kRewritten, true},
       {"binary data only", RandomBytes(1 << 16, 8), "Error!\nSquish CFG file not found ()!\n",

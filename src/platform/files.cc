@@ -49,6 +49,9 @@ std::string DirName(const std::string& path) {
 // processor's cache for the comparison.
 constexpr size_t kCompareBlock = 131072;
 
+// The UTF-8 byte-order mark an editor may put before the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // What a TextWriter writes at a time.
 constexpr size_t kWriteBlock = 65536;
 
@@ -545,6 +548,8 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   key_ = KeyOfStat(st);
   ReadAll(fd, static_cast<size_t>(st.st_size));
   ::close(fd);
+  begin_ =
+      data_.view().substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
   end_known_ = false;
   pos_ = 0;
   saw_line_end_ = false;
@@ -632,8 +637,9 @@ bool TextReader::NextView(std::string_view* line) {
 
 size_t TextReader::TextEnd() {
   if (!end_known_) {
-    // Character 26 ends the text.
-    const void* eof = std::memchr(data_.data(), '\x1a', data_.size());
+    const void* eof = character26_ == Character26::kEndsText
+                          ? std::memchr(data_.data(), '\x1a', data_.size())
+                          : nullptr;
     end_ = eof == nullptr ? data_.size()
                           : static_cast<size_t>(static_cast<const char*>(eof) - data_.data());
     end_known_ = true;
@@ -655,7 +661,7 @@ bool TextReader::PassLines(size_t count) {
 
 bool TextReader::AtEnd(bool* at_end) {
   if (files_->Faulted(FileOp::kEof, path_) || !open_) return false;
-  *at_end = pos_ >= TextEnd() && !read_error_;
+  *at_end = pos_ >= text().size() && !read_error_;
   return true;
 }
 
@@ -674,7 +680,7 @@ bool TextReader::ReadLineView(std::string_view* line) {
   bool lone_lf = false;
   *line = TextLineAt(text(), &pos_, &lone_lf);
   // A last line without a line end tells no style.
-  if (start + line->size() >= TextEnd()) return true;
+  if (start + line->size() >= text().size()) return true;
   if (!saw_line_end_) {
     saw_line_end_ = true;
     line_end_ = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
@@ -686,6 +692,7 @@ FileBuffer TextReader::TakeText() {
   data_.set_size(TextEnd());
   FileBuffer text = std::move(data_);
   pos_ = 0;
+  begin_ = 0;
   end_ = 0;
   end_known_ = true;
   return text;
@@ -695,6 +702,7 @@ bool TextReader::Close() {
   bool was_open = open_;
   open_ = false;
   pos_ = 0;
+  begin_ = 0;
   end_ = 0;
   end_known_ = true;
   if (!keep_storage_) data_.Release();

@@ -203,12 +203,19 @@ class Files {
 // a lone LF (false at the end of the text).
 std::string_view TextLineAt(std::string_view text, size_t* pos, bool* lone_lf = nullptr);
 
+// What a character 26 is to a TextReader. A control file's text ends at it, as
+// DOS editors wrote them; in the areas file it is an ordinary byte, so that a
+// stray one hides no line after it from the loader, the purge or a copy.
+enum class Character26 { kEndsText, kOrdinary };
+
 // Reads a text file line by line: a line ends at CR, at CR LF or at a lone LF;
-// a character 26 ends the text. Lines come back whole, however long. The file
-// is read whole when it is opened, in one read.
+// a UTF-8 byte-order mark at the start is no part of the first line. Lines
+// come back whole, however long. The file is read whole when it is opened, in
+// one read.
 class TextReader {
  public:
-  TextReader() = default;
+  explicit TextReader(Character26 character26 = Character26::kEndsText)
+      : character26_(character26) {}
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -245,11 +252,15 @@ class TextReader {
   // Reads into this block's memory from the next Open on, where it is big
   // enough: memory the process holds already costs no page faults.
   void UseStorage(FileBuffer block) { data_ = std::move(block); }
-  // The text read, up to a character 26, to be kept beyond Close: the views
-  // of its lines stay valid for as long as the returned block lives.
+  // The block read, to its text's end, to be kept beyond Close: the views of
+  // its lines stay valid for as long as the returned block lives.
   FileBuffer TakeText();
-  // The text read, up to a character 26, while the file is open.
-  std::string_view text() { return {data_.data(), TextEnd()}; }
+  // The text the lines are taken from, while the file is open: after a
+  // byte-order mark, up to a character 26 where that ends the text.
+  std::string_view text() { return std::string_view(data_.data(), TextEnd()).substr(begin_); }
+  // Every byte read, while the file is open: a byte-order mark, a character
+  // 26 and what follows it included, for a copy that keeps the file as it is.
+  std::string_view bytes() const { return data_.view(); }
 
   bool is_open() const { return open_; }
   // Where the next line starts in text(): the bytes before it are the lines
@@ -264,10 +275,14 @@ class TextReader {
   Files* files_ = nullptr;
   std::string path_;
   std::string os_path_;
+  Character26 character26_;
   FileBuffer data_;
   FileBuffer compare_;
   FileKey key_;
   bool same_as_before_ = false;
+  // Where the text starts in data_: past a byte-order mark.
+  size_t begin_ = 0;
+  // In text().
   size_t pos_ = 0;
   // Where the text ends: found only when first asked for.
   size_t TextEnd();

@@ -11,8 +11,9 @@
 namespace zelvane {
 namespace {
 
-std::vector<std::string> ReadAll(Files& files, const std::string& name, LineEnd* style = nullptr) {
-  TextReader reader;
+std::vector<std::string> ReadAll(Files& files, const std::string& name, LineEnd* style = nullptr,
+                                 Character26 character26 = Character26::kEndsText) {
+  TextReader reader(character26);
   EXPECT_TRUE(reader.Open(files, name));
   std::vector<std::string> lines;
   std::string line;
@@ -28,7 +29,9 @@ TEST(TextReader, LineRules) {
     std::string bytes;
     Lines lines;
     LineEnd style;
+    Character26 character26 = Character26::kEndsText;
   };
+  constexpr Character26 kOrdinary = Character26::kOrdinary;
   const Case cases[] = {
       {"", {}, LineEnd::kCrLf},
       {"a\r\nb\r\n", {"a", "b"}, LineEnd::kCrLf},
@@ -37,10 +40,18 @@ TEST(TextReader, LineRules) {
       {"a\rb\r", {"a", "b"}, LineEnd::kCrLf},
       {"a\r\n\r\nb", {"a", "", "b"}, LineEnd::kCrLf},
       {"a\n\r\nb", {"a", "", "b"}, LineEnd::kLf},
-      // The split literals keep the next letter out of the \x1a escape.
+      // The split literals keep the next letter out of the hex escapes.
       // clang-format off
       {"a\r\nb\x1a" "c\r\n", {"a", "b"}, LineEnd::kCrLf},
       {"\x1a" "a", {}, LineEnd::kCrLf},
+      {"a\r\nb\x1a" "c\r\n", {"a", "b\x1a" "c"}, LineEnd::kCrLf, kOrdinary},
+      {"\x1a" "a", {"\x1a" "a"}, LineEnd::kCrLf, kOrdinary},
+      // A byte-order mark goes, only whole and only at the start.
+      {"\xEF\xBB\xBF" "a\nb\n", {"a", "b"}, LineEnd::kLf},
+      {"\xEF\xBB\xBF" "a\r\n", {"a"}, LineEnd::kCrLf, kOrdinary},
+      {"\xEF\xBB\xBF", {}, LineEnd::kCrLf},
+      {"\xEF\xBB" "a", {"\xEF\xBB" "a"}, LineEnd::kCrLf},
+      {"a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}, LineEnd::kLf},
       // clang-format on
       {"a\r\r\nb", {"a", "", "b"}, LineEnd::kCrLf},
       {std::string("n\0l\r\n", 5), {std::string("n\0l", 3)}, LineEnd::kCrLf},
@@ -50,7 +61,7 @@ TEST(TextReader, LineRules) {
     Node node;
     node.Put("f.txt", c.bytes);
     LineEnd style;
-    EXPECT_EQ(ReadAll(node.files, "f.txt", &style), c.lines);
+    EXPECT_EQ(ReadAll(node.files, "f.txt", &style, c.character26), c.lines);
     EXPECT_EQ(style, c.style);
   }
 }
@@ -97,6 +108,36 @@ TEST(TextReader, KeptStorageTellsWhetherTheFileIsAsBefore) {
     EXPECT_EQ(reader.same_as_before(), step.same);
     std::string_view text = reader.text();
     EXPECT_EQ(text, std::string_view(step.bytes).substr(0, step.bytes.find('\x1a')));
+    reader.Close();
+  }
+}
+
+// The lines' text leaves out the byte-order mark, and what a character 26
+// ends where it ends the text; the bytes hold all of the file, for a copy.
+TEST(TextReader, TextForTheLinesBytesForACopy) {
+  Node node;
+  const std::string bytes =
+      "\xEF\xBB\xBF"
+      "a\r\n\x1a"
+      "b\r\n";
+  node.Put("f.txt", bytes);
+  struct Case {
+    Character26 character26;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Character26::kEndsText, "a\r\n"},
+      {Character26::kOrdinary,
+       "a\r\n\x1a"
+       "b\r\n"},
+  };
+  for (const Case& c : cases) {
+    TextReader reader(c.character26);
+    ASSERT_TRUE(reader.Open(node.files, "f.txt"));
+    EXPECT_EQ(reader.text(), c.text);
+    EXPECT_EQ(reader.bytes(), bytes);
+    FileBuffer kept = reader.TakeText();
+    EXPECT_EQ(kept.view(), "\xEF\xBB\xBF" + c.text);
     reader.Close();
   }
 }

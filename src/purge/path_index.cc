@@ -4,7 +4,6 @@
 
 #include "echoarea/area_line.h"
 #include "platform/files.h"
-#include "text/capped.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -44,8 +43,7 @@ void PathIndex::Build(std::string_view text) {
   uint64_t line = 0;
   starts_.push_back(0);
   while (pos < text.size()) {
-    // A string holds the first 255 characters of a longer line.
-    std::string_view field = AreaPathView(TextLineAt(text, &pos).substr(0, kMaxString));
+    std::string_view field = AreaPathView(TextLineAt(text, &pos));
     const size_t start = folded_.size();
     for (char c : field) folded_ += static_cast<char>(upper[static_cast<uint8_t>(c)]);
     for (size_t i = start; i + 3 <= folded_.size(); ++i) {

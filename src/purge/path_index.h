@@ -16,8 +16,7 @@ class PathIndex {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
-  // Indexes every line of `text` (text-line rules): the path field of its
-  // first 255 characters, folded.
+  // Indexes every line of `text` (text-line rules): its path field, folded.
   void Build(std::string_view text);
   // The number (from 0) of the first line whose folded path field holds
   // `base`, which is folded already, or kNone. An empty field holds nothing;

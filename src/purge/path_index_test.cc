@@ -31,8 +31,8 @@ TEST(PathIndex, FirstLineWhosePathFieldHoldsTheBase) {
       {"", 0},    // held by any path field that is not empty
       {"BAZ", PathIndex::kNone},
       {"Y", 4},
-      // Only the first 255 characters of a line count.
-      {"ZZZZ", PathIndex::kNone},
+      // Past the 255th character of a line too.
+      {"ZZZZ", 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(index.FirstHolding(c.base), c.line) << c.base;

@@ -39,7 +39,7 @@ bool Yields(std::string_view name, std::string_view ext) {
 // of its path fields.
 struct AreasSnapshot {
   std::string path;
-  TextReader reader;
+  TextReader reader{Character26::kOrdinary};
   PathIndex index;
 };
 

@@ -135,10 +135,10 @@ TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
       {"only in the fourth word", "FOO.SQD", {"EchoArea BAR C:\\BAR -$FOO"}, false},
       {"no path field", "FOO.SQD", {"EchoArea FOO"}, false},
       {"split by a blank", "FOO.SQD", {"EchoArea A C:\\FO O"}, false},
-      {"past the 255th character", "FOO.SQD", {longLine}, false},
+      {"past the 255th character", "FOO.SQD", {longLine}, true},
       // The split literal keeps the next letter out of the \x1a escape.
       // clang-format off
-      {"after character 26", "FOO.SQD", {"EchoArea A C:\\A", "\x1a" "EchoArea F FOO"}, false},
+      {"after character 26", "FOO.SQD", {"EchoArea A C:\\A", "\x1a" "EchoArea F FOO"}, true},
       // clang-format on
       {"an empty areas file", "FOO.SQD", {}, false},
       {"Latin folding only", "\xf1.sqd", {"EchoArea R C:\\\xf0"}, false},

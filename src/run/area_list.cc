@@ -3,13 +3,12 @@
 #include <utility>
 
 #include "platform/heap.h"
-#include "text/capped.h"
 
 namespace zelvane {
 
 void AddArea(RunState& run, std::string_view line) {
   run.heap.Take(kAreaRecordBytes);
-  run.AreaList.push_back(AreaRecord{LineText::ViewOf(line.substr(0, kMaxString)), 0});
+  run.AreaList.push_back(AreaRecord{LineText::ViewOf(line), 0});
 }
 
 size_t RemoveMarkedAreas(RunState& run, size_t count) {

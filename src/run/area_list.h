@@ -12,8 +12,8 @@
 
 namespace zelvane {
 
-// Appends a record of the line's first 255 characters, unmarked. The record
-// refers to the line, which run.AreasText holds.
+// Appends a record of the whole line, unmarked. The record refers to the
+// line, which run.AreasText holds.
 void AddArea(RunState& run, std::string_view line);
 // Moves the texts of the marked areas among the first `count` to
 // DeletedLines and closes the gaps, in one pass; returns how many are left.

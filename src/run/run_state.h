@@ -22,7 +22,7 @@ class Heap;
 
 // One area line of the areas file, as loaded; run/area_list adds and removes them.
 struct AreaRecord {
-  LineText line;  // as read, at most 255 characters
+  LineText line;  // the whole line, as read
   uint8_t marked = 0;
 };
 

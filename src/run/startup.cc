@@ -21,10 +21,10 @@ struct SettingDef {
 
 // In SettingIndex order.
 const SettingDef kSettings[] = {
-    {"Squish ", 255, ""},     {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"},
-    {"MarkDown ", 3, "Yes"},  {"Echo ", 255, ""},           {"ParToss ", 3, "No"},
-    {"ParTossCFG ", 255, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
-    {"Drives ", 255, ""},
+    {"Squish ", kWholeValue, ""},     {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"},
+    {"MarkDown ", 3, "Yes"},          {"Echo ", kWholeValue, ""},   {"ParToss ", 3, "No"},
+    {"ParTossCFG ", kWholeValue, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
+    {"Drives ", kWholeValue, ""},
 };
 
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
@@ -49,7 +49,7 @@ void CreateSettingsTables(RunState& run) {
     RegisterKeyword(run.SettingsTable, s.keyword, s.maxLength, s.defaultValue, run.heap);
   }
   CreateKeywordTable(run.AreaFileTable, true, run.heap);
-  RegisterKeyword(run.AreaFileTable, "AreaFile ", 255, "", run.heap);
+  RegisterKeyword(run.AreaFileTable, "AreaFile ", kWholeValue, "", run.heap);
 }
 
 namespace {

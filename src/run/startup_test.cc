@@ -165,6 +165,34 @@ TEST(StartUp, ListScreenAdditionsAreOffUnlessTurnedOn) {
   }
 }
 
+// However long the line: a path cut short would name another file or folder,
+// while a short setting keeps only what it can hold.
+TEST(StartUp, PathValuesAreTakenWholeShortSettingsKeepTheirCut) {
+  const std::string path = std::string(300, 'p');
+  const std::string blanks(300, ' ');
+  StartedRun s({"Squish " + path + "\\areas.cfg", "Echo " + path + "\\echo",
+                "ParTossCFG " + path + "\\partoss.cfg", "Drives C=" + path + " D=" + path,
+                "PathFirstChars 123" + blanks, "Mark **" + blanks, "MarkDown Nope" + blanks});
+  EXPECT_EQ(s.run.AreasPath(), path + "\\areas.cfg");
+  EXPECT_EQ(s.run.Setting(kSettingEcho), path + "\\echo");
+  EXPECT_EQ(s.run.Setting(kSettingParTossCfg), path + "\\partoss.cfg");
+  EXPECT_EQ(s.run.Setting(kSettingDrives), "C=" + path + " D=" + path);
+  EXPECT_EQ(s.run.Setting(kSettingPathFirstChars), "12");
+  EXPECT_EQ(s.run.PathFirstChars, 12);
+  EXPECT_EQ(s.run.Setting(kSettingMark), "*");
+  EXPECT_EQ(s.run.Setting(kSettingMarkDown), "Nop");
+  EXPECT_EQ(s.run.MarkDownFlag, 0);
+
+  StartedRun areaFile({"Squish a.cfg", "AreaFile " + path + "\\areas.bbs"});
+  EXPECT_EQ(areaFile.run.AreasPath(), path + "\\areas.bbs");
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"ParToss Yes", "ParTossCFG toss.cfg"}));
+  node.Put("toss.cfg", CrLf({"AreaFile " + path + "\\toss.bbs"}));
+  RunState run = node.State();
+  StartUp(run, {});
+  EXPECT_EQ(run.AreasPath(), path + "\\toss.bbs");
+}
+
 TEST(StartUp, AreaFileInTheControlFileReplacesSquish) {
   StartedRun s({"Squish c:\\squish\\squish.cfg", "areafile c:\\areas.cfg"});
   EXPECT_EQ(s.run.AreasPath(), "c:\\areas.cfg");

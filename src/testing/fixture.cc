@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "commands/commands.h"
 #include "main/run.h"
 #include "run/startup.h"
 
@@ -55,6 +56,15 @@ int Node::Run(const std::vector<std::string>& args) { return RunOn(console, args
 
 int Node::RunOn(Console& other, const std::vector<std::string>& args) {
   return RunZelvane(args, other, files, heap, err);
+}
+
+int Node::Command(const std::vector<std::string>& args, std::string* out, std::string* messages) {
+  std::ostringstream outStream;
+  std::ostringstream errStream;
+  int status = RunCommand(args, files, heap, outStream, errStream);
+  *out = outStream.str();
+  *messages = errStream.str();
+  return status;
 }
 
 std::vector<std::string> Node::Screen() const {

@@ -59,6 +59,9 @@ struct Node {
   int Run(const std::vector<std::string>& args = {});
   // The same against another console, for a test that records more.
   int RunOn(Console& other, const std::vector<std::string>& args = {});
+  // Runs a command for scripts; returns its status, with what it printed on
+  // standard output and standard error.
+  int Command(const std::vector<std::string>& args, std::string* out, std::string* messages);
   // A run state over this node, for driving one phase alone.
   RunState State() { return {console, files, heap}; }
   // The screen's rows 1..25, trailing blanks removed, up to the last non-empty one.
