@@ -53,13 +53,16 @@ bool NextLine(RunState& run, TextReader& areas, Output& out, std::string_view* l
   return false;
 }
 
-// Copies the areas file into `out`, every byte as it stands, but for the area
+// Copies the areas file (read with character 26 an ordinary byte) into
+// `out`, every byte as it stands, but for the area
 // lines in `drop`, each of which goes with its own line end. Calls `kept` with
 // each area line written. False when a write failed.
 template <typename Kept>
 bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, Kept kept) {
   // What stands before the first line (a byte-order mark) stays.
-  if (areas.pos() > 0 && !out.writer.Write(areas.text().substr(0, areas.pos()))) return false;
+  const std::string_view mark =
+      areas.bytes().substr(0, areas.bytes().size() - areas.text().size());
+  if (!mark.empty() && !out.writer.Write(mark)) return false;
   std::string_view line;
   for (size_t from = areas.pos(); NextLine(run, areas, out, &line); from = areas.pos()) {
     const bool area = IsAreaLine(line);
@@ -165,7 +168,7 @@ void BackupAreasFile(RunState& run) {
   // "Backuping" is kept on purpose, as every message text is.
   console.Write("Backuping " + path + "... ");
   LockAreasOrEnd(run);
-  TextReader areas;
+  TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
   if (!MakeBackup(run, areas, path)) {
     ReportFatal(run, kFatalBackupCreate);
@@ -201,7 +204,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   std::vector<KeptArea>* keep = bases.empty() ? nullptr : &kept;
   FileKey read;
   {
-    TextReader areas;
+    TextReader areas(Character26::kOrdinary);
     areas.UseStorage(std::move(loaded));
     OpenAreasOrEnd(run, areas);
     console.Write("Writing changes to " + tmp.name + "... ");
@@ -221,7 +224,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
       EndRun(run);
     }
     kept.clear();
-    TextReader areas;
+    TextReader areas(Character26::kOrdinary);
     OpenAreasOrEnd(run, areas);
     read = WriteWithout(run, areas, tmp, drop, keep);
   }

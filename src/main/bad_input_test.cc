@@ -57,26 +57,6 @@ std::string RandomBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
-// What a copy of the file holds: its lines up to a character 26, each ended in
-// the style of the first line end.
-std::string Copied(const std::string& bytes) {
-  const std::string text = bytes.substr(0, bytes.find('\x1a'));
-  Lines lines;
-  std::string end;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (end.empty()) end = text[i] == '\n' ? "\n" : "\r\n";
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  std::string out;
-  for (const std::string& line : lines) out += line + (end.empty() ? "\r\n" : end);
-  return out;
-}
-
 void AddLines(Lines* lines, size_t count, const std::function<std::string(size_t)>& line) {
   for (size_t i = 0; i < count; ++i) lines->push_back(line(i));
 }
@@ -87,7 +67,8 @@ std::string Number(size_t i) {
 }
 
 // Areas files of odd bytes. The first area by tag is deleted; everything
-// else, however odd, comes back byte for byte (but for the line ends).
+// else, however odd, comes back byte for byte, and the backup is a copy of
+// every byte.
 TEST(BadInput, OddBytesInTheAreasFile) {
   const std::string mb(1 << 20, 'm');
   const std::string first = "EchoArea AAA echo\\aaa\r\n";
@@ -137,10 +118,9 @@ TEST(BadInput, OddBytesInTheAreasFile) {
        "Reading areas.cfg... Warning! CFG file exceeds area limit of current version ( 0.22 )\n"
        "Only 8000 avaliable to view now.\nForce debug mode.\nDone.\n"
        "Debug mode. Press any key to continue.\n"},
-      // A character 26 ends the text: what follows it goes.
-      {"binary data", first + binary, Copied(first + binary).substr(first.size()), kRewritten},
-      {"binary data without character 26", first + binaryText,
-       Copied(first + binaryText).substr(first.size()), kRewritten},
+      // A character 26 is a byte like any other: what follows it stays.
+      {"binary data", first + binary, binary, kRewritten},
+      {"binary data without character 26", first + binaryText, binaryText, kRewritten},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,7 +134,7 @@ TEST(BadInput, OddBytesInTheAreasFile) {
     EXPECT_TRUE(Has(said, kAllOk));
     EXPECT_FALSE(Has(said, "Error!"));
     EXPECT_TRUE(node.Get("areas.cfg") == c.after) << "the areas file is not what it should be";
-    EXPECT_TRUE(node.Get("areas.bak") == Copied(c.areas)) << "the backup is not whole";
+    EXPECT_TRUE(node.Get("areas.bak") == c.areas) << "the backup is not whole";
     EXPECT_FALSE(node.Has("areas.tmp"));
   }
 }
