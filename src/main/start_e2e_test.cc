@@ -80,5 +80,28 @@ TEST(StartEndToEnd, DataOnATerminalShowsControlBytesAsQuestionMarks) {
   EXPECT_EQ(tmux.PaneTitle().find("pwned"), std::string::npos);
 }
 
+// The completion file that `make install` installs, sourced by bash in the
+// node's folder: the commands first, then the tags of the node's areas file.
+TEST(StartEndToEnd, TheBashCompletionOffersTheCommandsAndTheTags) {
+  if (!FileExists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
+  Node node;
+  PutNode(node);
+  node.Put("areas.cfg", CrLf({"EchoArea ALPHA echo\\a", "EchoArea ALTO echo\\b",
+                              "EchoArea BETA echo\\c"}));
+  TempDir io;
+  WriteFile(io / "stdin", "");
+  WriteFile(io / "complete",
+            "source " ZELVANE_SOURCE_DIR "/doc/zelvane.bash-completion\n"
+            "offer() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _zelvane;"
+            " echo \"${COMPREPLY[*]}\"; }\n"
+            "offer zelvane --de\n"
+            "offer \"$1\" --delete AL\n"
+            "offer \"$1\" --delete ALPHA --d\n");
+  ProgramRun run{{"/bin/bash", io / "complete", ZELVANE_BINARY}, node.dir.path(), io / "stdin",
+                 io / "stdout", io / "stderr"};
+  EXPECT_EQ(RunProgram(run), 0) << ReadFile(io / "stderr");
+  EXPECT_EQ(ReadFile(io / "stdout"), "--dead --delete\nALPHA ALTO\n--dry-run\n");
+}
+
 }  // namespace
 }  // namespace zelvane
