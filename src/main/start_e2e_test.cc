@@ -45,6 +45,23 @@ TEST(StartEndToEnd, TheScreenWithoutAnyTerminalSaysSoAndTouchesNothing) {
   }
 }
 
+// Bad usage comes before the question of a terminal, and its message shows
+// the word's control bytes as '?'.
+TEST(StartEndToEnd, AnUnknownWordIsBadUsageWithItsControlBytesShown) {
+  Node node;
+  PutNode(node);
+  TempDir io;
+  WriteFile(io / "stdin", "");
+  const Tree before = TreeOf(node.dir.path());
+  ProgramRun run{{ZELVANE_BINARY, "--d\x1b]2;pwned\x07p"}, node.dir.path(), io / "stdin",
+                 io / "stdout", io / "stderr"};
+  EXPECT_EQ(RunProgram(run), 2);
+  EXPECT_EQ(ReadFile(io / "stderr"),
+            "zelvane: unknown command --d?]2;pwned?p (zelvane --help lists the commands)\n");
+  EXPECT_EQ(ReadFile(io / "stdout"), "");
+  EXPECT_EQ(TreeOf(node.dir.path()), before);
+}
+
 // A terminal on one side only is no terminal for the list: typed keys would
 // act blind, or the screen would go to a file.
 TEST(StartEndToEnd, TheScreenWithATerminalOnOneSideOnlySaysSoAndTouchesNothing) {
