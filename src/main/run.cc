@@ -1,6 +1,8 @@
 #include "main/run.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "areas/areas_file.h"
@@ -48,10 +50,9 @@ const char* const kUsage[] = {
 
 // The words that ask for the usage, in any case.
 bool IsHelp(const std::string& arg) {
-  for (const char* word : {"--help", "-h", "-?", "/?", "help", "-help", "/help", "/h"}) {
-    if (SameIgnoringAsciiCase(arg, word)) return true;
-  }
-  return false;
+  const char* const words[] = {"--help", "-h", "-?", "/?", "help", "-help", "/help", "/h"};
+  return std::any_of(std::begin(words), std::end(words),
+                     [&arg](const char* word) { return SameIgnoringAsciiCase(arg, word); });
 }
 
 // The first parameters that print a text and touch no file.
