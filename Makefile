@@ -12,7 +12,9 @@ all: $(BUILD)/build.ninja
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-test: $(BUILD)/build.ninja
+# Warnings are errors here, as in CI, though not in a plain `make`.
+test:
+	cmake -S . -B $(BUILD) -G Ninja -DZELVANE_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -25,7 +27,7 @@ bench:
 	$(BUILD)-bench/zelvane_bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan build-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-release $(BUILD)-nogtest build-fuzz
 
 # --- Fuzzing: libFuzzer targets under ASan and UBSan, built with clang++ ---
 # Each target runs FUZZ_SECONDS on a corpus in $(FUZZ_DIR)/corpus/<target>,
@@ -71,17 +73,21 @@ fuzz:
 	  done; \
 	done; exit $$status
 
-# --- Install: the program and its manual page, under $(DESTDIR)$(PREFIX) ---
+# --- Install: the program (optimised, stripped), its manual page and its
+# bash completion, under $(DESTDIR)$(PREFIX) ---
 PREFIX ?= /usr/local
 DESTDIR ?=
+COMPLETIONS := $(DESTDIR)$(PREFIX)/share/bash-completion/completions
 
 .PHONY: install
 
-install: $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target zelvane
-	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
-	install -m 755 $(BUILD)/zelvane $(DESTDIR)$(PREFIX)/bin/zelvane
+install:
+	cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_TESTS=OFF
+	cmake --build $(BUILD)-release -j $(JOBS) --target zelvane
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(COMPLETIONS)
+	install -s -m 755 $(BUILD)-release/zelvane $(DESTDIR)$(PREFIX)/bin/zelvane
 	install -m 644 doc/zelvane.1 $(DESTDIR)$(PREFIX)/share/man/man1/zelvane.1
+	install -m 644 doc/zelvane.bash-completion $(COMPLETIONS)/zelvane
 
 # --- Lint: the folder stack's include rule, clang-tidy over the compile
 # database, cppcheck over src/ ---

@@ -19,6 +19,7 @@
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/startup.h"
+#include "text/shown.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -333,7 +334,10 @@ bool IsCommand(const std::vector<std::string>& args) {
 }
 
 int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& errStream) {
+  // Messages name paths and tags as the files hold them, control bytes too.
+  ShownBuffer shown(errStream.rdbuf());
+  std::ostream err(&shown);
   Request request;
   std::string error;
   if (!ParseRequest(args, &request, &error)) {

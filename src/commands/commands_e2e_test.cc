@@ -1,14 +1,12 @@
 // The commands of the built program with no terminal at all: a session of
 // their own, and standard input, output and error on files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "testing/fixture.h"
+#include "testing/program.h"
 
 namespace zelvane {
 namespace {
@@ -26,29 +24,11 @@ class CommandsEndToEnd : public ::testing::Test {
   }
 
   // Runs the program in the node's folder; returns its exit status.
-  int Run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {ZELVANE_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      std::vector<char*> cargv;
-      cargv.reserve(argv.size() + 1);
-      for (std::string& arg : argv) cargv.push_back(arg.data());
-      cargv.push_back(nullptr);
-      ::setsid();
-      int in = ::open((io_ / "stdin").c_str(), O_RDONLY);
-      int out = ::open((io_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open((io_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || ::chdir(node_.dir.path().c_str()) != 0) ::_exit(126);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      ::execv(cargv[0], cargv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int Run(const std::vector<std::string>& args, long fileSizeLimit = -1) {
+    ProgramRun run{{ZELVANE_BINARY}, node_.dir.path(), io_ / "stdin", io_ / "stdout", io_ / "stderr",
+                   fileSizeLimit};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    return RunProgram(run);
   }
   std::string Out() const { return ReadFile(io_ / "stdout"); }
   std::string Err() const { return ReadFile(io_ / "stderr"); }
@@ -81,6 +61,29 @@ TEST_F(CommandsEndToEnd, DeleteRunsFromFilesAlone) {
   EXPECT_EQ(Out(), "ALPHA\techo\\alpha\t2:5020/1\tHere\n");
   EXPECT_EQ(Run({"--dead"}), 0);
   EXPECT_EQ(Out(), node_.dir / "echo/orphan.sqd\n" + node_.dir / "echo/orphan.sqi\n");
+}
+
+// Under a file-size limit smaller than the areas file, the backup's write
+// fails as any write does: a message and status 3, never death by SIGXFSZ,
+// and nothing changed.
+TEST_F(CommandsEndToEnd, AFileSizeLimitIsAWriteError) {
+  std::vector<std::string> lines = kAreas;
+  lines.insert(lines.begin() + 1, 100, "; " + std::string(60, '-'));
+  node_.Put("areas.cfg", CrLf(lines));
+  EXPECT_EQ(Run({"--delete", "bravo"}, 4096), 3);
+  EXPECT_EQ(Err().rfind("zelvane: cannot write ", 0), 0u) << Err();
+  EXPECT_NE(Err().find("File too large"), std::string::npos) << Err();
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(node_.Get("areas.cfg"), CrLf(lines));
+  EXPECT_TRUE(node_.Has("echo/bravo.sqd"));
+}
+
+// Data on standard output to a file is as the areas file holds it, control
+// bytes too: a script gets the bytes it would compare.
+TEST_F(CommandsEndToEnd, DataToAFileKeepsItsControlBytes) {
+  node_.Put("areas.cfg", CrLf({"EchoArea EV\x1b]0;IL\x07 echo\\evil"}));
+  EXPECT_EQ(Run({"--list"}), 0);
+  EXPECT_EQ(Out(), "EV\x1b]0;IL\x07\techo\\evil\t\tHere\n");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -13,23 +12,12 @@
 #include "purge/purge.h"
 #include "run/limits.h"
 #include "testing/fixture.h"
+#include "testing/program.h"
 
 namespace zelvane {
 namespace {
 
 using Lines = std::vector<std::string>;
-// Every file under a folder, by its path relative to it, with its bytes.
-using Tree = std::map<std::string, std::string>;
-
-Tree TreeOf(const std::string& dir) {
-  Tree tree;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    std::string name = entry.path().string().substr(dir.size() + 1);
-    tree[name] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "(folder)";
-  }
-  return tree;
-}
-
 Lines Split(const std::string& text) {
   Lines lines;
   std::istringstream in(text);
@@ -423,6 +411,39 @@ TEST(CommandFailures, TheSystemsReasonFollowsTheFile) {
   std::filesystem::remove(t.node.dir / "zelvane.ctl");
   EXPECT_EQ(t.Run({"--dead"}), kCommandFileFailed);
   EXPECT_EQ(t.err, "zelvane: cannot open zelvane.ctl: No such file or directory\n");
+}
+
+// A message names a path or a tag as it stands, but a control byte in it
+// reaches standard error as '?'; the data on standard output stays as the
+// file holds it (the program shows it as '?' only on a terminal).
+TEST(CommandFailures, ControlBytesInMessagesAreShownAsQuestionMarks) {
+  struct Case {
+    Lines ctl;
+    Lines args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"Squish x\x1b]0;PWNED\x07.cfg"}, {"--list"},
+       "zelvane: cannot open x?]0;PWNED?.cfg: No such file or directory\n"},
+      {{"Squish AREAS.BBS", "Echo e\x1b[2Jcho"}, {"--dead"},
+       "zelvane: cannot read folder e?[2Jcho: No such file or directory\n"},
+      {{"Squish AREAS.BBS"}, {"--delete", "ALPHA", "NO\x1b[2J\x7f"},
+       "zelvane: no area NO?[2J? in AREAS.BBS\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    CommandNode t;
+    t.Areas(kAreas, kBases);
+    t.node.Put("zelvane.ctl", CrLf(c.ctl));
+    t.Run(c.args);
+    EXPECT_EQ(t.err, c.err);
+  }
+  CommandNode t;
+  t.Areas({"EchoArea EV\x1b]0;IL\x07 echo\\evil"});
+  EXPECT_EQ(t.Run({"--list"}), kCommandDone);
+  EXPECT_EQ(t.out, "EV\x1b]0;IL\x07\techo\\evil\t\tHere\n");
+  EXPECT_EQ(t.Run({"--delete", "A", "-\x1b[2J"}), kCommandBadUsage);
+  EXPECT_EQ(t.err.rfind("zelvane: unknown option -?[2J\nUsage: ", 0), 0u) << t.err;
 }
 
 TEST(CommandFailures, OutputThatCannotBeWrittenIsAFailure) {

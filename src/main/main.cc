@@ -12,7 +12,9 @@
 #include "main/run.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/process.h"
 #include "platform/terminal_console.h"
+#include "text/shown.h"
 
 namespace {
 
@@ -56,7 +58,10 @@ int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::F
                                 zelvane::Heap& heap) {
   DescriptorBuffer outBuffer(1);
   DescriptorBuffer errBuffer(2);
-  std::ostream out(&outBuffer);
+  // Data goes out raw to a file or a pipe; on a terminal, as `ls` does, its
+  // control bytes are shown as '?'.
+  zelvane::ShownBuffer shownOut(&outBuffer);
+  std::ostream out(zelvane::IsTerminal(1) ? static_cast<std::streambuf*>(&shownOut) : &outBuffer);
   std::ostream err(&errBuffer);
   int code = zelvane::RunCommand(args, files, heap, out, err);
   out.flush();
@@ -64,10 +69,23 @@ int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::F
   return code;
 }
 
+// The screen run's messages name paths as the files hold them.
+void WriteError(const std::string& text) {
+  std::string shown = zelvane::Shown(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelvane::IgnoreFileSizeSignal();
   std::vector<std::string> args(argv + 1, argv + argc);
+  std::string refusal =
+      zelvane::StartRefusal(args, zelvane::IsTerminal(0), zelvane::IsTerminal(1));
+  if (!refusal.empty()) {
+    WriteError(refusal);
+    return zelvane::kCommandBadUsage;
+  }
   char cwd[PATH_MAX];
   std::string work_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
   zelvane::Files files(work_dir);
@@ -82,6 +100,6 @@ int main(int argc, char** argv) {
     zelvane::TerminalConsole console;
     code = zelvane::RunZelvane(args, console, files, heap, &err);
   }
-  std::fwrite(err.data(), 1, err.size(), stderr);
+  WriteError(err);
   return code;
 }

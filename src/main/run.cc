@@ -1,10 +1,13 @@
 #include "main/run.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "areas/areas_file.h"
 #include "areas/loader.h"
+#include "commands/commands.h"
 #include "platform/console.h"
 #include "platform/run_exit.h"
 #include "purge/purge.h"
@@ -13,6 +16,7 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "selector/select_areas.h"
+#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -21,11 +25,11 @@ const char* const kUsage[] = {
     "Usage: zelvane [letters] | --list | --dead | --delete TAG... [--dry-run]",
     "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
     "and their message bases, and rewrites the file (the old one is kept as bak).",
-    "Reads zelvane.ctl in the current folder.",
+    "Reads zelvane.ctl in the current folder; the list screen needs a terminal.",
     "  D  debug mode: nothing on disk is changed without asking",
     "  P  afterwards purge message bases that no line of the areas file names",
     "The letters count in either case, anywhere in the first parameter.",
-    "  --help     this text",
+    "  --help     this text (so do help, -h, /h and /?, in any case)",
     "  --version  the version",
     "zelvane.ctl may turn on QuickFind Yes (type-ahead), AreaInfo Yes (row 25 tells",
     "about the cursor's area) and Drives C=/srv/fido/c D=fido (DOS drive letters).",
@@ -44,8 +48,30 @@ const char* const kUsage[] = {
     "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
 };
 
+// The words that ask for the usage, in any case.
 bool IsHelp(const std::string& arg) {
-  return arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?";
+  const char* const words[] = {"--help", "-h", "-?", "/?", "help", "-help", "/help", "/h"};
+  return std::any_of(std::begin(words), std::end(words),
+                     [&arg](const char* word) { return SameIgnoringAsciiCase(arg, word); });
+}
+
+// The first parameters that print a text and touch no file.
+bool IsHelpOrVersion(const std::vector<std::string>& args) {
+  return !args.empty() && (IsHelp(args[0]) || args[0] == "--version");
+}
+
+// A first parameter that starts with "--" is one of the program's words or a
+// mistake, never switch letters: a mistyped option must not switch modes
+// ("--dump" holds a D and a P).
+bool IsUnknownOption(const std::vector<std::string>& args) {
+  if (args.empty() || args[0].rfind("--", 0) != 0) return false;
+  if (IsCommand(args) || IsHelpOrVersion(args)) return false;
+  return args[0] != "--debug" && args[0] != "--purge";
+}
+
+std::string BadUsage(const std::vector<std::string>& args) {
+  if (!IsUnknownOption(args)) return "";
+  return "zelvane: unknown command " + args[0] + " (zelvane --help lists the commands)\n";
 }
 
 // `*phase` names the phase under way, for a failure that nothing handles.
@@ -91,8 +117,22 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
   return code;
 }
 
+std::string StartRefusal(const std::vector<std::string>& args, bool inputIsTerminal,
+                         bool outputIsTerminal) {
+  std::string bad = BadUsage(args);
+  if (!bad.empty() || IsCommand(args) || IsHelpOrVersion(args)) return bad;
+  if (inputIsTerminal && outputIsTerminal) return "";
+  return "zelvane: the list screen needs a terminal on standard input and output; without one,"
+         " use --list, --dead, --erase-dead or --delete TAG... (zelvane --help)\n";
+}
+
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
                std::string* err) {
+  std::string bad = BadUsage(args);
+  if (!bad.empty()) {
+    *err += bad;
+    return kCommandBadUsage;
+  }
   if (!args.empty() && IsHelp(args[0])) {
     for (const char* line : kUsage) console.WriteLine(line);
     return 0;

@@ -12,6 +12,13 @@ class Console;
 class Files;
 class Heap;
 
+// What a run says on standard error before anything else, ending with status
+// 2 (kCommandBadUsage): an unknown "--" word, or the list screen without a
+// terminal on standard input and output. Empty when the run goes on; the
+// commands, the usage and the version need no terminal.
+std::string StartRefusal(const std::vector<std::string>& args, bool inputIsTerminal,
+                         bool outputIsTerminal);
+
 // args are the command-line parameters after the program name. Runtime errors
 // are added to *err, a line each. Returns the exit code.
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,

@@ -192,7 +192,8 @@ TEST(Run, UnhandledFileFailureIsARuntimeError) {
 }
 
 TEST(Run, HelpAndVersionChangeNothing) {
-  for (const char* arg : {"--help", "-h", "-?", "/?", "--version"}) {
+  for (const char* arg : {"--help", "-h", "-?", "/?", "--version", "help", "HELP", "-help", "/Help",
+                          "/h", "/H", "--HELP"}) {
     SCOPED_TRACE(arg);
     Node node;
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
@@ -207,6 +208,61 @@ TEST(Run, HelpAndVersionChangeNothing) {
     }
     EXPECT_EQ(node.console.transcript().find("Reading"), std::string::npos);
     EXPECT_FALSE(node.Has("areas.bak"));
+  }
+}
+
+// A first parameter that starts with "--" and is no word of the program is
+// bad usage, told before any file is read: its letters switch nothing.
+TEST(Run, UnknownDoubleDashWordsAreBadUsage) {
+  for (const char* arg : {"--dump", "--LIST", "--Debug", "--", "--dry-run", "--purge-all",
+                          "--\x1b]0;PWNED\x07"}) {
+    SCOPED_TRACE(arg);
+    Node node;
+    PutWorkingNode(node, {"Squish areas.cfg", "Echo echo"});
+    node.Put("echo/dead.sqd", "");
+    EXPECT_EQ(node.Run({arg}), 2);
+    EXPECT_EQ(node.err.str(), "zelvane: unknown command " + std::string(arg) +
+                                  " (zelvane --help lists the commands)\n");
+    EXPECT_EQ(node.console.transcript(), "");
+    EXPECT_FALSE(node.Has("areas.bak"));
+    EXPECT_TRUE(node.Has("echo/dead.sqd"));
+  }
+}
+
+// What a run says and ends with before anything else, by its first parameter
+// and whether standard input and output are terminals.
+TEST(Run, StartRefusal) {
+  const std::string noTerminal =
+      "zelvane: the list screen needs a terminal on standard input and output; without one, use "
+      "--list, --dead, --erase-dead or --delete TAG... (zelvane --help)\n";
+  struct Case {
+    Lines args;
+    bool in;
+    bool out;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{}, true, true, ""},
+      {{"dp"}, true, true, ""},
+      {{"--purge"}, true, true, ""},
+      {{}, false, true, noTerminal},
+      {{}, true, false, noTerminal},
+      {{"p"}, false, false, noTerminal},
+      {{"--debug"}, true, false, noTerminal},
+      {{"--list"}, false, false, ""},
+      {{"--delete", "A"}, false, false, ""},
+      {{"--help"}, false, false, ""},
+      {{"/h"}, false, false, ""},
+      {{"--version"}, false, false, ""},
+      {{"--dump"}, false, false,
+       "zelvane: unknown command --dump (zelvane --help lists the commands)\n"},
+      {{"--dump"}, true, true,
+       "zelvane: unknown command --dump (zelvane --help lists the commands)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.args.empty() ? "(none)" : c.args[0]) + " " + std::to_string(c.in) +
+                 std::to_string(c.out));
+    EXPECT_EQ(StartRefusal(c.args, c.in, c.out), c.said);
   }
 }
 

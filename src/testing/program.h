@@ -1,0 +1,36 @@
+// End-to-end test support: the built program run on files alone, with no
+// terminal at all (a session of its own, standard input, output and error on
+// files), as cron runs it.
+#ifndef ZELVANE_TESTING_PROGRAM_H_
+#define ZELVANE_TESTING_PROGRAM_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zelvane {
+
+struct ProgramRun {
+  // The program's path and its parameters.
+  std::vector<std::string> argv;
+  std::string workDir;
+  // Files for standard input (read), output and error (written afresh).
+  std::string in;
+  std::string out;
+  std::string err;
+  // RLIMIT_FSIZE in bytes for the program; negative for none.
+  long fileSizeLimit = -1;
+};
+
+// The exit status, 128 + the signal's number when a signal ended the
+// program, -1 when it could not be run.
+int RunProgram(const ProgramRun& run);
+
+// Every file under a folder, by its path relative to it, with its bytes: what
+// a run that must change nothing leaves as it found.
+using Tree = std::map<std::string, std::string>;
+Tree TreeOf(const std::string& dir);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_TESTING_PROGRAM_H_
