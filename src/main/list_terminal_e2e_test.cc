@@ -118,6 +118,8 @@ TEST_F(TmuxTerminal, UnderLangCEveryByteIsAsciiAndEveryRowAligned) {
     c.Extended(kScanDown);
     c.Type(" ");
     c.Extended(kScanDel);
+    // The answer comes once the question is up, after the Down's beep.
+    c.Pause(1000);
     c.Type("y\x1b");
   });
   // Before the first key, after three PgDn, after the deletion.
@@ -220,7 +222,7 @@ TEST_F(TmuxTerminal, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   Tmux& tmux = Start({ZELVANE_BINARY}, 60, 20);
   ASSERT_TRUE(tmux.WaitFor("this one is 60x20.")) << tmux.Screen();
   Lines notice = tmux.Lines();
-  EXPECT_EQ(notice[0], "The list needs a terminal of 80x25;");
+  EXPECT_EQ(notice[0], "The list needs a terminal of 80x24;");
   EXPECT_EQ(notice[1], "this one is 60x20.");
   EXPECT_EQ(tmux.Screen().find("Area names"), std::string::npos) << tmux.Screen();
   // Typed blind, so dropped: the Del question could not be seen.

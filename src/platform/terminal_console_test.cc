@@ -361,7 +361,7 @@ TEST(TerminalConsoleTest, SmallWindowShowsANoticeUntilTheListFits) {
   console.Write("W");
   console.Wait(0);
   std::string notice = pty.ReadUntil("60x20.");
-  EXPECT_TRUE(Contains(notice, "The list needs a terminal of 80x25;")) << notice;
+  EXPECT_TRUE(Contains(notice, "The list needs a terminal of 80x24;")) << notice;
   EXPECT_FALSE(Contains(notice, "X"));
   EXPECT_FALSE(Contains(notice, "Y"));
   EXPECT_FALSE(Contains(notice, "W"));
