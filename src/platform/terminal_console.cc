@@ -659,7 +659,7 @@ void TerminalConsole::DrawNotice() {
     lines.insert(lines.end(), {"A question waits: make the window larger",
                                "to answer it, or press Esc for no."});
   } else {
-    lines.push_back("Make the window larger, or press Esc to leave the list.");
+    lines.emplace_back("Make the window larger, or press Esc to leave the list.");
   }
   ClearTerminal();
   int row = 1;
@@ -677,7 +677,8 @@ void TerminalConsole::DrawNotice() {
 // when they need no colour change.
 bool TerminalConsole::FillGap(int col, int row, int window_row) {
   constexpr int kMaxGap = 3;
-  if (window_row != cursor_row_ || cursor_col_ <= 0 || col <= cursor_col_ || col - cursor_col_ > kMaxGap) {
+  if (window_row != cursor_row_ || cursor_col_ <= 0 || col <= cursor_col_ ||
+      col - cursor_col_ > kMaxGap) {
     return false;
   }
   for (int c = cursor_col_; c < col; ++c) {

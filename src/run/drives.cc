@@ -1,5 +1,7 @@
 #include "run/drives.h"
 
+#include <algorithm>
+
 #include "text/upper.h"
 
 namespace zelvane {
@@ -9,11 +11,9 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 // A letter given twice leaves open which folder was meant.
 bool Mapped(const std::vector<DriveFolder>& drives, char letter) {
-  for (const DriveFolder& d : drives) {
-    if (AsciiUpper(static_cast<uint8_t>(d.letter)) == AsciiUpper(static_cast<uint8_t>(letter)))
-      return true;
-  }
-  return false;
+  return std::any_of(drives.begin(), drives.end(), [letter](const DriveFolder& d) {
+    return AsciiUpper(static_cast<uint8_t>(d.letter)) == AsciiUpper(static_cast<uint8_t>(letter));
+  });
 }
 
 }  // namespace

@@ -17,9 +17,7 @@ constexpr const char* kKeyHelp =
 
 // A longer tag is cut where the frame lines end: run on, it would cover the
 // next row's bars, or the lower frame line.
-std::string_view ShownTag(std::string_view line) {
-  return AreaTagView(line).substr(0, kTagWidth);
-}
+std::string_view ShownTag(std::string_view line) { return AreaTagView(line).substr(0, kTagWidth); }
 
 std::string_view TagOf(const RunState& run, int index) {
   return ShownTag(run.AreaList[index - 1].line.view());

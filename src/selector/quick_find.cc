@@ -17,7 +17,9 @@ namespace {
 constexpr uint8_t kNoCommand = 0;
 
 // Letters of code page 866 beyond ASCII: Cyrillic, Ё and the Ukrainian ones.
-bool IsCp866Letter(uint8_t key) { return (key >= 0x80 && key <= 0xaf) || (key >= 0xe0 && key <= 0xf7); }
+bool IsCp866Letter(uint8_t key) {
+  return (key >= 0x80 && key <= 0xaf) || (key >= 0xe0 && key <= 0xf7);
+}
 
 // Space marks an area whatever the setting, so it is no text here.
 bool IsPrintable(uint8_t key) { return key > ' ' && key != 127; }

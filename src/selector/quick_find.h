@@ -1,7 +1,8 @@
 // Type-ahead on the list screen (QuickFind Yes): letters of either case,
 // Cyrillic ones too, digits and . _ - ! & + typed within a second of each
-// other move the cursor to the first area whose tag starts with them; Ctrl-Home and Ctrl-End go to the
-// first and the last area. Row 25 shows the text while it is typed.
+// other move the cursor to the first area whose tag starts with them;
+// Ctrl-Home and Ctrl-End go to the first and the last area. Row 25 shows the
+// text while it is typed.
 #ifndef ZELVANE_SELECTOR_QUICK_FIND_H_
 #define ZELVANE_SELECTOR_QUICK_FIND_H_
 
