@@ -238,6 +238,8 @@ Tree DeletedOnTheScreen(const Lines& tags) {
     }
   }
   t.node.console.Extended(kScanDel);
+  // The answer comes once the question is up, after the last Down's beep.
+  t.node.console.Pause(1000);
   t.node.console.Type("y");
   t.node.console.Key(kEsc);
   EXPECT_EQ(t.node.Run(), 0);

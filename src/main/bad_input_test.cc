@@ -34,6 +34,7 @@ const std::string kNoAreas =
 void TypeKeys(ScriptedConsole& console) {
   console.Type("x ");
   console.Extended(kScanDel);
+  console.Pause(1);
   console.Type("y\x1bx");
 }
 

@@ -6,7 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +66,7 @@ Lines Shown(const CellScreen& screen, const char* codeset) {
 }
 
 // The screens a whole in-process run showed before each key it read.
-std::vector<CellScreen> ModelScreens(void (*keys)(ScriptedConsole&)) {
+std::vector<CellScreen> ModelScreens(const std::function<void(ScriptedConsole&)>& keys) {
   Node model;
   PutNode(model);
   RecordingConsole console;
@@ -118,6 +120,8 @@ TEST_F(TmuxTerminal, UnderLangCEveryByteIsAsciiAndEveryRowAligned) {
     c.Extended(kScanDown);
     c.Type(" ");
     c.Extended(kScanDel);
+    // The answer comes once the question is up, after the Down's beep.
+    c.Pause(1000);
     c.Type("y\x1b");
   });
   // Before the first key, after three PgDn, after the deletion.
@@ -220,7 +224,7 @@ TEST_F(TmuxTerminal, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   Tmux& tmux = Start({ZELVANE_BINARY}, 60, 20);
   ASSERT_TRUE(tmux.WaitFor("this one is 60x20.")) << tmux.Screen();
   Lines notice = tmux.Lines();
-  EXPECT_EQ(notice[0], "The list needs a terminal of 80x25;");
+  EXPECT_EQ(notice[0], "The list needs a terminal of 80x24;");
   EXPECT_EQ(notice[1], "this one is 60x20.");
   EXPECT_EQ(tmux.Screen().find("Area names"), std::string::npos) << tmux.Screen();
   // Typed blind, so dropped: the Del question could not be seen.
@@ -240,6 +244,103 @@ TEST_F(TmuxTerminal, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   EXPECT_EQ(tmux.ExitStatus(), 0);
   EXPECT_EQ(node_.Get("areas.cfg"), Areas());
   for (int i = 1; i <= 60; ++i) EXPECT_TRUE(node_.Has("echo/a" + Two(i) + ".sqd")) << i;
+}
+
+// The cell model's screen as a window of 24 rows shows it: row 24, the lower
+// frame line, left out.
+Lines ShownOn24Rows(const CellScreen& screen) {
+  Lines rows = Shown(screen, "UTF-8");
+  rows.erase(rows.begin() + 23);
+  return rows;
+}
+
+// The screens of the model run before each key: Down, Space and Del, the
+// answer a moment later, then Esc.
+std::vector<CellScreen> DeleteSecondArea(char answer) {
+  return ModelScreens([answer](ScriptedConsole& c) {
+    c.Extended(kScanDown);
+    c.Type(" ");
+    c.Extended(kScanDel);
+    c.Pause(1);
+    c.Key(static_cast<uint8_t>(answer));
+    c.Key(kEsc);
+  });
+}
+
+std::string AreasWithoutTheSecond() {
+  std::string areas = Areas();
+  size_t start = areas.find("EchoArea AREA.02 ");
+  return areas.erase(start, areas.find('\n', start) + 1 - start);
+}
+
+// The window xterm, GNOME Terminal and PuTTY open with: all 18 list rows,
+// the key help and, on its last row, the Del question.
+TEST_F(TmuxTerminal, AWindowOf80x24ShowsTheListAndTheDelQuestion) {
+  const std::vector<CellScreen> model = DeleteSecondArea('y');
+  // Reads: 0 and Down, Space, 0 and Del, the answer, Esc.
+  ASSERT_EQ(model.size(), 7u);
+  ASSERT_EQ(model[5].RowText(25), "    Are YOU deleting this area(s)??? (y/n)");
+  Tmux& tmux = Start({ZELVANE_BINARY}, 80, 24);
+  EXPECT_TRUE(Shows(ShownOn24Rows(model[0]))) << tmux.Screen();
+  tmux.Press({"Down", "Space", "DC"});
+  EXPECT_TRUE(Shows(ShownOn24Rows(model[5]))) << tmux.Screen();
+  tmux.Press({"y"});
+  EXPECT_TRUE(Shows(ShownOn24Rows(model[6]))) << tmux.Screen();
+  tmux.Press({"Escape"});
+  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+  EXPECT_EQ(tmux.ExitStatus(), 0);
+  EXPECT_EQ(node_.Get("areas.cfg"), AreasWithoutTheSecond());
+  EXPECT_FALSE(node_.Has("echo/a02.sqd"));
+}
+
+// The window made too small while the Del question stands: the notice says
+// that a question waits, and Esc answers it no.
+TEST_F(TmuxTerminal, EscAnswersTheQuestionNoInAWindowTooSmallForIt) {
+  const std::vector<CellScreen> model = DeleteSecondArea('n');
+  ASSERT_EQ(model.size(), 7u);
+  Tmux& tmux = Start({ZELVANE_BINARY});
+  ASSERT_TRUE(tmux.WaitFor("Area names")) << tmux.Screen();
+  tmux.Press({"Down", "Space", "DC"});
+  ASSERT_TRUE(tmux.WaitFor("Are YOU deleting this area(s)??? (y/n)")) << tmux.Screen();
+  tmux.Resize(60, 20);
+  ASSERT_TRUE(tmux.WaitFor("to answer it, or press Esc for no.")) << tmux.Screen();
+  tmux.Press({"y", "n", "Escape"});
+  ASSERT_TRUE(tmux.WaitFor("press Esc to leave the list.")) << tmux.Screen();
+  tmux.Resize(80, 25);
+  EXPECT_TRUE(Shows(Shown(model[6], "UTF-8"))) << tmux.Screen();
+  tmux.Press({"Escape"});
+  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+  EXPECT_EQ(tmux.ExitStatus(), 0);
+  EXPECT_EQ(node_.Get("areas.cfg"), Areas());
+  EXPECT_TRUE(node_.Has("echo/a02.sqd"));
+}
+
+// Ctrl-Z at the debug pause, then fg: the pause's line stands below the
+// shell's, and a key goes on to the list.
+TEST_F(TmuxTerminal, AfterFgTheDebugPauseIsShownAgain) {
+  const std::string pause = "Debug mode. Press any key to continue.";
+  Tmux& tmux = Start({"sh", "-i"});
+  tmux.Type(std::string(ZELVANE_BINARY) + " d");
+  tmux.Press({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor(pause)) << tmux.Screen();
+  const pid_t pid = Program();
+  ASSERT_GT(pid, 0);
+  tmux.Press({"C-z"});
+  ASSERT_TRUE(PollUntil([&] { return ProcessState(pid) == 'T'; })) << tmux.Screen();
+  tmux.Type("fg");
+  tmux.Press({"Enter"});
+  ASSERT_TRUE(PollUntil([&] {
+    const Lines rows = tmux.Lines();
+    size_t fg = 0;
+    while (fg < rows.size() && rows[fg].find("fg") == std::string::npos) ++fg;
+    return std::find(rows.begin() + static_cast<long>(std::min(fg, rows.size())), rows.end(),
+                     pause) != rows.end();
+  })) << tmux.Screen();
+  tmux.Type("x");
+  ASSERT_TRUE(tmux.WaitFor("Area names")) << tmux.Screen();
+  tmux.Press({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("All OK. Bye.")) << tmux.Screen();
+  EXPECT_EQ(node_.Get("areas.cfg"), Areas());
 }
 
 }  // namespace

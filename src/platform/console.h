@@ -70,6 +70,13 @@ class Console {
   virtual bool WaitForKey(int milliseconds) = 0;
   // Milliseconds on a clock that never goes back; tones and waits move it too.
   virtual long NowMs() = 0;
+  // Drops every key typed so far, whether read from the device or not yet:
+  // a question drawn now is answered only by a key typed after it. A console
+  // that is typed nothing has nothing to drop.
+  virtual void DiscardPendingInput() {}
+  // A yes/no question stands (true) or has its answer (false). A console
+  // that cannot show the question meanwhile says so, and takes Esc for no.
+  virtual void SetQuestion(bool /*standing*/) {}
 
   // A progress line: the text shown on the cursor's row in place of what it
   // held, rewritten by the next call, and erased again (the cursor back at the

@@ -30,6 +30,11 @@ class KeyDecoder {
   bool HasKey() const { return !keys_.empty(); }
   // The oldest decoded value; call only when HasKey().
   uint8_t NextKey();
+  // Drops the keys decoded and the sequence under way.
+  void Clear() {
+    keys_.clear();
+    Reset();
+  }
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };

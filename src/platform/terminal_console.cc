@@ -18,6 +18,11 @@
 namespace zelvane {
 namespace {
 
+// A window one row short of the screen still shows the list: the lower frame
+// line goes, and the row under it (messages, the Del question) takes its place.
+constexpr int kLeastRows = kScreenRows - 1;
+constexpr int kLeftOutRow = kScreenRows - 1;
+
 // How long the rest of an escape sequence may take before a lone Esc counts
 // as the Esc key.
 constexpr int kEscTimeoutMs = 40;
@@ -75,6 +80,13 @@ void WriteRaw(int fd, const char* text) {
   }
 }
 
+// Waits until the terminal has taken every byte written: a change of modes
+// may otherwise drop what is still on its way, the restore sequences too.
+void Drain(int fd) {
+  while (tcdrain(fd) != 0 && errno == EINTR) {
+  }
+}
+
 void OnExitSignal(int signo) {
   if (g_signals.out_fd >= 0) {
     WriteRaw(g_signals.out_fd, kCancel);
@@ -83,6 +95,7 @@ void OnExitSignal(int signo) {
     WriteRaw(g_signals.out_fd, kResetColors);
     if (!g_signals.alt_screen) WriteRaw(g_signals.out_fd, "\r\n");
   }
+  if (g_signals.out_fd >= 0) Drain(g_signals.out_fd);
   if (g_signals.termios_fd >= 0) tcsetattr(g_signals.termios_fd, TCSANOW, &g_signals.termios);
   _exit(128 + signo);
 }
@@ -195,9 +208,11 @@ void TerminalConsole::EnterRawMode() {
   raw_termios_ = saved_termios_;
   // Keys one by one, unechoed, Enter as 13; Ctrl-C still interrupts and
   // Ctrl-Z still stops (the key loop then restores the terminal first), but
-  // Ctrl-\ is a plain key.
+  // Ctrl-\ is a plain key. Neither signal lets the terminal throw away what
+  // is still on its way out, such as the sequences that restore it.
   raw_termios_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
   raw_termios_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  raw_termios_.c_lflag |= NOFLSH;
   raw_termios_.c_cc[VMIN] = 1;
   raw_termios_.c_cc[VTIME] = 0;
   raw_termios_.c_cc[VQUIT] = _POSIX_VDISABLE;
@@ -317,6 +332,7 @@ bool TerminalConsole::KeyWaiting() {
 }
 
 uint8_t TerminalConsole::ReadKey() {
+  awaiting_key_ = true;
   Update();
   uint8_t key;
   while (!NextKey(&key)) {
@@ -324,6 +340,7 @@ uint8_t TerminalConsole::ReadKey() {
     if (got == Input::kEnd && !decoder_.Pending()) RuntimeError(kErrorConsole, "ReadKey");
     if (got == Input::kTimeout || got == Input::kEnd) decoder_.Timeout();
   }
+  awaiting_key_ = false;
   return key;
 }
 
@@ -335,20 +352,44 @@ bool TerminalConsole::NextKey(uint8_t* key) {
   }
   while (decoder_.HasKey()) {
     *key = decoder_.NextKey();
-    if (Accepts(*key)) return true;
+    if (Accepts(key)) return true;
   }
   return false;
 }
 
 // While the notice stands in the list's place the keys are typed blind:
-// all but Esc are dropped, an extended key with its scan code.
-bool TerminalConsole::Accepts(uint8_t key) {
+// all but Esc are dropped, an extended key with its scan code. Esc leaves the
+// list, or answers a question that stands there no.
+bool TerminalConsole::Accepts(uint8_t* key) {
   bool scan = mid_extended_;
-  mid_extended_ = !scan && key == 0;
-  if (scan || key == kEsc || !full_screen_ || !TooSmall()) return true;
+  mid_extended_ = !scan && *key == 0;
+  if (scan || !full_screen_ || !TooSmall()) return true;
+  if (*key == kEsc) {
+    if (question_) *key = 'n';
+    return true;
+  }
   if (mid_extended_ && decoder_.HasKey()) decoder_.NextKey();
   mid_extended_ = false;
   return false;
+}
+
+// The question reaches the terminal first; then whatever was typed until
+// now goes, from the terminal's queue and from the decoder alike.
+void TerminalConsole::DiscardPendingInput() {
+  Update();
+  if (raw_mode_) tcflush(options_.in_fd, TCIFLUSH);
+  for (;;) {
+    Input got = ReadInput(0);
+    if (got == Input::kTimeout || got == Input::kEnd) break;
+  }
+  decoder_.Clear();
+  held_key_ = -1;
+  mid_extended_ = false;
+}
+
+void TerminalConsole::SetQuestion(bool standing) {
+  question_ = standing;
+  notice_shown_ = false;
 }
 
 bool TerminalConsole::WaitForKey(int milliseconds) {
@@ -499,6 +540,7 @@ void TerminalConsole::LeaveTerminal() {
     if (cursor_hidden_) SendCursorVisibility(false);
   }
   Flush();
+  if (terminal_out_) Drain(options_.out_fd);
   if (raw_mode_) tcsetattr(options_.in_fd, TCSANOW, &saved_termios_);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -544,11 +586,39 @@ void TerminalConsole::Reenter() {
   if (full_screen_) EnterAltScreen();
   SendCursorVisibility(!screen_.cursor_visible());
   cursor_col_ = cursor_row_ = 0;
+  if (awaiting_key_ && !full_screen_) RepeatPrompt();
   Flush();
 }
 
+// The shell has written its lines under the one that waits for a key (a
+// pause, a question): that line is shown again, as far as it was written.
+void TerminalConsole::RepeatPrompt() {
+  int row = screen_.row();
+  int end = screen_.col() - 1;
+  const bool ended = end == 0;
+  if (ended) {
+    if (row == 1) return;
+    --row;
+    end = kScreenCols;
+    while (end > 0 && IsBlank(screen_.At(end, row).ch)) --end;
+  }
+  for (int col = 1; col <= end; ++col) {
+    const Cell& cell = screen_.At(col, row);
+    SetColors(cell.fg, cell.bg);
+    encoding_.Append(out_, cell.ch);
+  }
+  SetColors(screen_.text_color(), screen_.background());
+  if (ended) out_ += line_end_;
+}
+
 bool TerminalConsole::TooSmall() const {
-  return window_cols_ < kScreenCols || window_rows_ < kScreenRows;
+  return window_cols_ < kScreenCols || window_rows_ < kLeastRows;
+}
+
+// The window's row for a row of the screen; 0 for the one left out.
+int TerminalConsole::WindowRow(int row) const {
+  if (window_rows_ >= kScreenRows || row < kLeftOutRow) return row;
+  return row == kLeftOutRow ? 0 : row - 1;
 }
 
 void TerminalConsole::DrawChanges() {
@@ -556,11 +626,13 @@ void TerminalConsole::DrawChanges() {
   if (TooSmall()) return DrawNotice();
   if (!shown_valid_) ClearTerminal();
   for (int row = 1; row <= kScreenRows; ++row) {
+    const int window_row = WindowRow(row);
+    if (window_row == 0) continue;
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& cell = screen_.At(col, row);
       Cell& shown = shown_[row - 1][col - 1];
       if (LooksSame(cell, shown)) continue;
-      if (!FillGap(col, row)) MoveTo(col, row);
+      if (!FillGap(col, row, window_row)) MoveTo(col, window_row);
       SetColors(cell.fg, cell.bg);
       encoding_.Append(out_, cell.ch);
       shown = cell;
@@ -569,7 +641,8 @@ void TerminalConsole::DrawChanges() {
       cursor_col_ = col == window_cols_ ? 0 : col + 1;
     }
   }
-  if (screen_.cursor_visible()) MoveTo(screen_.col(), screen_.row());
+  const int cursor_row = WindowRow(screen_.row());
+  if (screen_.cursor_visible() && cursor_row != 0) MoveTo(screen_.col(), cursor_row);
   SyncCursorVisibility();
 }
 
@@ -577,12 +650,17 @@ void TerminalConsole::DrawChanges() {
 // drawn whole again once it fits.
 void TerminalConsole::DrawNotice() {
   if (notice_shown_) return;
-  const std::string lines[] = {
-      "The list needs a terminal of " + Number(kScreenCols) + "x" + Number(kScreenRows) + ";",
+  std::vector<std::string> lines = {
+      "The list needs a terminal of " + Number(kScreenCols) + "x" + Number(kLeastRows) + ";",
       "this one is " + Number(window_cols_) + "x" + Number(window_rows_) + ".",
       "",
-      "Make the window larger, or press Esc to leave the list.",
   };
+  if (question_) {
+    lines.insert(lines.end(), {"A question waits: make the window larger",
+                               "to answer it, or press Esc for no."});
+  } else {
+    lines.emplace_back("Make the window larger, or press Esc to leave the list.");
+  }
   ClearTerminal();
   int row = 1;
   for (const std::string& line : lines) {
@@ -597,9 +675,10 @@ void TerminalConsole::DrawNotice() {
 
 // Rewriting a few unchanged cells before col is shorter than a cursor move
 // when they need no colour change.
-bool TerminalConsole::FillGap(int col, int row) {
+bool TerminalConsole::FillGap(int col, int row, int window_row) {
   constexpr int kMaxGap = 3;
-  if (row != cursor_row_ || cursor_col_ <= 0 || col <= cursor_col_ || col - cursor_col_ > kMaxGap) {
+  if (window_row != cursor_row_ || cursor_col_ <= 0 || col <= cursor_col_ ||
+      col - cursor_col_ > kMaxGap) {
     return false;
   }
   for (int c = cursor_col_; c < col; ++c) {

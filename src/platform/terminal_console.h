@@ -2,7 +2,8 @@
 // stream of lines (plain text when the output is not a terminal); in
 // full-screen mode it draws the 80x25 cell model on the alternate screen,
 // black throughout, sending only the cells that changed, in one write per
-// update, or a notice in its place while the window is smaller than 80x25.
+// update, or a notice in its place while the window is smaller than 80x24
+// (at 24 rows the lower frame line is left out).
 // Text goes out in the locale's character set. Keys come from the terminal in
 // raw mode through KeyDecoder. Every way out, signals included, leaves the
 // terminal as it was found; Ctrl-Z does so until the program is continued.
@@ -56,6 +57,8 @@ class TerminalConsole : public Console {
   uint8_t ReadKey() override;
   bool WaitForKey(int milliseconds) override;
   long NowMs() override;
+  void DiscardPendingInput() override;
+  void SetQuestion(bool standing) override;
   bool HasProgressLine() override { return terminal_out_ && !full_screen_; }
   void ShowProgress(std::string_view text) override;
   void StartTone(int hertz) override;
@@ -83,14 +86,16 @@ class TerminalConsole : public Console {
   void ServiceSignals();
   void Suspend();
   void Reenter();
+  void RepeatPrompt();
   void LeaveTerminal();
   void DrawChanges();
   void DrawNotice();
   bool TooSmall() const;
   bool NextKey(uint8_t* key);
-  bool Accepts(uint8_t key);
+  bool Accepts(uint8_t* key);
   void ClearTerminal();
-  bool FillGap(int col, int row);
+  int WindowRow(int row) const;
+  bool FillGap(int col, int row, int window_row);
   void MoveTo(int col, int row);
   void SetColors(uint8_t fg, uint8_t bg);
   void SyncCursorVisibility();
@@ -123,6 +128,8 @@ class TerminalConsole : public Console {
   long long bytes_sent_ = 0;
   int held_key_ = -1;          // decoded, accepted, not yet read
   bool mid_extended_ = false;  // the last key read was the 0 of an extended key
+  bool question_ = false;      // a yes/no question waits for its answer
+  bool awaiting_key_ = false;  // ReadKey waits
 
   // What the terminal shows and how it is set, as out_ leaves it.
   Cells shown_;

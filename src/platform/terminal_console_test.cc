@@ -361,7 +361,7 @@ TEST(TerminalConsoleTest, SmallWindowShowsANoticeUntilTheListFits) {
   console.Write("W");
   console.Wait(0);
   std::string notice = pty.ReadUntil("60x20.");
-  EXPECT_TRUE(Contains(notice, "The list needs a terminal of 80x25;")) << notice;
+  EXPECT_TRUE(Contains(notice, "The list needs a terminal of 80x24;")) << notice;
   EXPECT_FALSE(Contains(notice, "X"));
   EXPECT_FALSE(Contains(notice, "Y"));
   EXPECT_FALSE(Contains(notice, "W"));
@@ -382,6 +382,98 @@ TEST(TerminalConsoleTest, SmallWindowShowsANoticeUntilTheListFits) {
   EXPECT_TRUE(Contains(repainted, "Y"));
   in.Put("\x1b[B");
   EXPECT_EQ(ReadKeys(console, 2), (std::vector<int>{0, kScanDown}));
+}
+
+// One row short, the list still shows: the lower frame line (row 24) is left
+// out and row 25 takes its place. A row fewer, or a column, and the notice
+// stands instead.
+TEST(TerminalConsoleTest, TwentyFourRowsShowTheListWithoutItsLowerFrameLine) {
+  Pty pty;
+  Pipe in;
+  pty.Resize(80, 24);
+  TerminalConsole console({in.read_fd(), pty.slave(), false, "UTF-8"});
+  console.BeginFullScreen();
+  PaintList(console);
+  console.Wait(0);
+  std::string sent = pty.ReadUntil(std::string(79, 'Z'));
+  EXPECT_TRUE(Contains(sent, "\x1b[24H" + std::string(79, 'Z'))) << sent;
+  EXPECT_TRUE(Contains(sent, "\x1b[23H\x1b[97m" + std::string(80, 'X'))) << sent;
+  EXPECT_FALSE(Contains(sent, "Y")) << "row 24 is left out";
+  EXPECT_FALSE(Contains(sent, "\x1b[25")) << sent;
+
+  // A change on the left-out row sends nothing; one on row 25 goes to row 24.
+  console.GotoXY(5, 24);
+  console.Write("y");
+  console.Wait(0);
+  console.GotoXY(5, 25);
+  console.Write("q");
+  console.Wait(0);
+  std::string changed = pty.ReadUntil("q");
+  EXPECT_FALSE(Contains(changed, "y")) << changed;
+  EXPECT_TRUE(Contains(changed, "\x1b[24;5H")) << changed;
+
+  for (auto size : {std::pair<int, int>{80, 23}, {79, 24}}) {
+    pty.Resize(size.first, size.second);
+    raise(SIGWINCH);
+    console.Wait(0);
+    std::string notice = pty.ReadUntil("this one is " + std::to_string(size.first) + "x" +
+                                       std::to_string(size.second) + ".");
+    EXPECT_TRUE(Contains(notice, "The list needs a terminal of 80x24;")) << notice;
+  }
+}
+
+// While a question stands behind the notice, the notice says how to answer
+// it, and Esc is its no; once it has its answer, Esc is Esc again.
+TEST(TerminalConsoleTest, InASmallWindowEscAnswersTheQuestionNo) {
+  Pty pty;
+  Pipe in;
+  pty.Resize(60, 20);
+  TerminalConsole console({in.read_fd(), pty.slave(), false, "UTF-8"});
+  console.BeginFullScreen();
+  console.Wait(0);
+  pty.ReadUntil("leave the list.");
+  console.SetQuestion(true);
+  console.Wait(0);
+  std::string notice = pty.ReadUntil("or press Esc for no.");
+  EXPECT_TRUE(Contains(notice, "A question waits: make the window larger")) << notice;
+  in.Put("y\x1b[By\x1b");
+  EXPECT_EQ(console.ReadKey(), 'n');
+  console.SetQuestion(false);
+  console.Wait(0);
+  pty.ReadUntil("leave the list.");
+  in.Put("\x1b");
+  EXPECT_EQ(console.ReadKey(), kEsc);
+
+  // In a window that shows the question, Esc is only Esc.
+  pty.Resize(80, 25);
+  raise(SIGWINCH);
+  console.SetQuestion(true);
+  in.Put("\x1b");
+  EXPECT_EQ(console.ReadKey(), kEsc);
+}
+
+// Whatever was typed before: bytes in the terminal's queue, a key already
+// decoded and held, half a sequence. Only what comes after is read.
+TEST(TerminalConsoleTest, DiscardPendingInputLeavesOnlyLaterKeys) {
+  Pty pty;
+  Pipe out;
+  TerminalConsole console({pty.slave(), out.write_fd(), false, "UTF-8"});
+  pty.Type("y");
+  pty.AwaitInput();
+  EXPECT_TRUE(console.KeyWaiting());
+  pty.Type("Yy\x1b[");
+  pty.AwaitInput();
+  console.DiscardPendingInput();
+  EXPECT_FALSE(console.KeyWaiting());
+  pty.Type("3~n");
+  EXPECT_EQ(ReadKeys(console, 3), (std::vector<int>{'3', '~', 'n'}));
+
+  Pipe in;
+  TerminalConsole piped({in.read_fd(), out.write_fd(), false, "UTF-8"});
+  in.Put("yy\x1bO");
+  piped.DiscardPendingInput();
+  in.Put("n");
+  EXPECT_EQ(piped.ReadKey(), 'n');
 }
 
 // The list's blanks are black too, not the terminal's own background: black
@@ -460,6 +552,7 @@ TEST(TerminalConsoleTest, KeysFromATerminal) {
     ASSERT_EQ(tcgetattr(pty.slave(), &raw), 0);
     EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
     EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C must still interrupt";
+    EXPECT_TRUE(raw.c_lflag & NOFLSH) << "a signal must not drop what is on its way out";
     EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
 
     EXPECT_FALSE(console.KeyWaiting());
@@ -660,6 +753,53 @@ TEST(TerminalConsoleTest, StopAndContinue) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(RawModes(pty.slave()));
+}
+
+// Stopped while it waits for a key outside the list (the debug pause, the
+// purge's question), the program shows the waiting line again once it is
+// continued, below what the shell wrote meanwhile.
+TEST(TerminalConsoleTest, AfterAStopTheLineThatWaitsIsShownAgain) {
+  struct Case {
+    const char* what;
+    bool ended;
+    const char* again;
+  };
+  const Case cases[] = {
+      {"a pause on a line of its own", true, "Debug mode. Press any key to continue.\r\n"},
+      {"a question that waits at its end", false, "Sure? (y/n)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setpgid(0, 0);
+      int code;
+      {
+        TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
+        console.WriteLine("Reading areas.cfg... Done.");
+        if (c.ended) {
+          console.WriteLine("Debug mode. Press any key to continue.");
+        } else {
+          console.Write("Sure? (y/n)");
+        }
+        code = console.ReadKey() == 'k' ? 0 : 1;
+      }
+      _exit(code);
+    }
+    pty.ReadUntil(c.ended ? "continue.\r\n" : "(y/n)");
+    ASSERT_EQ(kill(child, SIGTSTP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    std::string back = pty.ReadUntil(c.again);
+    EXPECT_FALSE(Contains(back, "Reading")) << back;
+    pty.Type("k");
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 }
 
 }  // namespace

@@ -227,7 +227,12 @@ TEST_F(PurgeTest, DebugModeAsksBeforeEachErasure) {
   // No keeps the files, and the base is asked about again for its next file.
   // A key typed ahead is taken by the check between two entries: "." each time.
   Bases({"foo.sqd", "foo.sqi"});
-  node.console.Type(".xn .N ");
+  node.console.Type(".");
+  // Each answer comes once its question is up.
+  node.console.Pause(1);
+  node.console.Type("xn .");
+  node.console.Pause(1);
+  node.console.Type("N ");
   ASSERT_TRUE(Purge());
   EXPECT_TRUE(Has("foo.sqd"));
   EXPECT_TRUE(Has("foo.sqi"));
@@ -239,7 +244,9 @@ TEST_F(PurgeTest, DebugModeYesErasesAfterThePause) {
   Areas({});
   run.RunMode = kDebugMode + kSecureMode;
   Bases({"foo.sqd", "foo.sqi"});
-  node.console.Type(".qy ");
+  node.console.Type(".");
+  node.console.Pause(1);
+  node.console.Type("qy ");
   ASSERT_TRUE(Purge());
   EXPECT_FALSE(Has("foo.sqd"));
   EXPECT_FALSE(Has("foo.sqi"));
@@ -252,7 +259,9 @@ TEST_F(PurgeTest, EscAtTheDebugPauseEndsTheRunBeforeErasing) {
   Areas({});
   run.RunMode = kDebugMode;
   Bases({"foo.sqd"});
-  node.console.Type(".Y\x1b");
+  node.console.Type(".");
+  node.console.Pause(1);
+  node.console.Type("Y\x1b");
   EXPECT_FALSE(Purge());
   EXPECT_TRUE(Has("foo.sqd"));
   Lines expected = kAnnouncement;
@@ -283,7 +292,9 @@ TEST_F(PurgeTest, EscWhileTheDebugQuestionsGoOnStopsAtTheNextEntry) {
   Areas({});
   run.RunMode = kDebugMode;
   Bases({"foo.sqd", "bar.sqd"});
-  node.console.Type(".y \x1b");
+  node.console.Type(".");
+  node.console.Pause(1);
+  node.console.Type("y \x1b");
   EXPECT_FALSE(Purge());
   EXPECT_NE(Has("foo.sqd"), Has("bar.sqd"));
   EXPECT_EQ(Transcript().back(), "Purge mode aborted by user.");
@@ -611,7 +622,7 @@ TEST(PurgeProgress, ErasedBeforeTheAbortAndTheDebugQuestion) {
   for (int i = 10; i < 22; ++i) live.push_back("EchoArea A ECHO\\a" + std::to_string(i));
   debug.node.Put("squish.cfg", CrLf(live));
   // Typed once the question is up: a key waiting before is dropped.
-  debug.node.console.Pause(1250);
+  debug.node.console.Pause(1350);
   debug.node.console.Type("n\x1b");
   EXPECT_FALSE(Completes(PurgeDeadBases, debug.run));
   EXPECT_FALSE(debug.node.console.progresses().empty());

@@ -1,9 +1,20 @@
 #include "run/drives.h"
 
+#include <algorithm>
+
+#include "text/upper.h"
+
 namespace zelvane {
 namespace {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A letter given twice leaves open which folder was meant.
+bool Mapped(const std::vector<DriveFolder>& drives, char letter) {
+  return std::any_of(drives.begin(), drives.end(), [letter](const DriveFolder& d) {
+    return AsciiUpper(static_cast<uint8_t>(d.letter)) == AsciiUpper(static_cast<uint8_t>(letter));
+  });
+}
 
 }  // namespace
 
@@ -18,7 +29,7 @@ bool ReadDrives(std::string_view value, std::vector<DriveFolder>* drives, std::s
     size_t end = value.find(' ', i);
     if (end == std::string_view::npos) end = value.size();
     std::string_view pair = value.substr(i, end - i);
-    if (pair.size() < 3 || !IsLetter(pair[0]) || pair[1] != '=') {
+    if (pair.size() < 3 || !IsLetter(pair[0]) || pair[1] != '=' || Mapped(*drives, pair[0])) {
       *bad = std::string(pair);
       return false;
     }

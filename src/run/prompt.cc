@@ -11,10 +11,18 @@ void Beep(RunState& run) {
   run.console.StopTone();
 }
 
+// A key typed before the question was drawn (a tag typed in capitals, a y
+// held down) never answers it.
 bool AskYesNo(RunState& run) {
+  Console& console = run.console;
+  console.DiscardPendingInput();
+  console.SetQuestion(true);
   for (;;) {
-    uint8_t key = AsciiUpper(run.console.ReadKey());
-    if (key == 'Y' || key == 'N') return key == 'Y';
+    uint8_t key = AsciiUpper(console.ReadKey());
+    if (key == 'Y' || key == 'N') {
+      console.SetQuestion(false);
+      return key == 'Y';
+    }
   }
 }
 

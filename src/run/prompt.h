@@ -9,7 +9,8 @@ namespace zelvane {
 
 // 2000 Hz for 500 ms, then silence.
 void Beep(RunState& run);
-// Reads keys until Y or N in either case; true for Y. Shows nothing.
+// Reads keys typed from now on until Y or N in either case; true for Y.
+// Shows nothing.
 bool AskYesNo(RunState& run);
 
 }  // namespace zelvane

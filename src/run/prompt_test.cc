@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "testing/fixture.h"
@@ -39,12 +40,47 @@ TEST(AskYesNo, WaitsForYOrNInEitherCase) {
   for (const AskCase& c : cases) {
     Node node;
     RunState run = node.State();
+    node.console.Pause(1);
     node.console.Type(c.keys);
     node.console.Key(kEsc);
     EXPECT_EQ(AskYesNo(run), c.answer);
     EXPECT_EQ(node.console.keys_left(), 1u);
     EXPECT_EQ(node.console.transcript(), "");
     EXPECT_TRUE(node.console.tones().empty());
+  }
+}
+
+// Only a key that arrives after the question is asked answers it: what came
+// before, with the question's own key or earlier on the virtual clock, is dropped.
+TEST(AskYesNo, KeysTypedBeforeTheQuestionNeverAnswerIt) {
+  struct Typed {
+    int atMs;
+    char key;
+  };
+  struct AskCase {
+    const char* what;
+    int askedAtMs;
+    std::vector<Typed> typed;
+    bool answer;
+  };
+  const AskCase cases[] = {
+      {"a yes typed with the question's key", 0, {{0, 'y'}, {1, 'n'}}, false},
+      {"a no typed with it", 0, {{0, 'n'}, {0, 'N'}, {1, 'y'}}, true},
+      {"keys typed while the clock ran", 500, {{400, 'y'}, {500, 'Y'}, {501, 'n'}}, false},
+      {"the first key after it", 500, {{501, 'y'}, {502, 'n'}}, true},
+  };
+  for (const AskCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    RunState run = node.State();
+    int at = 0;
+    for (const Typed& t : c.typed) {
+      node.console.Pause(t.atMs - at);
+      at = t.atMs;
+      node.console.Key(static_cast<uint8_t>(t.key));
+    }
+    node.console.Wait(c.askedAtMs);
+    EXPECT_EQ(AskYesNo(run), c.answer);
   }
 }
 

@@ -112,7 +112,7 @@ TEST_F(AreaInfoRow, TheLoopShowsItForTheCursorsAreaAndTheDelQuestionReplacesIt) 
   ListState list = t.List();
   t.run.AreaList[0].marked = 1;
   list.MarkedCount = 1;
-  RunKeys(t, list, {kDown, kDel, Typed('n')});
+  RunKeys(t, list, {kDown, kDel, Pause(1), Typed('n')});
   const std::vector<CellScreen>& seen = t.console.seen;
   // Reads: 0 and Down, 0 and Del, the answer, Esc.
   ASSERT_EQ(seen.size(), 6u);

@@ -16,7 +16,8 @@ namespace {
 
 // A key is known by its value alone (a scan code of console.h, Space or Esc),
 // so a typed capital H moves up just as the Up key does. Kept on purpose: the
-// capital letters that share a scan code's value act as that key.
+// capital letters that share a scan code's value act as that key, unless
+// QuickFind takes every typed character for its search text.
 constexpr uint8_t kSpace = 32;
 
 // From the first row of a page to the last row of the next one.

@@ -241,7 +241,7 @@ TEST_F(SelectorDelete, AnsweredNoChangesNothing) {
     ListState list = t.List(1, 4);
     Mark({2}, list);
     t.console.seen.clear();
-    RunKeys(t, list, {kDel, Typed('x'), kDown, Typed(kEsc), Typed(no)});
+    RunKeys(t, list, {kDel, Pause(1), Typed('x'), kDown, Typed(kEsc), Typed(no)});
     // The question waits on row 25 with no tag highlighted.
     ASSERT_GE(seen().size(), 3u);
     EXPECT_TRUE(CellsAre(seen()[2], 5, 25, kQuestion, kLightRed));
@@ -261,7 +261,7 @@ TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
   t.console.SetTextColor(kWhite);
   ListState list = t.List(1, 5);
   Mark({2, 3}, list);
-  RunKeys(t, list, {kDel, Typed('q'), Typed('y')});
+  RunKeys(t, list, {kDel, Pause(1), Typed('q'), Typed('y')});
 
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
   EXPECT_EQ(t.run.AreaCount(), 3u);
@@ -295,7 +295,7 @@ TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
 TEST_F(SelectorDelete, EachEraseShowsItsAreaOnRowTwentyFive) {
   ListState list = t.List(1, 1);
   Mark({2, 4}, list);
-  RunKeys(t, list, {kDel, Typed('Y')});
+  RunKeys(t, list, {kDel, Pause(1), Typed('Y')});
   const std::vector<std::string> expected = {"5,25,15:Deleting Echo\\A002",
                                              "5,25,15:Deleting Echo\\A004"};
   EXPECT_EQ(t.console.deleting, expected);
@@ -306,7 +306,7 @@ TEST_F(SelectorDelete, AFailedOrMissingEraseStopsNoOtherErase) {
   std::filesystem::remove(t.node.dir / File(3, "sqp"));
   ListState list = t.List(1, 1);
   Mark({2, 3}, list);
-  RunKeys(t, list, {kDel, Typed('Y')});
+  RunKeys(t, list, {kDel, Pause(1), Typed('Y')});
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
   EXPECT_EQ(t.screen().RowText(25), "");
   ASSERT_TRUE(Rewrite());
@@ -318,7 +318,7 @@ TEST_F(SelectorDelete, AFailedOrMissingEraseStopsNoOtherErase) {
 TEST_F(SelectorDelete, CapitalSIsTheDelKey) {
   ListState list = t.List(1, 1);
   Mark({1}, list);
-  RunKeys(t, list, {Typed('S'), Typed('y')});
+  RunKeys(t, list, {Typed('S'), Pause(1), Typed('y')});
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.002", "AREA.003", "AREA.004", "AREA.005"}));
   ASSERT_TRUE(Rewrite());
   EXPECT_EQ(FilesLeft(1), 0);
@@ -328,7 +328,7 @@ TEST_F(SelectorDelete, EveryAreaDeletedLeavesAnEmptyListThatStillAnswersKeys) {
   ListState list = t.List(1, 5);
   Mark({1, 2, 3, 4, 5}, list);
   RunKeys(t, list,
-          {kDel, Typed('Y'), kUp, kDown, kPgUp, kPgDn, kSpace, kHome, kEnd, kDel, Typed('x')});
+          {kDel, Pause(1), Typed('Y'), kUp, kDown, kPgUp, kPgDn, kSpace, kHome, kEnd, kDel, Typed('x')});
   EXPECT_EQ(list.ListCount, 0);
   EXPECT_EQ(list.CursorIndex, 0);
   EXPECT_EQ(list.TopIndex, 1);
@@ -351,12 +351,13 @@ TEST_F(SelectorDelete, DebugModeErasesNoFile) {
   t.run.RunMode = kDebugMode;
   ListState list = t.List(1, 1);
   Mark({2, 3}, list);
-  RunKeys(t, list, {kDel, Typed('y')});
+  RunKeys(t, list, {kDel, Pause(1), Typed('y')});
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
   EXPECT_EQ(Count("Deleting"), 0u);
   EXPECT_EQ(t.node.faults.operations(), 0);
-  EXPECT_EQ(t.console.now_ms(), 1);
+  // The answer's pause, then the 1 ms that takes the erasing's place.
+  EXPECT_EQ(t.console.now_ms(), 1 + 1);
   EXPECT_EQ(t.run.DeletedLines.size(), 2u);
 }
 
@@ -366,7 +367,7 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   t.Add("EchoArea NOPATH.EITHER   ");
   ListState list = t.List(1, 6);
   Mark({6, 7}, list);
-  RunKeys(t, list, {kDel, Typed('y')});
+  RunKeys(t, list, {kDel, Pause(1), Typed('y')});
   EXPECT_EQ(list.ListCount, 5);
   EXPECT_EQ(t.node.faults.operations(), 0);
   ASSERT_TRUE(Rewrite());
@@ -422,7 +423,7 @@ TEST(SelectorDeleteCursor, OneOfThreeHundredAreasLeavesTwoHundredNinetyNine) {
   t.AddNumbered(300);
   ListState list = t.List();
   std::vector<KeyPress> keys = Times(299, kDown);
-  keys.insert(keys.end(), {kSpace, kDel, Typed('y')});
+  keys.insert(keys.end(), {kSpace, kDel, Pause(1), Typed('y')});
   RunKeys(t, list, keys);
   EXPECT_EQ(t.run.AreaCount(), 299u);
   EXPECT_EQ(t.run.AreaList.back().line, SelectorNode::Numbered(299));

@@ -15,8 +15,12 @@ constexpr const char* kFrameLine =
 constexpr const char* kKeyHelp =
     "Up/Dn/PgUp/PgDn/Home/End select area, Space to mark area, Del to delete area(s)";
 
+// A longer tag is cut where the frame lines end: run on, it would cover the
+// next row's bars, or the lower frame line.
+std::string_view ShownTag(std::string_view line) { return AreaTagView(line).substr(0, kTagWidth); }
+
 std::string_view TagOf(const RunState& run, int index) {
-  return AreaTagView(run.AreaList[index - 1].line);
+  return ShownTag(run.AreaList[index - 1].line.view());
 }
 
 void DrawModeLabels(RunState& run) {
@@ -50,7 +54,7 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
   console.GotoXY(kAddressCol + kAddressWidth, y);
   console.ClearToEndOfRow();
   console.GotoXY(kTagCol, y);
-  if (shown) console.Write(AreaTagView(line));
+  if (shown) console.Write(ShownTag(line));
   console.GotoXY(kAddressCol, y);
   console.Write(shown ? AreaAddress(line) : std::string(kAddressWidth, ' '));
   console.GotoXY(kStatusCol, y);

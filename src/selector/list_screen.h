@@ -33,6 +33,7 @@ constexpr int kAddressWidth = 14;
 constexpr int kStatusCol = 23;
 constexpr int kStatusWidth = 4;
 constexpr int kTagCol = 29;
+constexpr int kTagWidth = 79 - kTagCol + 1;
 
 // Where the labels stand on the top frame row and the titles on row 5.
 constexpr int kModeLabelCol = 4;

@@ -225,7 +225,9 @@ TEST(ListRows, MarkedAreasShowTheMarkSetting) {
   }
 }
 
-TEST(ListRows, ALongTagRunsOnIntoTheNextRow) {
+// Cut where the frame lines end: the next row keeps its bars and mark, and
+// the last list row leaves the lower frame line whole.
+TEST(ListRows, ALongTagIsCutAtColumnSeventyNine) {
   const std::string tag = std::string(52, 'A') + "BCDEFGHI";
   for (uint16_t cursor : {1, 2}) {
     SCOPED_TRACE(cursor);
@@ -235,17 +237,21 @@ TEST(ListRows, ALongTagRunsOnIntoTheNextRow) {
     t.Show(t.List(1, cursor));
     const CellScreen& s = t.screen();
     if (cursor == 1) {
-      // The highlight is written last, over the next row's start.
-      EXPECT_TRUE(CellsAre(s, 29, 6, std::string(52, 'A'), kBlack, kLightGrey));
-      EXPECT_TRUE(CellsAre(s, 1, 7, "BCDEFGHI", kBlack, kLightGrey));
+      EXPECT_TRUE(CellsAre(s, 29, 6, std::string(51, 'A'), kBlack, kLightGrey));
     } else {
-      EXPECT_TRUE(CellsAre(s, 1, 7, "BCDE", kWhite));
-      EXPECT_TRUE(CellsAre(s, 5, 7, " ", kWhite));
-      EXPECT_TRUE(CellsAre(s, 6, 7, "G", kWhite));
-      EXPECT_TRUE(CellsAre(s, 7, 7, std::string(14, ' '), kWhite));
+      EXPECT_TRUE(CellsAre(s, 29, 6, std::string(51, 'A'), kWhite));
       EXPECT_TRUE(CellsAre(s, 29, 7, "SHORT", kBlack, kLightGrey));
     }
+    EXPECT_EQ(s.At(80, 6).ch, ' ');
+    EXPECT_EQ(s.Text(1, 7, 6), "| |   ");
   }
+  SelectorNode t;
+  t.AddNumbered(17);
+  t.Add("EchoArea " + tag + " echo\\long");
+  t.Show(t.List(1, 18));
+  EXPECT_EQ(t.screen().RowText(23).substr(28), std::string(51, 'A'));
+  EXPECT_EQ(t.screen().RowText(24),
+            "===============================================================[Esc to quit]===");
 }
 
 TEST(ListRows, ALongAddressRunsOnOverStatusAndTag) {

@@ -13,6 +13,17 @@
 namespace zelvane {
 namespace {
 
+// A value the key table does nothing with.
+constexpr uint8_t kNoCommand = 0;
+
+// Letters of code page 866 beyond ASCII: Cyrillic, Ё and the Ukrainian ones.
+bool IsCp866Letter(uint8_t key) {
+  return (key >= 0x80 && key <= 0xaf) || (key >= 0xe0 && key <= 0xf7);
+}
+
+// Space marks an area whatever the setting, so it is no text here.
+bool IsPrintable(uint8_t key) { return key > ' ' && key != 127; }
+
 // Row 25 holds something of ours that a message must not mix with.
 bool StatusRowInUse(const RunState& run) { return run.QuickFindFlag == 1 || run.AreaInfoFlag == 1; }
 
@@ -51,7 +62,8 @@ void TypeChar(RunState& run, ListState& list, TypeAhead& typed, char c) {
 }  // namespace
 
 bool IsFindChar(uint8_t key) {
-  return (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9') ||
+  return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') ||
+         IsCp866Letter(key) ||
          std::string_view("._-!&+").find(static_cast<char>(key)) != std::string_view::npos;
 }
 
@@ -110,7 +122,8 @@ bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extende
 }
 
 uint8_t KeyTableValue(const RunState& run, uint8_t key, bool extended) {
-  if (run.QuickFindFlag == 1 || !extended) return key;
+  if (run.QuickFindFlag == 1) return extended || !IsPrintable(key) ? key : kNoCommand;
+  if (!extended) return key;
   if (key == kScanCtrlHome) return kScanHome;
   if (key == kScanCtrlEnd) return kScanEnd;
   return key;

@@ -1,7 +1,8 @@
-// Type-ahead on the list screen (QuickFind Yes): lower-case letters, digits
-// and . _ - ! & + typed within a second of each other move the cursor to the
-// first area whose tag starts with them; Ctrl-Home and Ctrl-End go to the
-// first and the last area. Row 25 shows the text while it is typed.
+// Type-ahead on the list screen (QuickFind Yes): letters of either case,
+// Cyrillic ones too, digits and . _ - ! & + typed within a second of each
+// other move the cursor to the first area whose tag starts with them;
+// Ctrl-Home and Ctrl-End go to the first and the last area. Row 25 shows the
+// text while it is typed.
 #ifndef ZELVANE_SELECTOR_QUICK_FIND_H_
 #define ZELVANE_SELECTOR_QUICK_FIND_H_
 
@@ -37,8 +38,9 @@ uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed);
 // Acts on a key that QuickFind gives a meaning; false leaves the key to the
 // key table, after row 25 has been cleared of the text or the info.
 bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extended);
-// The key table's value of a key: without QuickFind, Ctrl-Home and Ctrl-End
-// stay the Home and End that terminals gave for them before.
+// The key table's value of a key: with QuickFind a typed character other
+// than Space is never a command; without it, Ctrl-Home and Ctrl-End stay the
+// Home and End that terminals gave for them before.
 uint8_t KeyTableValue(const RunState& run, uint8_t key, bool extended);
 
 }  // namespace zelvane

@@ -101,16 +101,31 @@ TEST(QuickFind, KeyTable) {
        43,
        1,
        "    Find: m"},
-      {"a capital letter acts as its key and ends the text",
+      {"a capital letter is text, never its key",
        true,
        kAllAreas,
        1,
        1,
        {Typed('a'), Typed('P'), Typed('r')},
+       1,
+       1,
+       1,
+       "    Find: ar"},
+      {"capital letters search as small ones do", true, kAllAreas, 1, 1, Text("LINUX-"), 28, 42, 0,
+       "    Find: LINUX-"},
+      {"no capital of the key table acts", true, kAllAreas, 5, 9, Text("HPGOIQSK"), 5, 9, 8, ""},
+      {"other punctuation ends the text and does nothing",
+       true,
+       kAllAreas,
+       1,
+       1,
+       {Typed('l'), Typed('*'), Typed('i')},
        28,
-       44,
-       0,
-       "    Find: r"},
+       41,
+       1,
+       ""},
+      {"without QuickFind a capital is still its key", false, kAllAreas, 1, 5, Text("Q"), 19, 23, 0,
+       ""},
       {"any other key ends the text, then acts",
        true,
        kAllAreas,
@@ -196,6 +211,33 @@ TEST(QuickFind, TheTextWaitsOnRowTwentyFiveForTheRestOfTheSecond) {
   EXPECT_EQ(t.console.now_ms(), 3000);
   EXPECT_EQ(t.screen().text_color(), kWhite);
   EXPECT_EQ(t.screen().background(), kBlack);
+}
+
+// What the demo showed: a marked area, then a tag typed in capitals. No
+// letter of it is Del, none answers a question; Cyrillic letters search too.
+TEST(QuickFind, ATagTypedInCapitalsOnlySearches) {
+  SelectorNode t;
+  t.run.QuickFindFlag = 1;
+  for (const char* tag : {"RU.SYSOP", "SU.GENERAL", "SU.SYSOP", "\x87\x85\x8b\x85\x8d\x9c.RU"}) {
+    t.Add(std::string("EchoArea ") + tag + " echo\\x -$");
+  }
+  ListState list = t.List();
+  std::vector<KeyPress> keys = {kSpace};
+  for (KeyPress key : Text("SU.SYSOP")) keys.push_back(key);
+  RunKeys(t, list, keys);
+  EXPECT_EQ(list.CursorIndex, 3);
+  EXPECT_EQ(t.console.seen.back().RowText(25), "    Find: SU.SYSOP");
+  EXPECT_EQ(list.MarkedCount, 1);
+  EXPECT_EQ(list.ListCount, 4);
+  EXPECT_TRUE(t.run.DeletedLines.empty());
+  EXPECT_EQ(t.console.transcript().find("Are YOU"), std::string::npos);
+  EXPECT_TRUE(t.console.tones().empty());
+
+  // "зЕл": small and capital Cyrillic letters alike.
+  RunKeys(t, list, Text("\xa7\x85\xab"));
+  EXPECT_EQ(list.CursorIndex, 4);
+  EXPECT_EQ(t.console.seen.back().RowText(25).substr(0, 10), "    Find: ");
+  EXPECT_TRUE(t.console.tones().empty());
 }
 
 TEST(QuickFind, FindAreaFoldsCaseAsUpperStringDoes) {

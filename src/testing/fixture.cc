@@ -84,6 +84,8 @@ void TypeDeleteArea(ScriptedConsole& console, int row) {
   for (int i = 1; i < row; ++i) console.Extended(kScanDown);
   console.Type(" ");
   console.Extended(kScanDel);
+  // The answer comes once the question is up.
+  console.Pause(1);
   console.Type("y\x1b");
 }
 

@@ -45,6 +45,10 @@ uint8_t ScriptedConsole::ReadKey() {
   return key.value;
 }
 
+void ScriptedConsole::DiscardPendingInput() {
+  while (!keys_.empty() && keys_.front().at_ms <= now_ms_) keys_.pop_front();
+}
+
 bool ScriptedConsole::WaitForKey(int milliseconds) {
   long deadline = now_ms_ + milliseconds;
   if (keys_.empty() || keys_.front().at_ms > deadline) {

@@ -1,7 +1,8 @@
 // The console for tests: the cell model, a queue of keys, a virtual clock and
 // a record of tones. Reading from an empty key queue is a console failure.
 // Keys arrive at times on the virtual clock: all at once, unless Pause puts
-// time between them.
+// time between them. A question drops the keys that have arrived by the time
+// it is asked, so its answer is typed after a pause.
 #ifndef ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
 #define ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
 
@@ -57,6 +58,8 @@ class ScriptedConsole : public Console {
   uint8_t ReadKey() override;
   bool WaitForKey(int milliseconds) override;
   long NowMs() override { return now_ms_; }
+  // Drops the keys typed by now on the virtual clock.
+  void DiscardPendingInput() override;
   bool HasProgressLine() override { return has_progress_line_ && !full_screen_; }
   void ShowProgress(std::string_view text) override;
   // As output to a pipe: no progress line.
