@@ -1,0 +1,355 @@
+// The rules every change on disk keeps, through whole runs on the screen and
+// by --delete: a base another area names stays, two runs never change one
+// areas file at once, what a failed replace left is kept, the bases go only
+// with their lines, and a file changed under the rewrite keeps the change.
+#include "areas/gate.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "areas/areas_file.h"
+#include "areas/areas_testing.h"
+#include "areas/loader.h"
+#include "run/area_list.h"
+#include "run/limits.h"
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A node with OLD.NAME (list row 2) and NEW.NAME, and the bases of both.
+struct SharedNode {
+  explicit SharedNode(const std::string& newPath) {
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+    MakeDir(node.dir / "echo");
+    node.Put("areas.cfg", CrLf({"EchoArea NEW.NAME " + newPath, "EchoArea OLD.NAME echo/shared",
+                                "EchoArea ZED echo/zed"}));
+    for (const char* ext : {"sqd", "sqi"}) {
+      node.Put(std::string("echo/shared.") + ext, "live");
+      node.Put(std::string("echo/zed.") + ext, "zed");
+    }
+  }
+  Node node;
+};
+
+// Ways a second area's base reaches the same files.
+const char* const kSecondNames[] = {"echo/SHARED", "echo\\shared", "./echo/shared",
+                                    "link/shared"};
+
+TEST(SharedBase, AFileAnotherAreaStillNamesIsKept) {
+  for (const char* second : kSecondNames) {
+    for (bool screen : {false, true}) {
+      SCOPED_TRACE(std::string(second) + (screen ? " on the screen" : " by --delete"));
+      SharedNode t(second);
+      ASSERT_EQ(::symlink("echo", (t.node.dir / "link").c_str()), 0);
+      std::string out;
+      std::string err;
+      if (screen) {
+        TypeDeleteArea(t.node.console, 2);
+        ASSERT_EQ(t.node.Run(), 0);
+        err = t.node.console.transcript();
+      } else {
+        ASSERT_EQ(t.node.Command({"--delete", "old.name"}, &out, &err), 0);
+        EXPECT_EQ(out, "");
+      }
+      EXPECT_TRUE(Has(err, "kept echo/shared.sqd: still used by NEW.NAME\n")) << err;
+      EXPECT_TRUE(Has(err, "kept echo/shared.sqi: still used by NEW.NAME\n")) << err;
+      EXPECT_EQ(t.node.Get("echo/shared.sqd"), "live");
+      EXPECT_EQ(t.node.Get("echo/shared.sqi"), "live");
+      EXPECT_FALSE(Has(t.node.Get("areas.cfg"), "OLD.NAME"));
+      if (screen) {
+        // After the rewrite's lines, before the end.
+        EXPECT_LT(err.find("Renaming areas.tmp to areas.cfg... Done.\n"), err.find("kept "));
+        EXPECT_TRUE(Has(err, "All OK. Bye."));
+      }
+    }
+  }
+}
+
+TEST(SharedBase, AHardLinkToAKeptAreasFileIsKeptAndTheRestGoes) {
+  SharedNode t("echo/other");
+  ASSERT_EQ(::link((t.node.dir / "echo/shared.sqd").c_str(),
+                   (t.node.dir / "echo/other.sqd").c_str()),
+            0);
+  std::string out;
+  std::string err;
+  ASSERT_EQ(t.node.Command({"--delete", "OLD.NAME"}, &out, &err), 0);
+  EXPECT_EQ(err, "zelvane: kept echo/shared.sqd: still used by NEW.NAME\n");
+  EXPECT_EQ(out, t.node.dir / "echo/shared.sqi\n");
+  EXPECT_TRUE(t.node.Has("echo/shared.sqd"));
+  EXPECT_FALSE(t.node.Has("echo/shared.sqi"));
+}
+
+TEST(SharedBase, ADryRunSaysTheSame) {
+  SharedNode t("echo/SHARED");
+  std::string out;
+  std::string err;
+  ASSERT_EQ(t.node.Command({"--delete", "OLD.NAME", "--dry-run"}, &out, &err), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(Has(err, "kept echo/shared.sqd: still used by NEW.NAME")) << err;
+  EXPECT_TRUE(Has(t.node.Get("areas.cfg"), "OLD.NAME"));
+}
+
+// A run of another process holds the lock: open the folder, flock it.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~HeldLock() { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+const Lines kAreas = {"; areas", "EchoArea AAA echo/aaa", "EchoArea BBB echo/bbb"};
+
+Node& PutNode(Node& node) {
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+  node.Put("areas.cfg", CrLf(kAreas));
+  MakeDir(node.dir / "echo");
+  node.Put("echo/aaa.sqd", "a");
+  node.Put("echo/zzz.sqd", "dead");
+  node.files.set_lock_wait_ms(0);
+  return node;
+}
+
+TEST(TwoRuns, ABusyAreasFileChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<int(Node&, std::string*)> run;
+    int status;
+    bool locks;
+  };
+  const Case cases[] = {
+      {"--delete", [](Node& n, std::string* err) {
+         std::string out;
+         return n.Command({"--delete", "AAA"}, &out, err);
+       }, 4, true},
+      {"the screen", [](Node& n, std::string* err) {
+         TypeDeleteArea(n.console, 1);
+         int code = n.Run({"p"});
+         *err = n.console.transcript();
+         return code;
+       }, 0, true},
+      // Nothing that only looks takes the lock.
+      {"--list", [](Node& n, std::string* err) {
+         std::string out;
+         return n.Command({"--list"}, &out, err);
+       }, 0, false},
+      {"--dead", [](Node& n, std::string* err) {
+         std::string out;
+         return n.Command({"--dead"}, &out, err);
+       }, 0, false},
+      {"--delete --dry-run", [](Node& n, std::string* err) {
+         std::string out;
+         return n.Command({"--delete", "AAA", "--dry-run"}, &out, err);
+       }, 0, false},
+      {"the screen in debug mode", [](Node& n, std::string* err) {
+         n.console.Type(" ");
+         TypeDeleteArea(n.console, 1);
+         int code = n.Run({"d"});
+         *err = n.console.transcript();
+         return code;
+       }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    PutNode(node);
+    HeldLock other(node.dir.path());
+    std::string err;
+    EXPECT_EQ(c.run(node, &err), c.status);
+    EXPECT_EQ(Has(err, "areas.cfg is in use by another run"), c.locks) << err;
+    EXPECT_EQ(node.Get("areas.cfg"), CrLf(kAreas));
+    EXPECT_TRUE(node.Has("echo/aaa.sqd"));
+    EXPECT_TRUE(node.Has("echo/zzz.sqd"));
+    EXPECT_FALSE(node.Has("areas.bak"));
+    EXPECT_FALSE(node.Has("areas.tmp"));
+  }
+}
+
+// The lock is on the folder of the file the path reaches, so a run through a
+// link to it meets the same lock.
+TEST(TwoRuns, ARunThroughALinkMeetsTheSameLock) {
+  Node node;
+  PutNode(node);
+  MakeDir(node.dir / "elsewhere");
+  ASSERT_EQ(::rename((node.dir / "areas.cfg").c_str(), (node.dir / "elsewhere/areas.cfg").c_str()),
+            0);
+  ASSERT_EQ(::symlink("elsewhere/areas.cfg", (node.dir / "areas.cfg").c_str()), 0);
+  HeldLock other(node.dir / "elsewhere");
+  std::string out;
+  std::string err;
+  EXPECT_EQ(node.Command({"--delete", "AAA"}, &out, &err), 4);
+  EXPECT_EQ(err, "zelvane: areas.cfg is in use by another run\n");
+  EXPECT_EQ(node.Get("elsewhere/areas.cfg"), CrLf(kAreas));
+}
+
+// The screen holds the lock only while it changes files: a script may delete
+// while the operator reads the list.
+TEST(TwoRuns, TheListHoldsNoLock) {
+  Node node;
+  PutNode(node);
+  RunState run = AreasState(node, "areas.cfg");
+  ASSERT_TRUE(Completes(BackupAreasFile, run));
+  EXPECT_TRUE(run.Lock.held());
+  UnlockAreas(run);
+  Files files(node.dir.path());
+  files.set_lock_wait_ms(0);
+  FileLock lock;
+  EXPECT_EQ(files.Lock("areas.cfg", &lock), LockResult::kLocked);
+}
+
+TEST(TwoRuns, AFileSystemThatRefusesLocksGetsAWarning) {
+  Node node;
+  PutNode(node);
+  node.faults.FailOn(FileOp::kLock, 1);
+  std::string out;
+  std::string err;
+  EXPECT_EQ(node.Command({"--delete", "AAA"}, &out, &err), 0);
+  EXPECT_EQ(err, "zelvane: Warning! Cannot lock areas.cfg. Going on without a lock.\n");
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas", "EchoArea BBB echo/bbb"}));
+  EXPECT_FALSE(node.Has("echo/aaa.sqd"));
+}
+
+// A temporary file found under the lock is what a failed replace left on
+// purpose: it is moved aside and said, never erased nor written over.
+TEST(TwoRuns, AnOldTemporaryFileIsMovedAside) {
+  Node node;
+  PutNode(node);
+  node.Put("areas.tmp", "made by hand");
+  std::string out;
+  std::string err;
+  EXPECT_EQ(node.Command({"--delete", "AAA"}, &out, &err), 0);
+  EXPECT_TRUE(Has(err, "zelvane: kept areas.tmp as areas.tmp.")) << err;
+  EXPECT_TRUE(Has(err, ": left by an earlier run\n")) << err;
+  const size_t at = err.find(" as ") + 4;
+  EXPECT_EQ(node.Get(err.substr(at, err.find(':', at) - at)), "made by hand");
+  EXPECT_FALSE(node.Has("areas.tmp"));
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas", "EchoArea BBB echo/bbb"}));
+}
+
+// The bases go only once the areas file no longer names their area.
+TEST(DeletionOnTheScreen, AFailedRewriteErasesNothing) {
+  struct Case {
+    FileOp op;
+    const char* pathPart;
+    std::string said;
+  };
+  const Case cases[] = {
+      {FileOp::kRename, "areas.cfg",
+       "Cannot rename temporary file to areas.cfg! Make this manually.\n"},
+      {FileOp::kCreate, "areas.tmp",
+       "Error writing temporary file! Press any key to abort program.\n"},
+      {FileOp::kWrite, "areas.tmp",
+       "Error writing temporary file! Press any key to abort program.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Node node;
+    PutNode(node);
+    node.faults.FailOn(c.op, 1, c.pathPart);
+    TypeDeleteArea(node.console, 1);
+    node.console.Type("x");
+    EXPECT_EQ(node.Run(), 0);
+    const std::string& said = node.console.transcript();
+    EXPECT_TRUE(Has(said, c.said + "The deleted areas' message bases were not erased.\n")) << said;
+    EXPECT_EQ(node.Get("areas.cfg"), CrLf(kAreas));
+    EXPECT_EQ(node.Get("echo/aaa.sqd"), "a");
+  }
+}
+
+// Another program changes the areas file between the rewrite's read and its
+// replace, once or every time.
+class ChangesAreasFile : public FaultPlan {
+ public:
+  ChangesAreasFile(std::string path, int times) : path_(std::move(path)), times_(times) {}
+  bool Fails(FileOp op, std::string_view dos_path) override {
+    if (op == FileOp::kStat && dos_path == "areas.cfg" && times_-- > 0) {
+      std::string text = ReadFile(path_);
+      WriteFile(path_, text + "EchoArea NEW" + std::to_string(++added_) + " echo/new\r\n");
+    }
+    return false;
+  }
+
+ private:
+  std::string path_;
+  int times_;
+  int added_ = 0;
+};
+
+TEST(ChangedUnderTheRewrite, TheChangeIsKeptOrNothingChanges) {
+  for (int times : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(times) + " changes");
+    Node node;
+    PutNode(node);
+    ChangesAreasFile plan(node.dir / "areas.cfg", times);
+    Files files(node.dir.path(), "/", &plan);
+    RunState run(node.console, files, node.heap);
+    UseDefaultSettings(run, "areas.cfg");
+    ASSERT_TRUE(Completes(LoadAreas, run));
+    run.AreaList[0].marked = 1;
+    RemoveMarkedAreas(run, run.AreaCount());
+    const bool replaced = Completes(RewriteAreasFile, run);
+    EXPECT_EQ(replaced, times < 3);
+    Lines added;
+    for (int i = 1; i <= times; ++i) {
+      added.push_back("EchoArea NEW" + std::to_string(i) + " echo/new");
+    }
+    // Changed every time, the run gives up and changes nothing of its own.
+    Lines expected = replaced ? Lines{"; areas", "EchoArea BBB echo/bbb"} : kAreas;
+    expected.insert(expected.end(), added.begin(), added.end());
+    EXPECT_EQ(node.Get("areas.cfg"), CrLf(expected));
+    EXPECT_EQ(node.Has("echo/aaa.sqd"), !replaced);
+    EXPECT_EQ(Has(node.console.transcript(),
+                  "Cannot rename temporary file to areas.cfg! Make this manually.\n"),
+              !replaced);
+    EXPECT_FALSE(node.Has("areas.tmp"));
+  }
+}
+
+// The backup is as private as the areas file.
+TEST(Backup, TakesTheAreasFilesModeAndOwner) {
+  for (mode_t mode : {0600, 0640, 0644}) {
+    SCOPED_TRACE(mode);
+    Node node;
+    PutNode(node);
+    node.Put("areas.bak", "old");
+    ASSERT_EQ(::chmod((node.dir / "areas.bak").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((node.dir / "areas.cfg").c_str(), mode), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(::chown((node.dir / "areas.cfg").c_str(), 4321, 4321), 0);
+    }
+    RunState run = AreasState(node, "areas.cfg");
+    ASSERT_TRUE(Completes(BackupAreasFile, run));
+    struct stat st {};
+    ASSERT_EQ(::stat((node.dir / "areas.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    if (root) {
+      EXPECT_EQ(st.st_uid, 4321u);
+      EXPECT_EQ(st.st_gid, 4321u);
+    }
+    EXPECT_EQ(node.Get("areas.bak"), CrLf(kAreas));
+  }
+}
+
+}  // namespace
+}  // namespace zelvane
