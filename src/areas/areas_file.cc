@@ -174,6 +174,7 @@ void BackupAreasFile(RunState& run) {
     ReportFatal(run, kFatalBackupCreate);
     run.RunMode = run.DebugBase + kSecureMode;
   }
+  if (run.LastFatal != 0) run.ListWarning = FatalMessage(run.LastFatal, path);
   areas.Close();
   console.WriteLine("Done.");
 }

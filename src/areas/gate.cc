@@ -74,9 +74,10 @@ void LockAreasOrEnd(RunState& run) {
     case LockResult::kRefused:
       run.LockRefused = true;
       const int error = run.files.error();
-      Tell(run, "Warning! Cannot lock " + path +
-                    (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) +
-                    ". Going on without a lock.");
+      run.ListWarning = "Warning! Cannot lock " + path +
+                        (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) +
+                        ". Going on without a lock.";
+      Tell(run, run.ListWarning);
       return;
   }
 }

@@ -62,6 +62,9 @@ struct RunState {
   // What the run told besides its progress (a file kept, one moved aside,
   // a warning): the commands repeat it on standard error.
   std::vector<std::string> Notes;
+  // A warning given before the list, which the list would cover at once: it
+  // stands on the list's message row until the first key.
+  std::string ListWarning;
   // The texts of the areas deleted on the list screen in this run: the rewrite
   // drops an area line only when it is one of these.
   std::vector<std::string> DeletedLines;

@@ -89,6 +89,9 @@ void JumpTo(ListState& list, int index) {
 uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed) {
   Console& console = run.console;
   ShowWaitingRow(run, list, typed);
+  if (!run.ListWarning.empty()) {
+    ShowStatus(run, std::string_view(run.ListWarning).substr(0, kMessageWidth), kLightRed);
+  }
   if (!typed.text.empty()) {
     long left = typed.lastKeyMs + kTypeAheadMs - console.NowMs();
     if (left < 0 || !console.WaitForKey(static_cast<int>(left))) {
@@ -98,6 +101,10 @@ uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed) {
   }
   uint8_t key = console.ReadKey();
   typed.lastKeyMs = console.NowMs();
+  if (!run.ListWarning.empty()) {
+    run.ListWarning.clear();
+    ClearStatusRow(run);
+  }
   return key;
 }
 
