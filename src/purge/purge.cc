@@ -185,7 +185,8 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       CheckForAbort(run);
       const std::string name = BaseName(entry);
       if (Referred(run, areas, name)) continue;
-      base.assign(echo).append("\\").append(name);
+      // Erased by the name as found: folded, the name may reach no file.
+      base.assign(echo).append("\\").append(entry, 0, entry.find('.'));
       action.Take(name, base, runFiles);
     }
   }

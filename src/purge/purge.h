@@ -24,7 +24,8 @@ class DeadBaseAction {
   // before (an erased file is not there, which the walk sees itself).
   virtual bool Taken(const std::string& path) = 0;
   // One dead base: its name, folded, and the base path (the Echo folder, a
-  // backslash and the name) that each of the BaseExtensions completes. A name
+  // backslash and the entry's name before its first point, as found) that
+  // each of the BaseExtensions completes. A name
   // that reaches one of the `spared` files (the run's own) is not the base's.
   virtual void Take(const std::string& name, const std::string& base,
                     const std::vector<FileId>& spared) = 0;
