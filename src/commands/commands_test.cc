@@ -356,6 +356,40 @@ TEST(CommandDelete, NeitherDeletionErasesTheAreasFile) {
   }
 }
 
+// The areas file named through a link that an area's base reaches: echo\areas
+// plus .sqd is the link itself. No way of erasing, on the screen, by the
+// commands or by the purge, takes the link, and the base's own file goes.
+TEST(CommandDelete, NoErasureTakesTheAreasFileThroughItsLink) {
+  const Lines kept = {"EchoArea KEEP echo\\keep"};
+  enum class Way { kScreen, kDelete, kDead, kPurge };
+  for (Way way : {Way::kScreen, Way::kDelete, Way::kDead, Way::kPurge}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    CommandNode t;
+    t.node.Put("zelvane.ctl", CrLf({"Squish echo\\areas.sqd", "Echo echo"}));
+    const bool deletes = way == Way::kScreen || way == Way::kDelete;
+    t.node.Put("real.cfg", CrLf(deletes ? Lines{"EchoArea GONE echo\\areas", kept[0]} : kept));
+    std::filesystem::create_symlink("../real.cfg", t.node.dir / "echo/areas.sqd");
+    t.node.Put("echo/areas.sqi", "");
+    const Lines erased = t.OnDisk(Lines{"echo/areas.sqi"});
+    if (way == Way::kScreen) {
+      TypeDeleteArea(t.node.console, 1);
+      EXPECT_EQ(t.node.Run(), 0);
+    } else if (way == Way::kPurge) {
+      t.node.console.Type("\x1b");
+      EXPECT_EQ(t.node.Run({"p"}), 0);
+      EXPECT_EQ(TranscriptLines(t.node.console).end()[-3],
+                "Purge mode finished. Found&killed 1 dead area's files");
+    } else {
+      EXPECT_EQ(t.Run(way == Way::kDead ? Lines{"--dead"} : Lines{"--delete", "GONE"}),
+                kCommandDone);
+      EXPECT_EQ(Split(t.out), erased);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(t.node.dir / "echo/areas.sqd"));
+    EXPECT_EQ(t.node.Has("echo/areas.sqi"), way == Way::kDead);
+    EXPECT_EQ(t.node.Get("real.cfg"), CrLf(kept));
+  }
+}
+
 // Every failure, through the fault plan: its status, its message, and the
 // areas file either the old one or the complete new one.
 TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {

@@ -309,6 +309,25 @@ void Files::Erased(long long dir_mtime_before) {
   folded.mtime_ns = MTimeNs(dir_st);
 }
 
+bool Files::FoundAmong(const std::vector<FileId>& ids, const struct stat& st) const {
+  auto among = [&ids](const struct stat& s) {
+    const FileId id{static_cast<uint64_t>(s.st_dev), static_cast<uint64_t>(s.st_ino)};
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  if (among(st)) return true;
+  struct stat target;
+  return S_ISLNK(st.st_mode) && ::fstatat(found_.at, found_.name.c_str(), &target, 0) == 0 &&
+         among(target);
+}
+
+bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path,
+             bool* there) {
+  struct stat st;
+  const bool found = !NamesNoFile(dos_path) && files.LookUp(dos_path, &st);
+  if (there != nullptr) *there = found;
+  return found && files.FoundAmong(ids, st);
+}
+
 bool Files::Erase(std::string_view dos_path) { return Erase(dos_path, {}); }
 
 bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) {
@@ -320,8 +339,7 @@ bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) 
     there = LookUp(dos_path, &st);
     lookup_error = errno;
     looked = true;
-    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    if (there && std::find(spared.begin(), spared.end(), id) != spared.end()) return false;
+    if (there && FoundAmong(spared, st)) return false;
   }
   if (Faulted(FileOp::kErase, dos_path)) return false;
   if (NamesNoFile(dos_path)) return false;

@@ -72,9 +72,8 @@ class Files {
 
   // Erases one file (not a directory); false when nothing was erased.
   bool Erase(std::string_view dos_path);
-  // The same, but a name that reaches one of the `spared` files (by identity,
-  // a link itself and not what it names) is passed over, and no fault asked
-  // about: one lookup of the name for both.
+  // The same, but a name that IsAmong the `spared` files is passed over, and
+  // no fault asked about: one lookup of the name for both.
   bool Erase(std::string_view dos_path, const std::vector<FileId>& spared);
   // Puts `from` in place of `to` in one step. A symbolic link at `to` stays and
   // its target is replaced; the new file takes the old one's permission bits
@@ -136,6 +135,10 @@ class Files {
   // goes to found_.name.
   bool InHeldFolder(std::string_view dos_path) const;
   bool StatFoundDir(struct stat* st) const;
+  // IsAmong for the name the last lookup found, whose lstat is `st`.
+  bool FoundAmong(const std::vector<FileId>& ids, const struct stat& st) const;
+  friend bool IsAmong(const std::vector<FileId>& ids, const Files& files,
+                      std::string_view dos_path, bool* there);
   // MapPath one component after the other.
   std::string MapEachComponent(std::string_view dos_path) const;
   // Into *path; each component looked up, or (without `look_up`) as written.

@@ -278,7 +278,7 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
     add(node.files.Exists("ECHO\\bar.SQI"));
     add(node.files.Erase("ECHO\\bar.sqi"));
     add(node.files.Erase("ECHO\\foo.sqd"));
-    add(node.Has("echo/hard.sqd") && !node.Has("echo/link.sqp") && node.Has("echo/dir.sql") &&
+    add(node.Has("echo/hard.sqd") && node.Has("echo/link.sqp") && node.Has("echo/dir.sql") &&
         !node.Has("echo/foo.sqd"));
     node.files.ReleaseFolder();
     return got;
@@ -286,10 +286,10 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
   const std::vector<int> path = steps(false);
   EXPECT_EQ(steps(true), path);
   // Per name: there, a file, identified, a link to the areas file; then the
-  // erases (the areas file under a second name is spared, a link to it is
-  // not, a folder is no file) and the steps after.
+  // erases (the areas file under a second name is spared, and so is a link
+  // to it, a folder is no file) and the steps after.
   const std::vector<int> expected = {1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1,
-                                     1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1};
+                                     1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1};
   EXPECT_EQ(path, expected);
 }
 

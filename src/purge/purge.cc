@@ -177,11 +177,8 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       progress.Update(done++, found);
       // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(entry);
-      FileId id;
-      if (!run.files.Identify(path, Links::kKeep, &id) ||
-          std::find(runFiles.begin(), runFiles.end(), id) != runFiles.end() || action.Taken(path)) {
-        continue;
-      }
+      bool there = false;
+      if (IsAmong(runFiles, run.files, path, &there) || !there || action.Taken(path)) continue;
       CheckForAbort(run);
       const std::string name = BaseName(entry);
       if (Referred(run, areas, name)) continue;
