@@ -82,8 +82,9 @@ std::string Lower(std::string s) {
 }
 
 enum class Phase { kStartUp, kBackup, kLoad, kSelect, kRewrite, kPurge };
-// Which file an operation concerns.
-enum class Role { kControl, kParToss, kAreas, kBackup, kTemp, kBase, kEchoFolder };
+// Which file an operation concerns; kLookUp is the listing of a folder, as the
+// OS names it, that a lookup of a name in another case reads.
+enum class Role { kControl, kParToss, kAreas, kBackup, kTemp, kBase, kEchoFolder, kLookUp };
 enum class End { kCompletes, kEnds, kRuntimeError };
 // What stands at the backup name: nothing, the first lines only, all of them.
 enum class Bak { kNone, kShort, kWhole };
@@ -95,7 +96,7 @@ const char* PhaseName(Phase p) {
 
 const char* OpName(FileOp op) {
   const char* names[] = {"open",  "create", "read",   "eof", "write",
-                         "close", "erase",  "rename", "list"};
+                         "close", "erase",  "rename", "list", "list entry"};
   return names[static_cast<int>(op)];
 }
 
@@ -107,6 +108,7 @@ Role RoleOf(const FileOperation& op) {
   if (path == "areas.bak") return Role::kBackup;
   if (path == "areas.tmp") return Role::kTemp;
   if (path == "echo\\") return Role::kEchoFolder;
+  if (path.rfind("<node>", 0) == 0) return Role::kLookUp;
   return Role::kBase;
 }
 
@@ -231,7 +233,16 @@ std::map<RuleKey, Rule> Rules() {
             "Cannot rename temporary file to areas.cfg! Make this manually.\n",
             false, false, Bak::kWhole, true)},
 
+      // A lookup whose folder cannot be read finds nothing there by another
+      // case: a name as written is used, an erase fails.
+      {{P::kBackup, O::kListEntry, R::kLookUp}, ignored},
+      {{P::kLoad, O::kListEntry, R::kLookUp}, ignored},
+      {{P::kSelect, O::kListEntry, R::kLookUp}, ignored},
+      {{P::kRewrite, O::kListEntry, R::kLookUp}, ignored},
+
       {{P::kPurge, O::kList, R::kEchoFolder}, ignored},
+      // The next extension's search finds what this one would have.
+      {{P::kPurge, O::kListEntry, R::kEchoFolder}, GoesOn("Cannot read folder echo\n")},
       {{P::kPurge, O::kOpen, R::kAreas},
        Ends("Error!\nCannot open file areas.cfg! Purge mode aborted.\n", false, kNew, Bak::kWhole)},
       {{P::kPurge, O::kRead, R::kAreas}, purgeRead},
@@ -319,6 +330,17 @@ void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
   }
 }
 
+// The operations the node's plan recorded; a folder the OS names (a lookup's
+// listing) is named from "<node>", the node's folder, so runs compare.
+std::vector<FileOperation> Recorded(const Node& node) {
+  std::vector<FileOperation> ops = node.faults.recorded();
+  const std::string& dir = node.dir.path();
+  for (FileOperation& op : ops) {
+    if (op.path.rfind(dir, 0) == 0) op.path.replace(0, dir.size(), "<node>");
+  }
+  return ops;
+}
+
 // Fails each operation of the clean run in turn; adds the rules it met to *used.
 void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>* used) {
   Node clean;
@@ -336,7 +358,7 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
   const Lines cleanEcho = Entries(clean.dir / "echo");
   ASSERT_EQ(cleanEcho, kLiveBases);
 
-  const std::vector<FileOperation> ops = clean.faults.recorded();
+  const std::vector<FileOperation> ops = Recorded(clean);
   const std::vector<Phase> phases = PhasesOf(ops);
   for (size_t k = 1; k <= ops.size(); ++k) {
     const FileOperation& op = ops[k - 1];
@@ -354,9 +376,10 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
     node.faults.FailNthOperation(static_cast<long>(k));
     const int code = node.Run({"p"});
     // The run up to the failure is the clean run's.
-    ASSERT_GE(node.faults.recorded().size(), k);
-    ASSERT_EQ(node.faults.recorded()[k - 1].op, op.op);
-    ASSERT_EQ(node.faults.recorded()[k - 1].path, op.path);
+    const std::vector<FileOperation> recorded = Recorded(node);
+    ASSERT_GE(recorded.size(), k);
+    ASSERT_EQ(recorded[k - 1].op, op.op);
+    ASSERT_EQ(recorded[k - 1].path, op.path);
     ExpectOutcome(node, code, rule->second, phase, op, cleanEcho);
   }
 }

@@ -8,13 +8,29 @@
 
 namespace zelvane {
 
-enum class FileOp { kOpen, kCreate, kRead, kEof, kWrite, kClose, kErase, kRename, kList };
+// kListEntry is the read of the next entry of a folder's listing, asked with
+// the folder's path: a listing that fails part way.
+enum class FileOp {
+  kOpen,
+  kCreate,
+  kRead,
+  kEof,
+  kWrite,
+  kClose,
+  kErase,
+  kRename,
+  kList,
+  kListEntry
+};
 
 class FaultPlan {
  public:
   virtual ~FaultPlan() = default;
   // True when this operation on this DOS path is to fail.
   virtual bool Fails(FileOp op, std::string_view dos_path) = 0;
+  // The system's reason (an errno value) that the failure Fails just made
+  // gives; 0 for none.
+  virtual int error() const { return 0; }
 };
 
 }  // namespace zelvane

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace zelvane {
@@ -217,6 +218,10 @@ std::string Files::ResolveIn(const std::string& dir, const std::string& name) co
 
 namespace {
 
+// Nothing is there to list: the search cannot run, as on DOS. Any other
+// failure is a folder that cannot be read.
+bool NoFolder(int error) { return error == ENOENT || error == ENOTDIR; }
+
 DIR* OpenListing(int fd, const std::string& dir) {
   if (fd == AT_FDCWD) return ::opendir(dir.empty() ? "." : dir.c_str());
   int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -224,6 +229,20 @@ DIR* OpenListing(int fd, const std::string& dir) {
   DIR* d = ::fdopendir(own);
   if (d == nullptr) ::close(own);
   return d;
+}
+
+// Hands each entry of an open listing to `take`, the fault plan asked before
+// each read (with `folder`); false, with the reason, when a read failed: a
+// listing cut short is no listing.
+bool ReadEntries(const Files& files, DIR* d, std::string_view folder,
+                 const std::function<void(const char*)>& take) {
+  for (;;) {
+    if (files.Faulted(FileOp::kListEntry, folder)) return false;
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) return errno == 0 || files.Failed(errno);
+    take(e->d_name);
+  }
 }
 
 bool StatDir(int fd, const std::string& dir, struct stat* st) {
@@ -243,13 +262,21 @@ const std::string* Files::FoldedEntry(int fd, const std::string& dir, const std:
     folded.by_lower.clear();
     folded.crowded.clear();
     folded.mtime_ns = MTimeNs(dir_st);
-    if (DIR* d = OpenListing(fd, dir)) {
-      while (dirent* e = ::readdir(d)) {
+    DIR* d = OpenListing(fd, dir);
+    // No folder there holds no entry; any other failure leaves no answer.
+    bool read = d == nullptr ? NoFolder(errno) || Failed(errno) : true;
+    if (d != nullptr) {
+      read = ReadEntries(*this, d, dir, [&folded](const char* entry) {
         // The first of several case variants wins, in directory order.
-        auto added = folded.by_lower.emplace(AsciiLower(e->d_name), e->d_name);
+        auto added = folded.by_lower.emplace(AsciiLower(entry), entry);
         if (!added.second) folded.crowded.insert(added.first->first);
-      }
+      });
       ::closedir(d);
+    }
+    if (!read) {
+      folded_.erase(dir);
+      unreadable_ = true;
+      return nullptr;
     }
   }
   auto it = folded.by_lower.find(AsciiLower(name));
@@ -257,12 +284,15 @@ const std::string* Files::FoldedEntry(int fd, const std::string& dir, const std:
 }
 
 bool Files::LookUp(std::string_view dos_path, struct stat* st) const {
+  unreadable_ = false;
   if (!InHeldFolder(dos_path)) {
     found_.at = AT_FDCWD;
     found_.name = MapPath(dos_path);
     found_.dir = DirName(found_.name);
     found_.dir_mtime_ns = -1;
-    return LStat(found_.name, st);
+    if (!unreadable_) return LStat(found_.name, st);
+    errno = error_;
+    return false;
   }
   // The name as written needs no listing; only a name not there so looks
   // for another case of it.
@@ -273,7 +303,7 @@ bool Files::LookUp(std::string_view dos_path, struct stat* st) const {
   const int exact_error = errno;
   const std::string* folded = FoldedEntry(held_fd_, held_os_, found_.name, &found_.dir_mtime_ns);
   if (folded == nullptr) {
-    errno = exact_error;
+    errno = unreadable_ ? error_ : exact_error;
     return false;
   }
   found_.name.assign(*folded);
@@ -436,17 +466,27 @@ bool Files::SameFile(std::string_view a, std::string_view b) const {
 
 bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* names) {
   names->clear();
+  unreadable_ = false;
   if (Faulted(FileOp::kList, dos_dir)) return false;
   if (dos_dir.find('\0') != std::string_view::npos) return false;
   std::string path = dos_dir.empty() ? root_dir_ : MapPath(dos_dir);
   DIR* d = ::opendir(path.c_str());
-  if (d == nullptr) return Failed(errno);
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names->push_back(std::move(name));
+  if (d == nullptr) {
+    unreadable_ = !NoFolder(errno);
+    return Failed(errno);
   }
+  const bool read = ReadEntries(*this, d, dos_dir, [names](const char* name) {
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->push_back(name);
+  });
   ::closedir(d);
-  return true;
+  if (read) return true;
+  names->clear();
+  unreadable_ = true;
+  return false;
+}
+
+std::string SystemReason(const Files& files) {
+  return files.error() == 0 ? "" : std::string(": ") + std::strerror(files.error());
 }
 
 bool TextReader::Open(Files& files, std::string_view dos_path) {

@@ -128,6 +128,12 @@ struct EraseDeadBases : DeadBaseAction {
     EraseBase(run.files, base, nullptr, spared);
     ++count;
   }
+  // A folder that cannot be read is said, not taken for an empty one; the
+  // purge goes on, as after a search that cannot run.
+  bool Unreadable(const std::string& echo) override {
+    run.console.WriteLine("Cannot read folder " + echo + SystemReason(run.files));
+    return true;
+  }
 
   RunState& run;
   uint16_t count = 0;
@@ -135,15 +141,18 @@ struct EraseDeadBases : DeadBaseAction {
 
 }  // namespace
 
-std::vector<std::string> SearchEntries(Files& files, const std::string& echo,
-                                       std::string_view ext) {
+std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
+                                       bool* unreadable) {
   std::vector<std::string> names;
   std::vector<std::string> found;
+  if (unreadable != nullptr) *unreadable = false;
   // No Echo folder names no folder: on DOS the root of the current drive, here
   // the whole file system's, neither of which holds the node's bases.
   if (echo.empty()) return found;
-  // A search that cannot run (no such folder) yields nothing.
-  if (!files.ListDirectory(echo + "\\", &names)) return found;
+  if (!files.ListDirectory(echo + "\\", &names)) {
+    if (unreadable != nullptr) *unreadable = files.unreadable();
+    return found;
+  }
   for (std::string& name : names) {
     if (Yields(name, ext)) found.push_back(std::move(name));
   }
@@ -171,7 +180,9 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   std::string path;
   std::string base;
   for (const char* ext : BaseExtensions) {
-    const std::vector<std::string> entries = SearchEntries(run.files, echo, ext);
+    bool unreadable = false;
+    const std::vector<std::string> entries = SearchEntries(run.files, echo, ext, &unreadable);
+    if (unreadable && !action.Unreadable(echo)) return;
     found += entries.size();
     for (const std::string& entry : entries) {
       progress.Update(done++, found);

@@ -29,6 +29,9 @@ class DeadBaseAction {
   // that reaches one of the `spared` files (the run's own) is not the base's.
   virtual void Take(const std::string& name, const std::string& base,
                     const std::vector<FileId>& spared) = 0;
+  // The folder is there but a search could not read it (Files::error tells
+  // why); true goes on with the next extension, false ends the walk.
+  virtual bool Unreadable(const std::string& echo) = 0;
 };
 
 // The purge's walk: every message-base file of the Echo folder, extension by
@@ -39,8 +42,11 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action);
 
 // What a search of echo\*.ext yields, as found when the search starts and in
 // name order: every entry whose extension (after its last point) is ext,
-// letter case aside. An empty echo names no folder and yields nothing.
-std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext);
+// letter case aside. An empty echo names no folder and yields nothing, as
+// does a search that cannot run (no such folder). *unreadable, when given,
+// tells whether it yields nothing because the folder could not be read.
+std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
+                                       bool* unreadable = nullptr);
 // The entry's name before its first point, folded to upper case.
 std::string BaseName(std::string_view entry);
 

@@ -349,11 +349,15 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   t.Add("EchoArea NOPATH.EITHER   ");
   ListState list = t.List(1, 6);
   Mark({6, 7}, list);
+  t.node.faults.RecordOperations();
   RunKeys(t, list, {kDel, Typed('y')});
   EXPECT_EQ(list.ListCount, 5);
   for (const char* ext : BaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
-  EXPECT_EQ(t.node.faults.operations(), 0);
+  // The run's own files are looked up (their folder listed), no erase asked.
+  for (const FileOperation& op : t.node.faults.recorded()) {
+    EXPECT_TRUE(op.op == FileOp::kListEntry) << op.path;
+  }
 }
 
 struct CursorCase {
