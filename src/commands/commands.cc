@@ -292,11 +292,11 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
     std::vector<FoundFile> found;
     // Looked up before anything changes, so that a folder that cannot be read
     // changes nothing; again once the rewrite has changed the run's files.
-    if (!FilesOfBases(run, bases, &found, err)) {
-      status = kCommandFileFailed;
-    } else if (request.dryRun) {
+    const bool lookedUp = FilesOfBases(run, bases, &found, err);
+    if (lookedUp && request.dryRun) {
       for (const FoundFile& file : found) out << file.found << '\n';
-    } else if (!RewriteWithBackup(run, err) || !FilesOfBases(run, bases, &found, err)) {
+    } else if (!lookedUp || !RewriteWithBackup(run, err) ||
+               !FilesOfBases(run, bases, &found, err)) {
       status = kCommandFileFailed;
     } else {
       for (const FoundFile& file : found) {

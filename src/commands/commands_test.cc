@@ -379,8 +379,9 @@ TEST(CommandDelete, NoErasureTakesTheAreasFileThroughItsLink) {
     } else if (way == Way::kPurge) {
       t.node.console.Type("\x1b");
       EXPECT_EQ(t.node.Run({"p"}), 0);
-      EXPECT_EQ(TranscriptLines(t.node.console).end()[-3],
-                "Purge mode finished. Found&killed 1 dead area's files");
+      const Lines said = TranscriptLines(t.node.console);
+      ASSERT_GE(said.size(), 3u);
+      EXPECT_EQ(said[said.size() - 3], "Purge mode finished. Found&killed 1 dead area's files");
     } else {
       EXPECT_EQ(t.Run(way == Way::kDead ? Lines{"--dead"} : Lines{"--delete", "GONE"}),
                 kCommandDone);
