@@ -263,9 +263,11 @@ const std::string* Files::FoldedEntry(int fd, const std::string& dir, const std:
     folded.crowded.clear();
     folded.mtime_ns = MTimeNs(dir_st);
     DIR* d = OpenListing(fd, dir);
-    // No folder there holds no entry; any other failure leaves no answer.
-    bool read = d == nullptr ? NoFolder(errno) || Failed(errno) : true;
-    if (d != nullptr) {
+    bool read;
+    if (d == nullptr) {
+      // No folder there holds no entry; any other failure leaves no answer.
+      read = NoFolder(errno) || Failed(errno);
+    } else {
       read = ReadEntries(*this, d, dir, [&folded](const char* entry) {
         // The first of several case variants wins, in directory order.
         auto added = folded.by_lower.emplace(AsciiLower(entry), entry);
@@ -472,6 +474,9 @@ bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* na
   std::string path = dos_dir.empty() ? root_dir_ : MapPath(dos_dir);
   DIR* d = ::opendir(path.c_str());
   if (d == nullptr) {
+    // A folder named in another case, looked for in a folder that could not
+    // be read, is no answer either; error() keeps that listing's reason.
+    if (unreadable_) return false;
     unreadable_ = !NoFolder(errno);
     return Failed(errno);
   }
