@@ -13,8 +13,11 @@ std::vector<FileId> RunFileIds(const RunState& run) {
                                kControlFile, run.Setting(kSettingParTossCfg)};
   std::vector<FileId> ids;
   for (const std::string& name : names) {
-    FileId id;
-    if (run.files.Identify(name, Links::kFollow, &id)) ids.push_back(id);
+    // The name itself too: a link to the file is as much the run's.
+    for (Links links : {Links::kKeep, Links::kFollow}) {
+      FileId id;
+      if (run.files.Identify(name, links, &id)) ids.push_back(id);
+    }
   }
   return ids;
 }

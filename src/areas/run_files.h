@@ -10,7 +10,8 @@
 
 namespace zelvane {
 
-// The identities of those that exist now, links followed.
+// The identities of those that exist now: each name's, and for a link also
+// what it leads to.
 std::vector<FileId> RunFileIds(const RunState& run);
 
 }  // namespace zelvane

@@ -159,31 +159,51 @@ std::string OnDisk(const Files& files, const std::string& name) {
 }
 
 // Adds the files of `base` that are there, are none of the `spared` and are
-// not yet in *seen.
-void AddFilesOfBase(Files& files, const std::string& base, const std::vector<FileId>& spared,
-                    std::set<std::string>* seen, std::vector<FoundFile>* found) {
+// not yet in *seen. False, with *failure, when a name could not be looked up
+// (a folder on its way could not be read): its file may be there.
+bool AddFilesOfBase(Files& files, const std::string& base, const std::vector<FileId>& spared,
+                    std::set<std::string>* seen, std::vector<FoundFile>* found,
+                    std::string* failure) {
   for (const char* ext : BaseExtensions) {
     std::string name = BaseFile(base, ext);
-    if (!files.IsFile(name) || IsAmong(spared, files, name)) continue;
+    if (!files.IsFile(name)) {
+      if (!files.unreadable()) continue;
+      *failure = "cannot look up " + name + SystemReason(files);
+      return false;
+    }
+    if (IsAmong(spared, files, name)) continue;
     std::string path = OnDisk(files, name);
     if (seen->insert(path).second) found->push_back(FoundFile{name, path});
   }
+  return true;
 }
 
-// The action of --dead: each file the purge would erase, once.
+std::string CannotReadFolder(const Files& files, const std::string& echo) {
+  return "cannot read folder " + echo + SystemReason(files);
+}
+
+// The action of --dead: each file the purge would erase, once. The first
+// failure ends the report; the entries after it are passed over.
 struct ListDeadFiles : DeadBaseAction {
   ListDeadFiles(Files& f, std::ostream& o) : files(f), out(o) {}
-  bool Taken(const std::string& path) override { return listed.count(OnDisk(files, path)) != 0; }
+  bool Taken(const std::string& path) override {
+    return !failure.empty() || listed.count(OnDisk(files, path)) != 0;
+  }
   void Take(const std::string& /*name*/, const std::string& base,
             const std::vector<FileId>& spared) override {
     std::vector<FoundFile> found;
-    AddFilesOfBase(files, base, spared, &listed, &found);
+    AddFilesOfBase(files, base, spared, &listed, &found, &failure);
     for (const FoundFile& file : found) out << file.found << '\n';
+  }
+  bool Unreadable(const std::string& echo) override {
+    failure = CannotReadFolder(files, echo);
+    return false;
   }
 
   Files& files;
   std::ostream& out;
   std::set<std::string> listed;
+  std::string failure;
 };
 
 // Without an Echo folder, or in one that cannot be read, the purge finds
@@ -194,7 +214,7 @@ bool EchoFolderReadable(RunState& run, std::ostream& err) {
   if (echo.empty()) {
     err << kName << "no Echo folder named (Echo in zelvane.ctl)\n";
   } else if (!run.files.ListDirectory(echo + "\\", &names)) {
-    err << kName << "cannot read folder " << echo << SystemReason(run.files) << '\n';
+    err << kName << CannotReadFolder(run.files, echo) << '\n';
   } else {
     return true;
   }
@@ -205,6 +225,10 @@ int Dead(RunState& run, std::ostream& out, std::ostream& err) {
   ListDeadFiles list(run.files, out);
   bool done = Step(run, err, [&run] { StartUp(run, {}); }) && EchoFolderReadable(run, err) &&
               Step(run, err, [&run, &list] { WalkDeadBases(run, list); });
+  if (done && !list.failure.empty()) {
+    err << kName << list.failure << '\n';
+    done = false;
+  }
   ReleaseRun(run);
   return done ? kCommandDone : kCommandFileFailed;
 }
@@ -256,6 +280,23 @@ BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& 
   return report;
 }
 
+// Whether every file of these bases could be looked up: a folder on the way
+// that cannot be read may hide one, and then nothing is to change. False,
+// with the message on err.
+bool BasesLookedUp(RunState& run, const std::vector<std::string>& bases, std::ostream& err) {
+  const std::vector<FileId> spared = RunFileIds(run);
+  std::set<std::string> seen;
+  std::vector<FoundFile> found;
+  std::string failure;
+  for (const std::string& base : bases) {
+    if (!AddFilesOfBase(run.files, base, spared, &seen, &found, &failure)) {
+      err << kName << failure << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
 // The backup, then the rewrite and the erasing of the deleted areas' bases:
 // a failure in the first two leaves the areas file as it was and erases
 // nothing. Without a complete backup nothing is changed.
@@ -293,9 +334,12 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
     // Off the list, as a deletion on the screen takes them: their lines are
     // the ones the rewrite drops.
     RemoveMarkedAreas(run, run.AreaCount());
+    const std::vector<std::string> bases = DeletedBases(run);
     const BaseFileReport report = PrintFiles(run, out, err, &status);
-    if (request.dryRun) {
-      EraseDeletedBases(run, DeletedBases(run), ListedAreas(run), true, report);
+    if (!BasesLookedUp(run, bases, err)) {
+      status = kCommandFileFailed;
+    } else if (request.dryRun) {
+      EraseDeletedBases(run, bases, ListedAreas(run), true, report);
       PrintNotes(run, err);
     } else if (!RewriteWithBackup(run, err, report)) {
       status = StoppedStatus(run);

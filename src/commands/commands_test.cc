@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -339,6 +341,41 @@ TEST(CommandDelete, NeitherDeletionErasesTheAreasFile) {
   }
 }
 
+// The areas file named through a link that an area's base reaches: echo\areas
+// plus .sqd is the link itself. No way of erasing, on the screen, by the
+// commands or by the purge, takes the link, and the base's own file goes.
+TEST(CommandDelete, NoErasureTakesTheAreasFileThroughItsLink) {
+  const Lines kept = {"EchoArea KEEP echo\\keep"};
+  enum class Way { kScreen, kDelete, kDead, kPurge };
+  for (Way way : {Way::kScreen, Way::kDelete, Way::kDead, Way::kPurge}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    CommandNode t;
+    t.node.Put("zelvane.ctl", CrLf({"Squish echo\\areas.sqd", "Echo echo"}));
+    const bool deletes = way == Way::kScreen || way == Way::kDelete;
+    t.node.Put("real.cfg", CrLf(deletes ? Lines{"EchoArea GONE echo\\areas", kept[0]} : kept));
+    std::filesystem::create_symlink("../real.cfg", t.node.dir / "echo/areas.sqd");
+    t.node.Put("echo/areas.sqi", "");
+    const Lines erased = t.OnDisk(Lines{"echo/areas.sqi"});
+    if (way == Way::kScreen) {
+      TypeDeleteArea(t.node.console, 1);
+      EXPECT_EQ(t.node.Run(), 0);
+    } else if (way == Way::kPurge) {
+      t.node.console.Type("\x1b");
+      EXPECT_EQ(t.node.Run({"p"}), 0);
+      const Lines said = TranscriptLines(t.node.console);
+      ASSERT_GE(said.size(), 3u);
+      EXPECT_EQ(said[said.size() - 3], "Purge mode finished. Found&killed 1 dead area's files");
+    } else {
+      EXPECT_EQ(t.Run(way == Way::kDead ? Lines{"--dead"} : Lines{"--delete", "GONE"}),
+                kCommandDone);
+      EXPECT_EQ(Split(t.out), erased);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(t.node.dir / "echo/areas.sqd"));
+    EXPECT_EQ(t.node.Has("echo/areas.sqi"), way == Way::kDead);
+    EXPECT_EQ(t.node.Get("real.cfg"), CrLf(kept));
+  }
+}
+
 // Every failure, through the fault plan: its status, its message, and the
 // areas file either the old one or the complete new one.
 TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
@@ -400,6 +437,51 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
     // The bases go only after the new areas file is in place.
     EXPECT_EQ(t.node.Has("echo/gamma.sqd"), !c.newAreas);
     EXPECT_TRUE(t.node.Has("echo/gamma.sqi"));
+  }
+}
+
+// A folder listing that breaks off part way (EIO after three entries) is a
+// failure, never a shorter folder: the commands stop with status 3 and the
+// system's reason, the screen's purge says so and goes on to its count. The
+// purge's searches list "echo\"; a lookup in another case lists ".../echo".
+TEST(CommandFailures, AFolderListingCutShortIsAFailureAndChangesNothing) {
+  struct Case {
+    Lines args;  // none: a screen run with the purge
+    const char* pathPart;
+    int nth;
+    const char* message;
+  };
+  const std::string reason = ": Input/output error";
+  // Seven entries, "." and ".." and the end: ten reads a listing.
+  const Case cases[] = {
+      {{"--dead"}, "echo\\", 4, "zelvane: cannot read folder echo"},
+      {{"--dead"}, "echo\\", 2 * 10 + 4, "zelvane: cannot read folder echo"},
+      {{"--delete", "GAMMA"}, "/echo", 4, "zelvane: cannot look up echo\\Gamma.sqd"},
+      {{"--delete", "GAMMA", "--dry-run"}, "/echo", 4, "zelvane: cannot look up echo\\Gamma.sqd"},
+      {{}, "echo\\", 4, "Cannot read folder echo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "the screen" : c.args.back());
+    CommandNode t;
+    t.Areas({"EchoArea GAMMA echo\\Gamma", "EchoArea KEEP echo\\keep"}, {"gamma", "keep"});
+    t.node.Put("echo/dead.sqd", "");
+    const std::string areas = t.node.Get("AREAS.BBS");
+    const Tree echo = TreeOf(t.node.dir / "echo");
+    t.node.faults.FailOn(FileOp::kListEntry, c.nth, c.pathPart, EIO);
+    if (c.args.empty()) {
+      t.node.console.Type("\x1b");
+      EXPECT_EQ(t.node.Run({"p"}), 0);
+      const Lines said = TranscriptLines(t.node.console);
+      const auto at = std::find(said.begin(), said.end(), c.message + reason);
+      ASSERT_NE(at, said.end()) << t.node.console.transcript();
+      EXPECT_EQ(at[1], "Purge mode finished. Found&killed 0 dead area's files");
+    } else {
+      EXPECT_EQ(t.Run(c.args), kCommandFileFailed);
+      EXPECT_EQ(t.err, c.message + reason + "\n");
+      EXPECT_FALSE(t.node.Has("AREAS.bak"));
+    }
+    EXPECT_EQ(TreeOf(t.node.dir / "echo"), echo);
+    EXPECT_EQ(t.node.Get("AREAS.BBS"), areas);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "commands/failure.h"
 
-#include <cstring>
-
 #include "areas/areas_file.h"
 #include "platform/files.h"
 #include "run/fatal.h"
@@ -53,10 +51,6 @@ std::string ReadText(const RunState& run) {
 }
 
 }  // namespace
-
-std::string SystemReason(const Files& files) {
-  return files.error() == 0 ? "" : std::string(": ") + std::strerror(files.error());
-}
 
 std::string FailureText(const RunState& run) {
   if (run.LastFatal != 0) return FatalText(run);

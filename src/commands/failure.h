@@ -12,9 +12,6 @@ namespace zelvane {
 // From what the run recorded when it stopped (its settings are gone by then):
 // the fatal code reported last, else the result of the last control-file read.
 std::string FailureText(const RunState& run);
-// ": " and the system's text for the last failed file operation; empty when
-// the system gave no reason.
-std::string SystemReason(const Files& files);
 
 }  // namespace zelvane
 

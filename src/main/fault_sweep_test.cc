@@ -82,8 +82,19 @@ std::string Lower(std::string s) {
 }
 
 enum class Phase { kStartUp, kBackup, kLoad, kRewrite, kPurge };
-// Which file an operation concerns.
-enum class Role { kControl, kParToss, kAreas, kBackup, kNewBackup, kTemp, kBase, kEchoFolder };
+// Which file an operation concerns; kLookUp is the listing of a folder, as the
+// OS names it, that a lookup of a name in another case reads.
+enum class Role {
+  kControl,
+  kParToss,
+  kAreas,
+  kBackup,
+  kNewBackup,
+  kTemp,
+  kBase,
+  kEchoFolder,
+  kLookUp
+};
 enum class End { kCompletes, kEnds, kRuntimeError };
 // What stands at the backup name: nothing, or all of the old areas file.
 enum class Bak { kNone, kWhole };
@@ -94,8 +105,8 @@ const char* PhaseName(Phase p) {
 }
 
 const char* OpName(FileOp op) {
-  const char* names[] = {"open",  "create", "read", "eof",  "write", "close",
-                         "erase", "rename", "list", "lock", "stat",  "sync"};
+  const char* names[] = {"open",   "create", "read",       "eof",  "write", "close",
+                         "erase",  "rename", "list",       "list entry", "lock",  "stat"};
   return names[static_cast<int>(op)];
 }
 
@@ -108,6 +119,7 @@ Role RoleOf(const FileOperation& op) {
   if (path == "areas.bak.new") return Role::kNewBackup;
   if (path == "areas.tmp") return Role::kTemp;
   if (path == "echo\\") return Role::kEchoFolder;
+  if (path.rfind("<node>", 0) == 0) return Role::kLookUp;
   return Role::kBase;
 }
 
@@ -242,7 +254,14 @@ std::map<RuleKey, Rule> Rules() {
       // Once the areas file is new, a failed erase is passed over.
       {{P::kRewrite, O::kErase, R::kBase}, ignored},
 
+      // A lookup whose folder cannot be read finds nothing there by another
+      // case: a name as written is used, an erase fails.
+      {{P::kBackup, O::kListEntry, R::kLookUp}, ignored},
+      {{P::kRewrite, O::kListEntry, R::kLookUp}, ignored},
+
       {{P::kPurge, O::kList, R::kEchoFolder}, ignored},
+      // The next extension's search finds what this one would have.
+      {{P::kPurge, O::kListEntry, R::kEchoFolder}, GoesOn("Cannot read folder echo\n")},
       {{P::kPurge, O::kOpen, R::kAreas},
        Ends("Error!\nCannot open file areas.cfg! Purge mode aborted.\n", false, kNew, Bak::kWhole)},
       {{P::kPurge, O::kRead, R::kAreas}, purgeRead},
@@ -322,6 +341,17 @@ void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
   }
 }
 
+// The operations the node's plan recorded; a folder the OS names (a lookup's
+// listing) is named from "<node>", the node's folder, so runs compare.
+std::vector<FileOperation> Recorded(const Node& node) {
+  std::vector<FileOperation> ops = node.faults.recorded();
+  const std::string& dir = node.dir.path();
+  for (FileOperation& op : ops) {
+    if (op.path.rfind(dir, 0) == 0) op.path.replace(0, dir.size(), "<node>");
+  }
+  return ops;
+}
+
 // Fails each operation of the clean run in turn; adds the rules it met to *used.
 void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>* used) {
   Node clean;
@@ -339,7 +369,7 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
   const Lines cleanEcho = Entries(clean.dir / "echo");
   ASSERT_EQ(cleanEcho, kLiveBases);
 
-  const std::vector<FileOperation> ops = clean.faults.recorded();
+  const std::vector<FileOperation> ops = Recorded(clean);
   const std::vector<Phase> phases = PhasesOf(ops);
   for (size_t k = 1; k <= ops.size(); ++k) {
     const FileOperation& op = ops[k - 1];
@@ -357,9 +387,10 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
     node.faults.FailNthOperation(static_cast<long>(k));
     const int code = node.Run({"p"});
     // The run up to the failure is the clean run's.
-    ASSERT_GE(node.faults.recorded().size(), k);
-    ASSERT_EQ(node.faults.recorded()[k - 1].op, op.op);
-    ASSERT_EQ(node.faults.recorded()[k - 1].path, op.path);
+    const std::vector<FileOperation> recorded = Recorded(node);
+    ASSERT_GE(recorded.size(), k);
+    ASSERT_EQ(recorded[k - 1].op, op.op);
+    ASSERT_EQ(recorded[k - 1].path, op.path);
     ExpectOutcome(node, code, rule->second, phase, op, cleanEcho);
   }
 }

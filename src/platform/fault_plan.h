@@ -8,6 +8,8 @@
 
 namespace zelvane {
 
+// kListEntry is the read of the next entry of a folder's listing, asked with
+// the folder's path: a listing that fails part way.
 enum class FileOp {
   kOpen,
   kCreate,
@@ -18,11 +20,11 @@ enum class FileOp {
   kErase,
   kRename,
   kList,
+  kListEntry,
   // A lock that the file system refuses.
   kLock,
   // The look at a file's key before it is replaced.
   kStat,
-  kSync,
 };
 
 class FaultPlan {
@@ -30,6 +32,9 @@ class FaultPlan {
   virtual ~FaultPlan() = default;
   // True when this operation on this DOS path is to fail.
   virtual bool Fails(FileOp op, std::string_view dos_path) = 0;
+  // The system's reason (an errno value) that the failure Fails just made
+  // gives; 0 for none.
+  virtual int error() const { return 0; }
 };
 
 }  // namespace zelvane

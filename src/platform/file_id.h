@@ -19,8 +19,12 @@ struct FileId {
 
 enum class Links { kFollow, kKeep };
 
-// Whether erasing the name would remove one of these files.
-bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path);
+// The one rule for the files a run must keep: whether the name, or what it
+// leads to, is one of these files. Erasing a link to one would lose the name
+// the run knows it by. *there, when given, tells whether the name reaches
+// anything at all (one lookup for both).
+bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path,
+             bool* there = nullptr);
 
 }  // namespace zelvane
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace zelvane {
@@ -239,6 +240,10 @@ std::string Files::ResolveIn(const std::string& dir, const std::string& name) co
 
 namespace {
 
+// Nothing is there to list: the search cannot run, as on DOS. Any other
+// failure is a folder that cannot be read.
+bool NoFolder(int error) { return error == ENOENT || error == ENOTDIR; }
+
 DIR* OpenListing(int fd, const std::string& dir) {
   if (fd == AT_FDCWD) return ::opendir(dir.empty() ? "." : dir.c_str());
   int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -246,6 +251,20 @@ DIR* OpenListing(int fd, const std::string& dir) {
   DIR* d = ::fdopendir(own);
   if (d == nullptr) ::close(own);
   return d;
+}
+
+// Hands each entry of an open listing to `take`, the fault plan asked before
+// each read (with `folder`); false, with the reason, when a read failed: a
+// listing cut short is no listing.
+bool ReadEntries(const Files& files, DIR* d, std::string_view folder,
+                 const std::function<void(const char*)>& take) {
+  for (;;) {
+    if (files.Faulted(FileOp::kListEntry, folder)) return false;
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) return errno == 0 || files.Failed(errno);
+    take(e->d_name);
+  }
 }
 
 bool StatDir(int fd, const std::string& dir, struct stat* st) {
@@ -265,13 +284,23 @@ const std::string* Files::FoldedEntry(int fd, const std::string& dir, const std:
     folded.by_lower.clear();
     folded.crowded.clear();
     folded.mtime_ns = MTimeNs(dir_st);
-    if (DIR* d = OpenListing(fd, dir)) {
-      while (dirent* e = ::readdir(d)) {
+    DIR* d = OpenListing(fd, dir);
+    bool read;
+    if (d == nullptr) {
+      // No folder there holds no entry; any other failure leaves no answer.
+      read = NoFolder(errno) || Failed(errno);
+    } else {
+      read = ReadEntries(*this, d, dir, [&folded](const char* entry) {
         // The first of several case variants wins, in directory order.
-        auto added = folded.by_lower.emplace(AsciiLower(e->d_name), e->d_name);
+        auto added = folded.by_lower.emplace(AsciiLower(entry), entry);
         if (!added.second) folded.crowded.insert(added.first->first);
-      }
+      });
       ::closedir(d);
+    }
+    if (!read) {
+      folded_.erase(dir);
+      unreadable_ = true;
+      return nullptr;
     }
   }
   auto it = folded.by_lower.find(AsciiLower(name));
@@ -279,12 +308,15 @@ const std::string* Files::FoldedEntry(int fd, const std::string& dir, const std:
 }
 
 bool Files::LookUp(std::string_view dos_path, struct stat* st) const {
+  unreadable_ = false;
   if (!InHeldFolder(dos_path)) {
     found_.at = AT_FDCWD;
     found_.name = MapPath(dos_path);
     found_.dir = DirName(found_.name);
     found_.dir_mtime_ns = -1;
-    return LStat(found_.name, st);
+    if (!unreadable_) return LStat(found_.name, st);
+    errno = error_;
+    return false;
   }
   // The name as written needs no listing; only a name not there so looks
   // for another case of it.
@@ -295,7 +327,7 @@ bool Files::LookUp(std::string_view dos_path, struct stat* st) const {
   const int exact_error = errno;
   const std::string* folded = FoldedEntry(held_fd_, held_os_, found_.name, &found_.dir_mtime_ns);
   if (folded == nullptr) {
-    errno = exact_error;
+    errno = unreadable_ ? error_ : exact_error;
     return false;
   }
   found_.name.assign(*folded);
@@ -331,6 +363,25 @@ void Files::Erased(long long dir_mtime_before) {
   folded.mtime_ns = MTimeNs(dir_st);
 }
 
+bool Files::FoundAmong(const std::vector<FileId>& ids, const struct stat& st) const {
+  auto among = [&ids](const struct stat& s) {
+    const FileId id{static_cast<uint64_t>(s.st_dev), static_cast<uint64_t>(s.st_ino)};
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  if (among(st)) return true;
+  struct stat target;
+  return S_ISLNK(st.st_mode) && ::fstatat(found_.at, found_.name.c_str(), &target, 0) == 0 &&
+         among(target);
+}
+
+bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path,
+             bool* there) {
+  struct stat st;
+  const bool found = !NamesNoFile(dos_path) && files.LookUp(dos_path, &st);
+  if (there != nullptr) *there = found;
+  return found && files.FoundAmong(ids, st);
+}
+
 bool Files::Erase(std::string_view dos_path) { return Erase(dos_path, {}); }
 
 bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) {
@@ -342,8 +393,7 @@ bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) 
     there = LookUp(dos_path, &st);
     lookup_error = errno;
     looked = true;
-    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    if (there && std::find(spared.begin(), spared.end(), id) != spared.end()) return false;
+    if (there && FoundAmong(spared, st)) return false;
   }
   if (Faulted(FileOp::kErase, dos_path)) return false;
   if (NamesNoFile(dos_path)) return false;
@@ -513,17 +563,30 @@ bool Files::SameFile(std::string_view a, std::string_view b) const {
 
 bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* names) {
   names->clear();
+  unreadable_ = false;
   if (Faulted(FileOp::kList, dos_dir)) return false;
   if (dos_dir.find('\0') != std::string_view::npos) return false;
   std::string path = dos_dir.empty() ? root_dir_ : MapPath(dos_dir);
   DIR* d = ::opendir(path.c_str());
-  if (d == nullptr) return Failed(errno);
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names->push_back(std::move(name));
+  if (d == nullptr) {
+    // A folder named in another case, looked for in a folder that could not
+    // be read, is no answer either; error() keeps that listing's reason.
+    if (unreadable_) return false;
+    unreadable_ = !NoFolder(errno);
+    return Failed(errno);
   }
+  const bool read = ReadEntries(*this, d, dos_dir, [names](const char* name) {
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->push_back(name);
+  });
   ::closedir(d);
-  return true;
+  if (read) return true;
+  names->clear();
+  unreadable_ = true;
+  return false;
+}
+
+std::string SystemReason(const Files& files) {
+  return files.error() == 0 ? "" : std::string(": ") + std::strerror(files.error());
 }
 
 bool TextReader::Open(Files& files, std::string_view dos_path) {

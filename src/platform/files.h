@@ -74,23 +74,26 @@ class Files {
   bool has_fault_plan() const { return faults_ != nullptr; }
   bool Faulted(FileOp op, std::string_view dos_path) const {
     if (faults_ == nullptr || !faults_->Fails(op, dos_path)) return false;
-    error_ = 0;
+    error_ = faults_->error();
     return true;
   }
   // The system's reason (an errno value) for the last operation that failed;
-  // 0 when it gave none (a fault of the plan, a file of the wrong kind).
+  // 0 when it gave none (a fault of the plan without one, a file of the
+  // wrong kind).
   int error() const { return error_; }
   // For the primitives: keeps the reason of a failure and returns false.
   bool Failed(int error) const {
     error_ = error;
     return false;
   }
+  // Whether the last lookup (or ListDirectory) met a folder that is there but
+  // could not be read: its "not there" is no answer, and error() tells why.
+  bool unreadable() const { return unreadable_; }
 
   // Erases one file (not a directory); false when nothing was erased.
   bool Erase(std::string_view dos_path);
-  // The same, but a name that reaches one of the `spared` files (by identity,
-  // a link itself and not what it names) is passed over, and no fault asked
-  // about: one lookup of the name for both.
+  // The same, but a name that IsAmong the `spared` files is passed over, and
+  // no fault asked about: one lookup of the name for both.
   bool Erase(std::string_view dos_path, const std::vector<FileId>& spared);
   // Puts `from` in place of `to` in one step. A symbolic link at `to` stays and
   // its target is replaced; the new file takes the old one's permission bits
@@ -109,7 +112,8 @@ class Files {
   bool Stat(std::string_view dos_path, FileStat* stat) const;
   // True when both names reach one file (or would, once created).
   bool SameFile(std::string_view a, std::string_view b) const;
-  // Every entry name of a directory but "." and ".."; false when it cannot be read.
+  // Every entry name of a directory but "." and ".."; false when there is no
+  // such folder or it cannot be read (unreadable() then tells which).
   bool ListDirectory(std::string_view dos_dir, std::vector<std::string>* names);
 
   // The key of the file the name reaches, links followed; false when there
@@ -164,16 +168,22 @@ class Files {
   std::string ResolveIn(const std::string& dir, const std::string& name) const;
   // The entry of folder `dir` (open as `fd`, or by its name for AT_FDCWD) that
   // equals `name` ignoring ASCII case, by a listing kept while the folder does
-  // not change; null when there is none.
+  // not change; null when there is none, or (unreadable_ then set) when the
+  // folder could not be read.
   // `dir_mtime_ns`, when given, gets the folder's time of change.
   const std::string* FoldedEntry(int fd, const std::string& dir, const std::string& name,
                                  long long* dir_mtime_ns = nullptr) const;
-  // lstat of where the name leads, which found_ tells then.
+  // lstat of where the name leads, which found_ tells then. False, with
+  // errno, also when a folder on the way could not be read.
   bool LookUp(std::string_view dos_path, struct stat* st) const;
   // Whether the name is directly in the held folder; its part there then
   // goes to found_.name.
   bool InHeldFolder(std::string_view dos_path) const;
   bool StatFoundDir(struct stat* st) const;
+  // IsAmong for the name the last lookup found, whose lstat is `st`.
+  bool FoundAmong(const std::vector<FileId>& ids, const struct stat& st) const;
+  friend bool IsAmong(const std::vector<FileId>& ids, const Files& files,
+                      std::string_view dos_path, bool* there);
   // MapPath one component after the other.
   std::string MapEachComponent(std::string_view dos_path) const;
   // Into *path; each component looked up, or (without `look_up`) as written.
@@ -186,6 +196,7 @@ class Files {
   std::map<std::string, std::string> drives_;  // by lower-case letter
   FaultPlan* faults_;
   mutable int error_ = 0;
+  mutable bool unreadable_ = false;
   mutable std::map<std::string, FoldedDir> folded_;
   // The folder of the last name mapped, and where it led: the purge maps
   // thousands of names in the Echo folder, which is then resolved once.
@@ -197,6 +208,10 @@ class Files {
   std::string held_os_;
   mutable Found found_;
 };
+
+// ": " and the system's text for the last failed file operation; empty when
+// the system gave no reason.
+std::string SystemReason(const Files& files);
 
 // The line of `text` that starts at *pos: it ends at CR, at CR LF or at a lone
 // LF, and *pos moves past that end. *lone_lf, when given, tells whether it was

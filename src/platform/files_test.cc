@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "testing/fixture.h"
 
@@ -319,7 +320,7 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
     add(node.files.Exists("ECHO\\bar.SQI"));
     add(node.files.Erase("ECHO\\bar.sqi"));
     add(node.files.Erase("ECHO\\foo.sqd"));
-    add(node.Has("echo/hard.sqd") && !node.Has("echo/link.sqp") && node.Has("echo/dir.sql") &&
+    add(node.Has("echo/hard.sqd") && node.Has("echo/link.sqp") && node.Has("echo/dir.sql") &&
         !node.Has("echo/foo.sqd"));
     node.files.ReleaseFolder();
     return got;
@@ -327,10 +328,10 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
   const std::vector<int> path = steps(false);
   EXPECT_EQ(steps(true), path);
   // Per name: there, a file, identified, a link to the areas file; then the
-  // erases (the areas file under a second name is spared, a link to it is
-  // not, a folder is no file) and the steps after.
+  // erases (the areas file under a second name is spared, and so is a link
+  // to it, a folder is no file) and the steps after.
   const std::vector<int> expected = {1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1,
-                                     1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1};
+                                     1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1};
   EXPECT_EQ(path, expected);
 }
 
@@ -438,6 +439,46 @@ TEST(Files, KeepTheSystemsReasonForTheLastFailure) {
   node.faults.FailOn(FileOp::kCreate);
   EXPECT_FALSE(writer.Create(node.files, "c.txt"));
   EXPECT_EQ(node.files.error(), 0);
+}
+
+// A listing that breaks off (EIO after two entries) leaves no answer, held
+// folder or not: no name in another case is "not there", no short listing
+// is kept; no folder at all is only "not there". The next listing is whole.
+TEST(Files, AFolderThatCannotBeReadIsNoAnswer) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "by its path");
+    Node node;
+    MakeDir(node.dir / "echo");
+    for (const char* name : {"a.sqd", "b.sqd", "c.sqd", "foo.sqd"}) node.Put(std::string("echo/") + name, "");
+    if (held) {
+      ASSERT_TRUE(node.files.HoldFolder("echo"));
+    }
+    std::vector<std::function<bool()>> asks = {
+        [&] { return node.files.IsFile("echo\\FOO.SQD"); },
+        [&] { return node.files.Exists("echo\\FOO.SQD"); },
+        [&] { return node.files.Erase("echo\\FOO.SQD"); },
+        [&] {
+          std::vector<std::string> names;
+          bool listed = node.files.ListDirectory("echo\\", &names);
+          EXPECT_TRUE(names.empty());
+          return listed;
+        },
+    };
+    for (const auto& ask : asks) {
+      node.faults.FailOn(FileOp::kListEntry, 3, "echo", EIO);
+      EXPECT_FALSE(ask());
+      EXPECT_TRUE(node.files.unreadable());
+      EXPECT_EQ(node.files.error(), EIO);
+    }
+    EXPECT_TRUE(node.Has("echo/foo.sqd"));
+    EXPECT_FALSE(node.files.IsFile("echo\\none.sqd"));
+    EXPECT_FALSE(node.files.unreadable());
+    std::vector<std::string> names;
+    EXPECT_FALSE(node.files.ListDirectory("echo\\none\\", &names));
+    EXPECT_FALSE(node.files.unreadable());
+    EXPECT_TRUE(node.files.Erase("echo\\FOO.SQD"));
+    EXPECT_FALSE(node.Has("echo/foo.sqd"));
+  }
 }
 
 }  // namespace

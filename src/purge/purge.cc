@@ -127,6 +127,12 @@ struct EraseDeadBases : DeadBaseAction {
     EraseBaseThroughGate(run, base);
     ++count;
   }
+  // A folder that cannot be read is said, not taken for an empty one; the
+  // purge goes on, as after a search that cannot run.
+  bool Unreadable(const std::string& echo) override {
+    run.console.WriteLine("Cannot read folder " + echo + SystemReason(run.files));
+    return true;
+  }
 
   RunState& run;
   uint16_t count = 0;
@@ -134,15 +140,18 @@ struct EraseDeadBases : DeadBaseAction {
 
 }  // namespace
 
-std::vector<std::string> SearchEntries(Files& files, const std::string& echo,
-                                       std::string_view ext) {
+std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
+                                       bool* unreadable) {
   std::vector<std::string> names;
   std::vector<std::string> found;
+  if (unreadable != nullptr) *unreadable = false;
   // No Echo folder names no folder: on DOS the root of the current drive, here
   // the whole file system's, neither of which holds the node's bases.
   if (echo.empty()) return found;
-  // A search that cannot run (no such folder) yields nothing.
-  if (!files.ListDirectory(echo + "\\", &names)) return found;
+  if (!files.ListDirectory(echo + "\\", &names)) {
+    if (unreadable != nullptr) *unreadable = files.unreadable();
+    return found;
+  }
   for (std::string& name : names) {
     if (Yields(name, ext)) found.push_back(std::move(name));
   }
@@ -170,21 +179,21 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   std::string path;
   std::string base;
   for (const char* ext : BaseExtensions) {
-    const std::vector<std::string> entries = SearchEntries(run.files, echo, ext);
+    bool unreadable = false;
+    const std::vector<std::string> entries = SearchEntries(run.files, echo, ext, &unreadable);
+    if (unreadable && !action.Unreadable(echo)) return;
     found += entries.size();
     for (const std::string& entry : entries) {
       progress.Update(done++, found);
       // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(entry);
-      FileId id;
-      if (!run.files.Identify(path, Links::kKeep, &id) ||
-          std::find(runFiles.begin(), runFiles.end(), id) != runFiles.end() || action.Taken(path)) {
-        continue;
-      }
+      bool there = false;
+      if (IsAmong(runFiles, run.files, path, &there) || !there || action.Taken(path)) continue;
       CheckForAbort(run);
       const std::string name = BaseName(entry);
       if (Referred(run, areas, name)) continue;
-      base.assign(echo).append("\\").append(name);
+      // Erased by the name as found: folded, the name may reach no file.
+      base.assign(echo).append("\\").append(entry, 0, entry.find('.'));
       action.Take(name, base, runFiles);
     }
   }

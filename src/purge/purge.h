@@ -24,10 +24,14 @@ class DeadBaseAction {
   // before (an erased file is not there, which the walk sees itself).
   virtual bool Taken(const std::string& path) = 0;
   // One dead base: its name, folded, and the base path (the Echo folder, a
-  // backslash and the name) that each of the BaseExtensions completes. A name
+  // backslash and the entry's name before its first point, as found) that
+  // each of the BaseExtensions completes. A name
   // that reaches one of the `spared` files (the run's own) is not the base's.
   virtual void Take(const std::string& name, const std::string& base,
                     const std::vector<FileId>& spared) = 0;
+  // The folder is there but a search could not read it (Files::error tells
+  // why); true goes on with the next extension, false ends the walk.
+  virtual bool Unreadable(const std::string& echo) = 0;
 };
 
 // The purge's walk: every message-base file of the Echo folder, extension by
@@ -38,8 +42,11 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action);
 
 // What a search of echo\*.ext yields, as found when the search starts and in
 // name order: every entry whose extension (after its last point) is ext,
-// letter case aside. An empty echo names no folder and yields nothing.
-std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext);
+// letter case aside. An empty echo names no folder and yields nothing, as
+// does a search that cannot run (no such folder). *unreadable, when given,
+// tells whether it yields nothing because the folder could not be read.
+std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
+                                       bool* unreadable = nullptr);
 // The entry's name before its first point, folded to upper case.
 std::string BaseName(std::string_view entry);
 

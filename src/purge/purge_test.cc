@@ -88,6 +88,23 @@ TEST_F(PurgeTest, FindsAndErasesFilesNamedInAnyCase) {
   EXPECT_EQ(Transcript().back(), Finished(2));
 }
 
+// Bytes that code page 866 folds (0xA0-0xAF, 0xE0-0xEF) in the names on disk:
+// UTF-8 "déad" and "€", the code page's own "ра". The base is judged by its
+// folded name, as a line's folded path field holds it ("РА" keeps "ра"), and
+// erased by the name found, its siblings in another ASCII case with it.
+TEST_F(PurgeTest, NamesWithFoldedBytesAreErasedAsFoundAndCounted) {
+  Areas({"EchoArea LIVE C:\\MAIL\\ECHO\\\x90\x80"});
+  const Lines dead = {"d\xC3\xA9" "ad.sqd", "D\xC3\xA9" "AD.SQI", "\xE2\x82\xAC.sqp",
+                      "\xAD\xA5\xE2.sqd"};
+  Bases(dead);
+  Bases({"\xE0\xA0.sqd", "\xE0\xA0.SQI"});
+  ASSERT_TRUE(Purge());
+  for (const std::string& name : dead) EXPECT_FALSE(Has(name)) << name;
+  EXPECT_TRUE(Has("\xE0\xA0.sqd"));
+  EXPECT_TRUE(Has("\xE0\xA0.SQI"));
+  EXPECT_EQ(Transcript().back(), Finished(3));
+}
+
 // The search runs on while bases are erased: a.b.sqd comes first and its base
 // A takes a.sqd with it, which then is not yielded again.
 TEST_F(PurgeTest, AnEntryErasedDuringTheSearchIsNotYielded) {

@@ -4,17 +4,19 @@
 
 namespace zelvane {
 
-void FaultScript::FailOn(FileOp op, int nth, std::string path_part) {
-  faults_.push_back(Fault{op, nth, std::move(path_part)});
+void FaultScript::FailOn(FileOp op, int nth, std::string path_part, int error) {
+  faults_.push_back(Fault{op, nth, std::move(path_part), error});
 }
 
 bool FaultScript::Fails(FileOp op, std::string_view dos_path) {
   ++operations_;
   if (recording_) recorded_.push_back(FileOperation{op, std::string(dos_path)});
   bool fail = operations_ == fail_at_operation_;
+  error_ = 0;
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->op != op || dos_path.find(it->path_part) == std::string_view::npos) continue;
     if (--it->countdown == 0) {
+      error_ = it->error;
       faults_.erase(it);
       fail = true;
       break;

@@ -19,8 +19,9 @@ struct FileOperation {
 
 class FaultScript : public FaultPlan {
  public:
-  // The nth call from now of `op` whose DOS path contains `path_part` fails, once.
-  void FailOn(FileOp op, int nth = 1, std::string path_part = "");
+  // The nth call from now of `op` whose DOS path contains `path_part` fails,
+  // once, with the system's reason `error` (0: none).
+  void FailOn(FileOp op, int nth = 1, std::string path_part = "", int error = 0);
   // The nth file operation from now, of any kind, fails, once.
   void FailNthOperation(long nth) { fail_at_operation_ = operations_ + nth; }
   // File operations asked about so far (each counted whether or not it failed).
@@ -31,17 +32,20 @@ class FaultScript : public FaultPlan {
   const std::vector<FileOperation>& recorded() const { return recorded_; }
 
   bool Fails(FileOp op, std::string_view dos_path) override;
+  int error() const override { return error_; }
 
  private:
   struct Fault {
     FileOp op;
     int countdown;
     std::string path_part;
+    int error;
   };
   std::vector<Fault> faults_;
   long fail_at_operation_ = 0;
   long operations_ = 0;
   bool recording_ = false;
+  int error_ = 0;
   std::vector<FileOperation> recorded_;
 };
 
