@@ -528,6 +528,13 @@ bool Files::Identify(std::string_view dos_path, Links links, FileId* id) const {
   return true;
 }
 
+bool Files::IsFolder(std::string_view dos_path) const {
+  if (NamesNoFile(dos_path)) return false;
+  struct stat st;
+  if (::stat(MapPath(dos_path).c_str(), &st) != 0) return Failed(errno);
+  return S_ISDIR(st.st_mode) || Failed(ENOTDIR);
+}
+
 bool Files::IsRegularFile(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;

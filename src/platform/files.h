@@ -104,6 +104,8 @@ class Files {
   // symbolic link gives the file it names; with kKeep the link itself, which
   // is what an erase removes.
   bool Identify(std::string_view dos_path, Links links, FileId* id) const;
+  // True when the name reaches a folder (links followed); else error() says why.
+  bool IsFolder(std::string_view dos_path) const;
   // True when the name itself (not what a link leads to) is a regular file.
   bool IsRegularFile(std::string_view dos_path) const;
   // True when the name reaches something Erase would take: any entry but a folder.

@@ -138,6 +138,15 @@ struct EraseDeadBases : DeadBaseAction {
   uint16_t count = 0;
 };
 
+// A misspelt Echo finds nothing to erase; the operator is told, not left to
+// take "Found&killed 0" for a clean node. A folder there that cannot be read
+// is said by the searches themselves.
+void SayMissingFolder(RunState& run) {
+  const std::string echo = run.Setting(kSettingEcho);
+  if (echo.empty() || run.files.IsFolder(echo + "\\")) return;
+  run.console.WriteLine("Cannot read folder " + echo + SystemReason(run.files));
+}
+
 }  // namespace
 
 std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
@@ -207,6 +216,7 @@ void PurgeDeadBases(RunState& run) {
   // A debug purge takes no lock: it erases only what the operator confirms.
   if (!run.debug()) LockAreasOrEnd(run);
   EraseDeadBases erase(run);
+  SayMissingFolder(run);
   WalkDeadBases(run, erase);
   console.WriteLine("Purge mode finished. Found&killed " + std::to_string(erase.count) +
                     " dead area's files");

@@ -171,11 +171,13 @@ TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
   }
 }
 
+// A missing Echo folder (a misspelt Echo) is said before the count.
 TEST_F(PurgeTest, NoEchoFolderOrNoBaseFilesCountsNothing) {
   Areas({"EchoArea FOO C:\\MAIL\\ECHO\\FOO"});
   SetKeywordValue(run.SettingsTable, kSettingEcho, "NO\\SUCH\\FOLDER");
   ASSERT_TRUE(Purge());
-  EXPECT_EQ(Transcript(), Expected({}, 0));
+  EXPECT_EQ(Transcript(),
+            Expected({"Cannot read folder NO\\SUCH\\FOLDER: No such file or directory"}, 0));
 
   SetKeywordValue(run.SettingsTable, kSettingEcho, "MAIL\\ECHO");
   Bases({"FOO.TXT", "FOO.SQX", "FOO.SQD.BAK", "SQD", "FOOSQD"});
