@@ -73,17 +73,14 @@ bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, 
   return true;
 }
 
-// The name the new backup is written under until it is whole.
-std::string NewBackupName(const std::string& bak) { return bak + ".new"; }
-
 // False when the backup file cannot be made (the old one is read-only or no
 // regular file, or the new one cannot be created). A failed write, sync or
 // rename is reported here; the old backup then stays as it was.
 bool MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
-  const std::string bak = DerivedName(path, "bak");
+  const std::string bak = OutputName(run, "bak");
   if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) return false;
   Output fresh;
-  fresh.name = NewBackupName(bak);
+  fresh.name = NewBackupName(run);
   // Left by a run that died while writing it: a part of a copy, ours to
   // replace while the lock is held.
   run.files.RemoveOwn(fresh.name);
@@ -151,13 +148,6 @@ bool StillAsRead(RunState& run, const std::string& path, const FileKey& read) {
 
 }  // namespace
 
-// Kept on purpose: the last three characters give way whatever they are, so
-// AREAS gives ARbak, the name operators find their backup under.
-std::string DerivedName(std::string_view path, std::string_view suffix) {
-  std::string name(path.substr(0, path.size() > 3 ? path.size() - 3 : 0));
-  return name + std::string(suffix);
-}
-
 void BackupAreasFile(RunState& run) {
   Console& console = run.console;
   if (run.debug()) {
@@ -185,7 +175,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   Console& console = run.console;
   const std::string path = run.AreasPath();
   Output tmp;
-  tmp.name = DerivedName(path, "tmp");
+  tmp.name = OutputName(run, "tmp");
   if (run.debug()) {
     console.WriteLine(kNoChanges);
     ReleaseAreas(run);

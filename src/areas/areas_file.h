@@ -6,12 +6,11 @@
 #include <string_view>
 
 #include "areas/gate.h"
+#include "run/output_names.h"
 #include "run/run_state.h"
 
 namespace zelvane {
 
-// The path without its last three characters, plus the suffix.
-std::string DerivedName(std::string_view path, std::string_view suffix);
 // Outside debug mode takes the lock and copies the areas file byte for byte
 // to its "bak" name: through a name of its own, synced, then renamed over the
 // old backup, which stays as it was when any of that fails. When the backup

@@ -184,6 +184,21 @@ const std::string kWriteProgress = "Writing changes to AREAS.tmp... ";
 const std::string kRenameProgress = "Renaming AREAS.tmp to AREAS.BBS... ";
 const std::string kNotFound = "Squish CFG file not found (AREAS.BBS)!";
 const std::string kReadError = "Error during reading AREAS.BBS! Press any key to abort program.";
+// The path may be written in any case; the outputs take the case the folder
+// gives the areas file.
+TEST_F(AreasFileTest, OutputNamesFollowTheNameOnDisk) {
+  node.Put("squish-areas.cfg", CrLf({"EchoArea A a", "EchoArea B b"}));
+  RunState state = AreasState(node, "SQUISH-AREAS.CFG");
+  ASSERT_TRUE(Completes(BackupAreasFile, state));
+  ASSERT_TRUE(Completes(LoadAreas, state));
+  Delete(state, "EchoArea A a");
+  ASSERT_TRUE(Completes(RewriteAreasFile, state));
+  EXPECT_EQ(FolderEntries(node), (Lines{"squish-areas.bak", "squish-areas.cfg"}));
+  EXPECT_EQ(node.Get("squish-areas.cfg"), CrLf({"EchoArea B b"}));
+  EXPECT_TRUE(node.console.transcript().find("Writing changes to squish-areas.tmp... Done.\n") !=
+              std::string::npos);
+}
+
 const std::string kBackupWrite = "Cannot backup file AREAS.BBS! Disk error or out of free space!";
 const std::string kBackupCreate = "Cannot backup file AREAS.BBS! Forsing Secure mode... ";
 const std::string kTempWrite = "Error writing temporary file! Press any key to abort program.";

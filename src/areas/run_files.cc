@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "areas/areas_file.h"
+#include "run/output_names.h"
 #include "platform/files.h"
 
 namespace zelvane {
 
 std::vector<FileId> RunFileIds(const RunState& run) {
   const std::string areas = run.AreasPath();
-  const std::string names[] = {areas, DerivedName(areas, "bak"), DerivedName(areas, "tmp"),
+  const std::string names[] = {areas, OutputName(run, "bak"), NewBackupName(run),
+                               OutputName(run, "tmp"),
                                kControlFile, run.Setting(kSettingParTossCfg)};
   std::vector<FileId> ids;
   for (const std::string& name : names) {

@@ -1,6 +1,6 @@
 #include "commands/failure.h"
 
-#include "areas/areas_file.h"
+#include "run/output_names.h"
 #include "platform/files.h"
 #include "run/fatal.h"
 
@@ -19,13 +19,13 @@ std::string FatalText(const RunState& run) {
       if (path.empty()) return "no areas file named (Squish or AreaFile in zelvane.ctl)";
       return Cannot(run, "open", path);
     case kFatalBackupCreate:
-      return Cannot(run, "create", DerivedName(path, "bak"));
+      return Cannot(run, "create", DerivedName(run.files.NameOnDisk(path), "bak"));
     case kFatalBackupWrite:
-      return Cannot(run, "write", DerivedName(path, "bak"));
+      return Cannot(run, "write", DerivedName(run.files.NameOnDisk(path), "bak"));
     case kFatalTempWrite:
-      return Cannot(run, "write", DerivedName(path, "tmp"));
+      return Cannot(run, "write", DerivedName(run.files.NameOnDisk(path), "tmp"));
     case kFatalRename:
-      return Cannot(run, "replace " + path + " with", DerivedName(path, "tmp"));
+      return Cannot(run, "replace " + path + " with", DerivedName(run.files.NameOnDisk(path), "tmp"));
     case kFatalPurgeOpen:
       return Cannot(run, "open", path);
     case kFatalBusy:

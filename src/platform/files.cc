@@ -528,6 +528,19 @@ bool Files::Identify(std::string_view dos_path, Links links, FileId* id) const {
   return true;
 }
 
+std::string Files::NameOnDisk(std::string_view dos_path) const {
+  std::string path(dos_path);
+  const size_t cut = path.find_last_of("\\/:");
+  const size_t start = cut == std::string::npos ? 0 : cut + 1;
+  if (NamesNoFile(dos_path) || start >= path.size()) return path;
+  const std::string os_path = MapPath(dos_path);
+  struct stat st;
+  if (!LStat(os_path, &st)) return path;
+  const std::string found = os_path.substr(os_path.rfind('/') + 1);
+  if (found.size() == path.size() - start) path.replace(start, std::string::npos, found);
+  return path;
+}
+
 bool Files::IsFolder(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;

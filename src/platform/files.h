@@ -104,6 +104,9 @@ class Files {
   // symbolic link gives the file it names; with kKeep the link itself, which
   // is what an erase removes.
   bool Identify(std::string_view dos_path, Links links, FileId* id) const;
+  // The path with its last name as the folder holds it, where that differs
+  // only in case; the path as it is when nothing is there.
+  std::string NameOnDisk(std::string_view dos_path) const;
   // True when the name reaches a folder (links followed); else error() says why.
   bool IsFolder(std::string_view dos_path) const;
   // True when the name itself (not what a link leads to) is a regular file.

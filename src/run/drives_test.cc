@@ -82,7 +82,8 @@ TEST_F(DrivesRun, AreasFileBasesAndEchoOnAMappedDrive) {
 
   EXPECT_EQ(node.Get("c-drive/Squish/Areas.cfg"),
             CrLf({"EchoArea AAA C:\\FIDO\\ECHO\\AAA -$", "EchoArea CCC C:\\FIDO\\ECHO\\CCC -$"}));
-  EXPECT_TRUE(node.Has("c-drive/Squish/AREAS.bak"));
+  // Named after the areas file as the folder holds it.
+  EXPECT_TRUE(node.Has("c-drive/Squish/Areas.bak"));
   for (const char* base : {"aaa", "ccc"}) EXPECT_TRUE(node.Has(Base(base, "sqd"))) << base;
   for (const char* base : {"bbb", "orphan"}) {
     EXPECT_FALSE(node.Has(Base(base, "sqd"))) << base;
@@ -103,7 +104,7 @@ TEST_F(DrivesRun, ParTossConfigurationAndItsAreaFileOnMappedDrives) {
   node.console.Key(kEsc);
   EXPECT_EQ(node.Run(), 0) << node.err.str();
   EXPECT_TRUE(Shows(node, "Reading D:\\ParToss.cfg... Done."));
-  EXPECT_TRUE(node.Has("c-drive/Squish/areas.bak"));
+  EXPECT_TRUE(node.Has("c-drive/Squish/Areas.bak"));
   EXPECT_TRUE(Shows(node, "All OK. Bye."));
 }
 
@@ -113,7 +114,7 @@ TEST_F(DrivesRun, AnUnmappedLetterIsAnOrdinaryName) {
   node.Put("zelvane.ctl", CrLf({"Squish E:\\AREAS.CFG", "Drives C=c-drive"}));
   node.console.Key(kEsc);
   EXPECT_EQ(node.Run(), 0) << node.err.str();
-  EXPECT_TRUE(node.Has("E:/AREAS.bak"));
+  EXPECT_TRUE(node.Has("E:/areas.bak"));
   EXPECT_TRUE(Shows(node, "All OK. Bye."));
 }
 

@@ -75,7 +75,7 @@ TEST(TmuxQuickFind, TypingAPrefixMovesTheHighlightOnARealTerminal) {
   EXPECT_EQ(tmux.ExitStatus(), 0);
   EXPECT_NE(tmux.Screen().find("All OK. Bye."), std::string::npos) << tmux.Screen();
   EXPECT_EQ(node.Get("cdrive/squish/areas.cfg"), areas);
-  EXPECT_TRUE(node.Has("cdrive/squish/AREAS.bak"));
+  EXPECT_TRUE(node.Has("cdrive/squish/areas.bak"));
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The names of the files the run writes beside the areas file: its backup,
+// the new backup while it is written, and the temporary file of the rewrite.
+#ifndef ZELVANE_RUN_OUTPUT_NAMES_H_
+#define ZELVANE_RUN_OUTPUT_NAMES_H_
+
+#include <string>
+#include <string_view>
+
+#include "run/run_state.h"
+
+namespace zelvane {
+
+// The path without its last three characters, plus the suffix.
+std::string DerivedName(std::string_view path, std::string_view suffix);
+// DerivedName of the areas file, its own name as the folder holds it (so
+// squish-areas.bak stands beside squish-areas.cfg, whatever case the path is
+// written in).
+std::string OutputName(const RunState& run, std::string_view suffix);
+// The name the new backup is written under until it is whole.
+std::string NewBackupName(const RunState& run);
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_RUN_OUTPUT_NAMES_H_
