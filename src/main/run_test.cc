@@ -44,8 +44,10 @@ void PutWorkingNode(Node& node, const Lines& ctl) {
 TEST(Run, WithoutControlFile) {
   Node node;
   EXPECT_EQ(node.Run(), 0);
+  // The message, then the file as the system names it and its reason.
   EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
-                                  "Cannot open CTL - disk error or not found"}));
+                                  "Cannot open CTL - disk error or not found",
+                                  "(" + node.dir / "zelvane.ctl: No such file or directory)"}));
   for (int row = 1; row <= 3; ++row) ExpectRowColours(node.console.screen(), row, kLightGrey);
   EXPECT_EQ(node.err.str(), "");
 }
@@ -120,19 +122,21 @@ TEST(Run, ParTossConfigurationMissingOrUnnamed) {
   struct Case {
     std::string cfgLine;
     std::string readingLine;
+    std::string reason;  // of the system, for a name that names a file
   };
   const Case cases[] = {
-      {"ParTossCFG missing.cfg",
-       "Reading missing.cfg... Cannot open CTL - disk error or not found"},
-      {"ParTossCFG ", "Reading ... Cannot open CTL - disk error or not found"},
+      {"ParTossCFG missing.cfg", "Reading missing.cfg... Cannot open CTL - disk error or not found",
+       "missing.cfg: No such file or directory)"},
+      {"ParTossCFG ", "Reading ... Cannot open CTL - disk error or not found", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cfgLine);
     Node node;
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "ParToss Yes", c.cfgLine}));
     EXPECT_EQ(node.Run(), 0);
-    EXPECT_EQ(node.Screen(),
-              (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", c.readingLine}));
+    Lines expected = {"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", c.readingLine};
+    if (!c.reason.empty()) expected.push_back("(" + node.dir / c.reason);
+    EXPECT_EQ(node.Screen(), expected);
     ExpectRowColours(node.console.screen(), 3, kLightGrey);
   }
 }

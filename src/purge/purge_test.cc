@@ -357,7 +357,9 @@ TEST_F(PurgeTest, AMissingAreasFileIsCodeNine) {
   Bases({"foo.sqd"});
   EXPECT_FALSE(Purge());
   EXPECT_TRUE(Has("foo.sqd"));
-  EXPECT_EQ(Transcript().back(), "Cannot open file squish.cfg! Purge mode aborted.");
+  const Lines said = Transcript();
+  EXPECT_EQ(said[said.size() - 2], "Cannot open file squish.cfg! Purge mode aborted.");
+  EXPECT_EQ(said.back(), "(" + node.dir / "squish.cfg: No such file or directory)");
 }
 
 TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {

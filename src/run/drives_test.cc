@@ -121,8 +121,10 @@ TEST_F(DrivesRun, AnUnmappedLetterIsAnOrdinaryName) {
 TEST_F(DrivesRun, WithoutDrivesALetterIsAnOrdinaryName) {
   node.Put("zelvane.ctl", CrLf({"Squish C:\\SQUISH\\AREAS.CFG"}));
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(TranscriptLines(node.console).back(),
-            "Squish CFG file not found (C:\\SQUISH\\AREAS.CFG)!");
+  const Lines said = TranscriptLines(node.console);
+  EXPECT_EQ(said[said.size() - 2], "Squish CFG file not found (C:\\SQUISH\\AREAS.CFG)!");
+  // The path as it was looked for: in the folder, "C:" a name like any other.
+  EXPECT_EQ(said.back(), "(" + node.dir / "C:/SQUISH/AREAS.CFG: No such file or directory)");
   EXPECT_FALSE(node.Has("c-drive/Squish/AREAS.bak"));
 }
 

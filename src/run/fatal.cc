@@ -1,7 +1,10 @@
 #include "run/fatal.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/files.h"
+#include "run/output_names.h"
 #include "run/ending.h"
 
 namespace zelvane {
@@ -34,7 +37,34 @@ std::string FatalMessage(uint8_t code, const std::string& path) {
   return "";
 }
 
+namespace {
+
+// The file whose failure a code reports.
+std::string FileOf(const RunState& run, uint8_t code, const std::string& subject) {
+  switch (code) {
+    case kFatalBackupWrite:
+    case kFatalBackupCreate:
+      return OutputName(run, "bak");
+    case kFatalTempWrite:
+    case kFatalRename:
+      return OutputName(run, "tmp");
+    case kFatalBadDrive:
+    case kFatalBusy:
+      return "";
+    default:
+      return subject;
+  }
+}
+
+}  // namespace
+
 void ReportFatal(RunState& run, uint8_t code) { ReportFatalAbout(run, code, run.AreasPath()); }
+
+void TellReason(RunState& run, const std::string& file) {
+  const int error = run.files.error();
+  if (file.empty() || error == 0) return;
+  run.console.WriteLine("(" + run.files.MapPath(file) + ": " + std::strerror(error) + ")");
+}
 
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
   run.LastFatal = code;
@@ -42,6 +72,7 @@ void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
   run.console.WriteLine(FatalMessage(code, subject));
+  TellReason(run, FileOf(run, code, subject));
   if (run.BasesPending) run.console.WriteLine("The deleted areas' message bases were not erased.");
   run.console.SetTextColor(kLightGrey);
 }

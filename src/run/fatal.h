@@ -32,6 +32,10 @@ std::string FatalMessage(uint8_t code, const std::string& path);
 void ReportFatal(RunState& run, uint8_t code);
 // The same for a message about something else than the areas file.
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject);
+// After a file error's message: the file as the system names it and the
+// system's reason, "(/srv/fido/c/AREAS.CFG: No space left on device)"; nothing
+// when the system gave no reason.
+void TellReason(RunState& run, const std::string& file);
 // A line the run tells besides its progress: on the console, and kept for
 // the commands, which repeat it on standard error.
 void Tell(RunState& run, const std::string& text);

@@ -89,6 +89,7 @@ void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::stri
   if (run.LastReadResult == kReadOk) return;
   run.FailedFile = name;
   run.console.WriteLine(ReadResultText[run.LastReadResult]);
+  TellReason(run, name);
   EndRun(run);
 }
 
