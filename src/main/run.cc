@@ -33,9 +33,9 @@ const char* const kUsage[] = {
     "  --version  the version",
     "zelvane.ctl may turn on QuickFind Yes (type-ahead), AreaInfo Yes (row 25 tells",
     "about the cursor's area) and Drives C=/srv/fido/c D=fido (DOS drive letters).",
-    "For scripts, without a terminal (data on standard output, messages on",
-    "standard error; exit status 0 done, 1 a tag not found, 2 bad usage,",
-    "3 a file could not be read or written):",
+    "For scripts, without a terminal (data on standard output, messages on standard",
+    "error; status 0 done, 1 a tag not found, 2 bad usage, 3 a file could not be",
+    "read or written, 4 busy: another run is changing the areas file, try later):",
     "  --list           every area in the list's order: tag, path, address and",
     "                   status, separated by tabs",
     "  --dead           the message-base files the purge would erase",
@@ -43,9 +43,8 @@ const char* const kUsage[] = {
     "                   files) and prints each file erased; a tag not found",
     "                   changes nothing; --dry-run prints and changes nothing",
     "From cron, for example:",
-    "  0 4 * * *  cd /var/spool/fido && zelvane --list | cut -f1 > areas.txt",
-    "  0 5 * * 1  cd /var/spool/fido && zelvane --dead",
     "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
+    "More in the manual: man zelvane.",
 };
 
 // The words that ask for the usage, in any case.

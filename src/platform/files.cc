@@ -537,7 +537,7 @@ std::string Files::NameOnDisk(std::string_view dos_path) const {
   struct stat st;
   if (!LStat(os_path, &st)) return path;
   const std::string found = os_path.substr(os_path.rfind('/') + 1);
-  if (found.size() == path.size() - start) path.replace(start, std::string::npos, found);
+  if (found.size() == path.size() - start) path.replace(start, path.size() - start, found);
   return path;
 }
 
