@@ -454,25 +454,23 @@ LockResult Files::Lock(std::string_view dos_path, FileLock* lock) const {
 }
 
 bool Files::RenameAside(std::string_view from, std::string_view to) {
-  if (Faulted(FileOp::kRename, from)) return false;
-  if (NamesNoFile(from) || NamesNoFile(to)) return false;
-  const std::string source = MapPath(from);
-  const std::string target = MapPath(to);
-  // A second name first: it fails when anything stands there already.
-  if (::link(source.c_str(), target.c_str()) != 0) return Failed(errno);
-  if (::unlink(source.c_str()) != 0) return Failed(errno);
-  SyncDirectory(DirName(target));
-  Changed(source);
-  Changed(target);
-  return true;
+  return Move(from, to, false);
 }
 
-bool Files::Rename(std::string_view from, std::string_view to) {
-  if (Faulted(FileOp::kRename, to)) return false;
+bool Files::Rename(std::string_view from, std::string_view to) { return Move(from, to, true); }
+
+bool Files::Move(std::string_view from, std::string_view to, bool over) {
+  if (Faulted(FileOp::kRename, over ? to : from)) return false;
   if (NamesNoFile(from) || NamesNoFile(to)) return false;
   const std::string source = MapPath(from);
   const std::string target = MapPath(to);
-  if (::rename(source.c_str(), target.c_str()) != 0) return Failed(errno);
+  if (over) {
+    if (::rename(source.c_str(), target.c_str()) != 0) return Failed(errno);
+  } else {
+    // A second name first: it fails when anything stands there already.
+    if (::link(source.c_str(), target.c_str()) != 0) return Failed(errno);
+    if (::unlink(source.c_str()) != 0) return Failed(errno);
+  }
   SyncDirectory(DirName(target));
   Changed(source);
   Changed(target);

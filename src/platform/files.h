@@ -170,6 +170,8 @@ class Files {
     // Lower-case names held by more than one entry.
     std::set<std::string> crowded;
   };
+  // Rename and RenameAside: `over` replaces what stands at `to`.
+  bool Move(std::string_view from, std::string_view to, bool over);
   std::string ResolveIn(const std::string& dir, const std::string& name) const;
   // The entry of folder `dir` (open as `fd`, or by its name for AT_FDCWD) that
   // equals `name` ignoring ASCII case, by a listing kept while the folder does
