@@ -351,5 +351,47 @@ TEST(Backup, TakesTheAreasFilesModeAndOwner) {
   }
 }
 
+// A file saved by several editors over the years: mostly LF, a few CR LF, a
+// lone CR, no last line end, a byte-order mark. A deletion takes one line
+// with its own line end and leaves every other byte.
+TEST(ByteForByte, ADeletionTakesOnlyItsLine) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"mixed line ends",
+       "; areas\nEchoArea AAA echo/aaa\r\nEchoArea BBB echo/bbb\n; dos\r\n; mac\rEchoArea CCC "
+       "echo/ccc",
+       "; areas\nEchoArea BBB echo/bbb\n; dos\r\n; mac\rEchoArea CCC echo/ccc"},
+      {"a byte-order mark before the deleted line",
+       bom + "EchoArea AAA echo/aaa\r\nEchoArea BBB echo/bbb\r\n", bom + "EchoArea BBB echo/bbb\r\n"},
+      {"the deleted line last, without a line end",
+       "EchoArea BBB echo/bbb\nEchoArea AAA echo/aaa", "EchoArea BBB echo/bbb\n"},
+      {"a character 26 before it", "\x1a; junk\nEchoArea AAA echo/aaa\n\x1a", "\x1a; junk\n\x1a"},
+  };
+  for (const Case& c : cases) {
+    for (bool screen : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (screen ? " on the screen" : " by --delete"));
+      Node node;
+      PutNode(node);
+      node.Put("areas.cfg", c.before);
+      if (screen) {
+        TypeDeleteArea(node.console, 1);
+        ASSERT_EQ(node.Run(), 0);
+      } else {
+        std::string out;
+        std::string err;
+        ASSERT_EQ(node.Command({"--delete", "AAA"}, &out, &err), 0) << err;
+      }
+      EXPECT_EQ(node.Get("areas.cfg"), c.after);
+      EXPECT_EQ(node.Get("areas.bak"), c.before);
+      EXPECT_FALSE(node.Has("echo/aaa.sqd"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelvane
