@@ -83,9 +83,17 @@ void LockAreasOrEnd(RunState& run) {
 
 void UnlockAreas(RunState& run) { run.Lock.Release(); }
 
+bool IsRunFile(const Files& files, const std::vector<FileId>& spared, const std::string& name) {
+  for (const FileId& id : IdsOf(files, name)) {
+    if (std::find(spared.begin(), spared.end(), id) != spared.end()) return true;
+  }
+  return false;
+}
+
 bool EraseThroughGate(RunState& run, const std::string& name) {
   if (!Locked(run)) return false;
-  return run.files.Erase(name, RunFileIds(run));
+  const std::vector<FileId> spared = RunFileIds(run);
+  return !IsRunFile(run.files, spared, name) && run.files.Erase(name, spared);
 }
 
 void EraseBaseThroughGate(RunState& run, const std::string& base) {
@@ -96,7 +104,7 @@ void EraseBaseThroughGate(RunState& run, const std::string& base) {
   name.reserve(base.size() + 4);
   for (const char* ext : BaseExtensions) {
     name.assign(base).append(".").append(ext);
-    run.files.Erase(name, spared);
+    if (!IsRunFile(run.files, spared, name)) run.files.Erase(name, spared);
   }
 }
 
@@ -117,8 +125,7 @@ std::vector<std::string> DeletedBases(const RunState& run) {
 }
 
 void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
-                       const std::vector<KeptArea>& kept, bool dry,
-                       const BaseFileReport& report) {
+                       const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report) {
   if (bases.empty()) return;
   const std::vector<FileId> spared = RunFileIds(run);
   const Users users = UsersOf(run.files, kept);
@@ -129,7 +136,7 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
       const std::vector<FileId> ids = IdsOf(run.files, name);
       // Not there, a folder, one of the run's own, or already taken by
       // another name of it.
-      if (ids.empty() || !run.files.IsFile(name) || IsAmong(spared, run.files, name) ||
+      if (ids.empty() || !run.files.IsFile(name) || IsRunFile(run.files, spared, name) ||
           std::find(done.begin(), done.end(), ids.front()) != done.end()) {
         continue;
       }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_id.h"
 #include "run/run_state.h"
 
 namespace zelvane {
@@ -23,6 +24,10 @@ namespace zelvane {
 void LockAreasOrEnd(RunState& run);
 // Gives the lock back: the list screen holds it only while it changes files.
 void UnlockAreas(RunState& run);
+
+// Whether the name, or what it leads to, is one of the `spared` files: a name
+// the settings give may be a link that stands among the bases.
+bool IsRunFile(const Files& files, const std::vector<FileId>& spared, const std::string& name);
 
 // Erases one file, unless it (or what it leads to) is one of the run's own
 // files or the run holds no lock; false when nothing was erased.
@@ -41,8 +46,10 @@ struct KeptArea {
 };
 
 // What becomes of each file of the deleted areas' bases: its name as the
-// program forms it, and its path as found on disk before the erase.
+// program forms it, and its path as found on disk before the erase. And,
+// before the first of them, that the new areas file is in place.
 struct BaseFileReport {
+  std::function<void()> replaced;
   std::function<void(const std::string& name, const std::string& found)> erased;
   std::function<void(const std::string& name, const std::string& found)> failed;
 };
@@ -53,8 +60,7 @@ std::vector<std::string> DeletedBases(const RunState& run);
 // base also reaches (said as "kept FILE: still used by TAG") and the run's
 // own. With `dry`, erases nothing and reports what it would erase.
 void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
-                       const std::vector<KeptArea>& kept, bool dry,
-                       const BaseFileReport& report);
+                       const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report);
 
 }  // namespace zelvane
 
