@@ -22,7 +22,7 @@ namespace zelvane {
 namespace {
 
 const char* const kUsage[] = {
-    "Usage: zelvane [letters] | --list | --dead | --delete TAG... [--dry-run]",
+    "Usage: zelvane [letters] | --list | --dead | --erase-dead | --delete TAG...",
     "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
     "and their message bases, and rewrites the file (the old one is kept as bak).",
     "Reads zelvane.ctl in the current folder; the list screen needs a terminal.",
@@ -35,16 +35,16 @@ const char* const kUsage[] = {
     "about the cursor's area) and Drives C=/srv/fido/c D=fido (DOS drive letters).",
     "For scripts, without a terminal (data on standard output, messages on",
     "standard error; exit status 0 done, 1 a tag not found, 2 bad usage,",
-    "3 a file could not be read or written):",
+    "3 a file could not be read or written, 4 another run is changing the files):",
     "  --list           every area in the list's order: tag, path, address and",
     "                   status, separated by tabs",
     "  --dead           the message-base files the purge would erase",
-    "  --delete TAG...  deletes these areas (backup, rewrite, then their base",
-    "                   files) and prints each file erased; a tag not found",
-    "                   changes nothing; --dry-run prints and changes nothing",
+    "  --erase-dead     erases them, sparing bases newer than --min-age MINUTES (60)",
+    "  --delete TAG...  deletes these areas (backup, rewrite, then their base files)",
+    "                   and prints each file erased; a tag not found changes nothing",
+    "  --dry-run        after either of these, prints and changes nothing",
     "From cron, for example:",
-    "  0 4 * * *  cd /var/spool/fido && zelvane --list | cut -f1 > areas.txt",
-    "  0 5 * * 1  cd /var/spool/fido && zelvane --dead",
+    "  0 5 * * *  cd /var/spool/fido && zelvane --erase-dead >> erased.log",
     "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
 };
 
