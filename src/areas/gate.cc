@@ -84,10 +84,10 @@ void LockAreasOrEnd(RunState& run) {
 void UnlockAreas(RunState& run) { run.Lock.Release(); }
 
 bool IsRunFile(const Files& files, const std::vector<FileId>& spared, const std::string& name) {
-  for (const FileId& id : IdsOf(files, name)) {
-    if (std::find(spared.begin(), spared.end(), id) != spared.end()) return true;
-  }
-  return false;
+  const std::vector<FileId> ids = IdsOf(files, name);
+  return std::any_of(ids.begin(), ids.end(), [&spared](const FileId& id) {
+    return std::find(spared.begin(), spared.end(), id) != spared.end();
+  });
 }
 
 bool EraseThroughGate(RunState& run, const std::string& name) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "areas/areas_file.h"
 #include "areas/gate.h"
@@ -53,12 +55,11 @@ bool CommandOf(const std::string& arg, Command* command) {
       {"--erase-dead", Command::kEraseDead},
       {"--delete", Command::kDelete},
   };
-  for (const auto& [name, value] : kCommands) {
-    if (arg != name) continue;
-    *command = value;
-    return true;
-  }
-  return false;
+  const auto* found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                   [&arg](const auto& named) { return arg == named.first; });
+  if (found == std::end(kCommands)) return false;
+  *command = found->second;
+  return true;
 }
 
 // An argument that looks like an option is never taken for anything else: a

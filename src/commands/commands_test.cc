@@ -258,7 +258,8 @@ void AgeAll(const CommandNode& t, long long seconds) {
   }
 }
 
-constexpr long long kHours2 = 2 * 60 * 60;
+constexpr long long kMinute = 60;
+constexpr long long kHours2 = 120 * kMinute;
 
 // What --dead lists is what --erase-dead erases, a dry run printing the same
 // and changing nothing; once they are gone, nothing is dead.
@@ -325,11 +326,11 @@ TEST(CommandEraseDead, SparesABaseYoungerThanTheMinimumAge) {
     t.Areas({"EchoArea LIVE echo\\live"}, {"old", "mixed", "ahead"});
     AgeAll(t, kHours2);
     // Its newest file is five minutes old; the other base's time is ahead of the clock.
-    Age(t.node.dir / "echo/mixed.sqi", -5 * 60);
-    Age(t.node.dir / "echo/ahead.sql", 60 * 60);
+    Age(t.node.dir / "echo/mixed.sqi", -5 * kMinute);
+    Age(t.node.dir / "echo/ahead.sql", 60 * kMinute);
     Lines args = {"--erase-dead"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(args.size() > 1 ? args[2] : "default");
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "default");
     EXPECT_EQ(t.Run(args), kCommandDone);
     EXPECT_EQ(t.err, c.err);
     EXPECT_EQ(Split(t.out), t.OnDisk(c.erased));
