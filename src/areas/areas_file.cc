@@ -226,6 +226,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   }
   run.BasesPending = false;
   console.WriteLine("Done.");
+  if (report.replaced) report.replaced();
   EraseDeletedBases(run, bases, kept, false, report);
 }
 

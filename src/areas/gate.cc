@@ -86,7 +86,8 @@ void UnlockAreas(RunState& run) { run.Lock.Release(); }
 
 bool EraseThroughGate(RunState& run, const std::string& name) {
   if (!Locked(run)) return false;
-  return run.files.Erase(name, RunFileIds(run));
+  const std::vector<FileId> spared = RunFileIds(run);
+  return run.files.Erase(name, spared);
 }
 
 void EraseBaseThroughGate(RunState& run, const std::string& base) {
@@ -118,8 +119,7 @@ std::vector<std::string> DeletedBases(const RunState& run) {
 }
 
 void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
-                       const std::vector<KeptArea>& kept, bool dry,
-                       const BaseFileReport& report) {
+                       const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report) {
   if (bases.empty()) return;
   const std::vector<FileId> spared = RunFileIds(run);
   const Users users = UsersOf(run.files, kept);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_id.h"
 #include "run/run_state.h"
 
 namespace zelvane {
@@ -41,8 +42,10 @@ struct KeptArea {
 };
 
 // What becomes of each file of the deleted areas' bases: its name as the
-// program forms it, and its path as found on disk before the erase.
+// program forms it, and its path as found on disk before the erase. And,
+// before the first of them, that the new areas file is in place.
 struct BaseFileReport {
+  std::function<void()> replaced;
   std::function<void(const std::string& name, const std::string& found)> erased;
   std::function<void(const std::string& name, const std::string& found)> failed;
 };
@@ -53,8 +56,7 @@ std::vector<std::string> DeletedBases(const RunState& run);
 // base also reaches (said as "kept FILE: still used by TAG") and the run's
 // own. With `dry`, erases nothing and reports what it would erase.
 void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
-                       const std::vector<KeptArea>& kept, bool dry,
-                       const BaseFileReport& report);
+                       const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report);
 
 }  // namespace zelvane
 

@@ -87,7 +87,9 @@ TEST(SharedBase, AHardLinkToAKeptAreasFileIsKeptAndTheRestGoes) {
   std::string out;
   std::string err;
   ASSERT_EQ(t.node.Command({"--delete", "OLD.NAME"}, &out, &err), 0);
-  EXPECT_EQ(err, "zelvane: kept echo/shared.sqd: still used by NEW.NAME\n");
+  EXPECT_EQ(err,
+            "zelvane: deleted OLD.NAME\n"
+            "zelvane: kept echo/shared.sqd: still used by NEW.NAME\n");
   EXPECT_EQ(out, t.node.dir / "echo/shared.sqi\n");
   EXPECT_TRUE(t.node.Has("echo/shared.sqd"));
   EXPECT_FALSE(t.node.Has("echo/shared.sqi"));
@@ -224,7 +226,9 @@ TEST(TwoRuns, AFileSystemThatRefusesLocksGetsAWarning) {
   std::string out;
   std::string err;
   EXPECT_EQ(node.Command({"--delete", "AAA"}, &out, &err), 0);
-  EXPECT_EQ(err, "zelvane: Warning! Cannot lock areas.cfg. Going on without a lock.\n");
+  EXPECT_EQ(err,
+            "zelvane: Warning! Cannot lock areas.cfg. Going on without a lock.\n"
+            "zelvane: deleted AAA\n");
   EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas", "EchoArea BBB echo/bbb"}));
   EXPECT_FALSE(node.Has("echo/aaa.sqd"));
 }

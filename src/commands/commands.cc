@@ -1,7 +1,11 @@
 #include "commands/commands.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "areas/areas_file.h"
 #include "areas/gate.h"
@@ -13,6 +17,7 @@
 #include "echoarea/message_base.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/local_time.h"
 #include "platform/run_exit.h"
 #include "purge/purge.h"
 #include "run/area_list.h"
@@ -26,54 +31,98 @@ namespace zelvane {
 namespace {
 
 constexpr const char* kName = "zelvane: ";
-constexpr const char* kUsage = "Usage: zelvane --list | --dead | --delete TAG... [--dry-run]\n";
+constexpr const char* kUsage =
+    "Usage: zelvane --list | --dead | --delete TAG... [--dry-run]\n"
+    "       zelvane --erase-dead [--dry-run] [--min-age MINUTES]\n";
 
-enum class Command { kList, kDead, kDelete };
+enum class Command { kList, kDead, kEraseDead, kDelete };
+
+// A tosser may create a new area's base a while before it adds the area's
+// line: an unattended purge leaves a base this young alone.
+constexpr int kDefaultMinAgeMinutes = 60;
 
 struct Request {
   Command command = Command::kList;
   std::vector<std::string> tags;
   bool dryRun = false;
+  int minAgeMinutes = kDefaultMinAgeMinutes;
 };
 
 bool CommandOf(const std::string& arg, Command* command) {
-  if (arg == "--list") {
-    *command = Command::kList;
-  } else if (arg == "--dead") {
-    *command = Command::kDead;
-  } else if (arg == "--delete") {
-    *command = Command::kDelete;
-  } else {
-    return false;
-  }
+  static const std::pair<const char*, Command> kCommands[] = {
+      {"--list", Command::kList},
+      {"--dead", Command::kDead},
+      {"--erase-dead", Command::kEraseDead},
+      {"--delete", Command::kDelete},
+  };
+  const auto* found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                   [&arg](const auto& named) { return arg == named.first; });
+  if (found == std::end(kCommands)) return false;
+  *command = found->second;
   return true;
 }
 
-// False, with *error, for arguments the command does not take. An argument
-// that looks like an option is not taken for a tag: a mistyped --dry-run must
-// not delete.
-bool ParseRequest(const std::vector<std::string>& args, Request* request, std::string* error) {
-  CommandOf(args[0], &request->command);
+// An argument that looks like an option is never taken for anything else: a
+// mistyped --dry-run must not delete.
+std::string NotTaken(const std::string& arg, const std::string& what) {
+  return arg.empty() || arg[0] != '-' ? what : "unknown option " + arg;
+}
+
+bool ParseDelete(const std::vector<std::string>& args, Request* request, std::string* error) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (request->command != Command::kDelete) {
-      *error = args[0] + " takes no arguments";
-      return false;
-    }
     if (arg == "--dry-run") {
       request->dryRun = true;
     } else if (arg.empty() || arg[0] == '-') {
-      *error = arg.empty() ? "an empty tag" : "unknown option " + arg;
+      *error = NotTaken(arg, "an empty tag");
       return false;
     } else {
       request->tags.push_back(arg);
     }
   }
-  if (request->command == Command::kDelete && request->tags.empty()) {
-    *error = "--delete needs at least one tag";
-    return false;
+  if (request->tags.empty()) *error = "--delete needs at least one tag";
+  return !request->tags.empty();
+}
+
+// A whole number of minutes, in decimal digits alone.
+bool ParseMinutes(const std::string& text, int* minutes) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *minutes);
+  return error == std::errc() && stop == end;
+}
+
+bool ParseEraseDead(const std::vector<std::string>& args, Request* request, std::string* error) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--dry-run") {
+      request->dryRun = true;
+    } else if (arg != "--min-age") {
+      *error = NotTaken(arg, "--erase-dead takes no tags");
+      return false;
+    } else if (++i == args.size() || !ParseMinutes(args[i], &request->minAgeMinutes)) {
+      *error = "--min-age needs a number of minutes";
+      if (i < args.size()) *error += ", not " + args[i];
+      return false;
+    }
   }
   return true;
+}
+
+// False, with *error, for arguments the command does not take.
+bool ParseRequest(const std::vector<std::string>& args, Request* request, std::string* error) {
+  CommandOf(args[0], &request->command);
+  switch (request->command) {
+    case Command::kDelete:
+      return ParseDelete(args, request, error);
+    case Command::kEraseDead:
+      return ParseEraseDead(args, request, error);
+    case Command::kList:
+    case Command::kDead:
+      break;
+  }
+  if (args.size() > 1) *error = args[0] + " takes no arguments";
+  return args.size() == 1;
 }
 
 // What the run told on its way (a file kept, a warning), once.
@@ -182,28 +231,63 @@ std::string CannotReadFolder(const Files& files, const std::string& echo) {
   return "cannot read folder " + echo + SystemReason(files);
 }
 
-// The action of --dead: each file the purge would erase, once. The first
-// failure ends the report; the entries after it are passed over.
-struct ListDeadFiles : DeadBaseAction {
-  ListDeadFiles(Files& f, std::ostream& o) : files(f), out(o) {}
+// The action of --dead and --erase-dead: each file of a dead base, once,
+// erased unless `erase` is off, and each told to `report`. A base whose
+// newest file is younger than `minAgeSeconds` is left alone, and counted.
+// The first failure to look a file up ends the walk.
+class DeadFiles : public DeadBaseAction {
+ public:
+  DeadFiles(RunState& run, BaseFileReport report, bool erase, long long minAgeSeconds)
+      : run_(run), report_(std::move(report)), erase_(erase), minAgeSeconds_(minAgeSeconds) {}
+  // Files erased are gone; those left (spared, or not erased) are taken.
   bool Taken(const std::string& path) override {
-    return !failure.empty() || listed.count(OnDisk(files, path)) != 0;
+    return !failure_.empty() || taken_.count(OnDisk(run_.files, path)) != 0;
   }
   void Take(const std::string& /*name*/, const std::string& base,
             const std::vector<FileId>& spared) override {
     std::vector<FoundFile> found;
-    AddFilesOfBase(files, base, spared, &listed, &found, &failure);
-    for (const FoundFile& file : found) out << file.found << '\n';
+    if (!AddFilesOfBase(run_.files, base, spared, &taken_, &found, &failure_)) return;
+    if (Young(found)) {
+      ++young_;
+      return;
+    }
+    for (const FoundFile& file : found) {
+      if (!erase_ || EraseThroughGate(run_, file.name)) {
+        report_.erased(file.name, file.found);
+      } else {
+        report_.failed(file.name, file.found);
+      }
+    }
   }
   bool Unreadable(const std::string& echo) override {
-    failure = CannotReadFolder(files, echo);
+    failure_ = CannotReadFolder(run_.files, echo);
     return false;
   }
+  int young() const { return young_; }
+  const std::string& failure() const { return failure_; }
 
-  Files& files;
-  std::ostream& out;
-  std::set<std::string> listed;
-  std::string failure;
+ private:
+  bool Young(const std::vector<FoundFile>& files) const {
+    if (minAgeSeconds_ <= 0) return false;
+    bool any = false;
+    long long newest = 0;
+    for (const FoundFile& file : files) {
+      FileStat stat;
+      if (!run_.files.Stat(file.name, &stat)) continue;
+      newest = any ? std::max(newest, stat.mtime) : stat.mtime;
+      any = true;
+    }
+    // A time ahead of the clock is young too.
+    return any && NowSeconds() - newest < minAgeSeconds_;
+  }
+
+  RunState& run_;
+  const BaseFileReport report_;
+  const bool erase_;
+  const long long minAgeSeconds_;
+  std::set<std::string> taken_;
+  int young_ = 0;
+  std::string failure_;
 };
 
 // Without an Echo folder, or in one that cannot be read, the purge finds
@@ -219,18 +303,6 @@ bool EchoFolderReadable(RunState& run, std::ostream& err) {
     return true;
   }
   return false;
-}
-
-int Dead(RunState& run, std::ostream& out, std::ostream& err) {
-  ListDeadFiles list(run.files, out);
-  bool done = Step(run, err, [&run] { StartUp(run, {}); }) && EchoFolderReadable(run, err) &&
-              Step(run, err, [&run, &list] { WalkDeadBases(run, list); });
-  if (done && !list.failure.empty()) {
-    err << kName << list.failure << '\n';
-    done = false;
-  }
-  ReleaseRun(run);
-  return done ? kCommandDone : kCommandFileFailed;
 }
 
 // Marks every area whose tag equals one of `tags` as UpperString folds them;
@@ -267,8 +339,7 @@ std::vector<KeptArea> ListedAreas(const RunState& run) {
 
 // Prints each file erased (or, for a dry run, to be erased) as found on
 // disk; a file that could not be erased fails the command.
-BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& err,
-                          int* status) {
+BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& err, int* status) {
   BaseFileReport report;
   report.erased = [&out](const std::string& /*name*/, const std::string& found) {
     out << Clean(found) << '\n';
@@ -295,6 +366,43 @@ bool BasesLookedUp(RunState& run, const std::vector<std::string>& bases, std::os
     }
   }
   return true;
+}
+
+// "spared 2 bases younger than 60 minutes"
+std::string SparedText(int bases, int minutes) {
+  return "spared " + std::to_string(bases) + (bases == 1 ? " base" : " bases") + " younger than " +
+         std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+// --dead lists what the screen's purge would erase; --erase-dead erases it,
+// holding the lock from before the walk to its end, and spares young bases.
+int Dead(RunState& run, const Request& request, std::ostream& out, std::ostream& err) {
+  const bool eraseDead = request.command == Command::kEraseDead;
+  const bool erase = eraseDead && !request.dryRun;
+  const int minAge = eraseDead ? request.minAgeMinutes : 0;
+  int status = kCommandDone;
+  DeadFiles dead(run, PrintFiles(run, out, err, &status), erase, minAge * 60LL);
+  const auto start = [&run, erase] {
+    StartUp(run, {});
+    if (erase) LockAreasOrEnd(run);
+  };
+  if (!Step(run, err, start) || !EchoFolderReadable(run, err) ||
+      !Step(run, err, [&run, &dead] { WalkDeadBases(run, dead); })) {
+    status = StoppedStatus(run);
+  } else if (!dead.failure().empty()) {
+    err << kName << dead.failure() << '\n';
+    status = kCommandFileFailed;
+  }
+  if (dead.young() > 0) err << kName << SparedText(dead.young(), minAge) << '\n';
+  ReleaseRun(run);
+  return status;
+}
+
+// "deleted TAG" for each area the deletion took, "would delete TAG" for a dry run.
+void PrintDeleted(const RunState& run, const char* what, std::ostream& err) {
+  for (const std::string& line : run.DeletedLines) {
+    err << kName << what << ' ' << AreaTag(line) << '\n';
+  }
 }
 
 // The backup, then the rewrite and the erasing of the deleted areas' bases:
@@ -335,10 +443,16 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
     // the ones the rewrite drops.
     RemoveMarkedAreas(run, run.AreaCount());
     const std::vector<std::string> bases = DeletedBases(run);
-    const BaseFileReport report = PrintFiles(run, out, err, &status);
+    BaseFileReport report = PrintFiles(run, out, err, &status);
+    // Told once the new areas file is in place, after what the run said before.
+    report.replaced = [&run, &err] {
+      PrintNotes(run, err);
+      PrintDeleted(run, "deleted", err);
+    };
     if (!BasesLookedUp(run, bases, err)) {
       status = kCommandFileFailed;
     } else if (request.dryRun) {
+      PrintDeleted(run, "would delete", err);
       EraseDeletedBases(run, bases, ListedAreas(run), true, report);
       PrintNotes(run, err);
     } else if (!RewriteWithBackup(run, err, report)) {
@@ -358,7 +472,8 @@ int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std
       case Command::kList:
         return List(run, out, err);
       case Command::kDead:
-        return Dead(run, out, err);
+      case Command::kEraseDead:
+        return Dead(run, request, out, err);
       case Command::kDelete:
         return Delete(run, request, out, err);
     }

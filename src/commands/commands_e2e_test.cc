@@ -45,7 +45,7 @@ class CommandsEndToEnd : public ::testing::Test {
 TEST_F(CommandsEndToEnd, DeleteRunsFromFilesAlone) {
   ASSERT_EQ(Run({"--delete", "bravo"}), 0) << Err();
   EXPECT_EQ(Out(), node_.dir / "echo/bravo.sqd\n" + node_.dir / "echo/bravo.sqi\n");
-  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(Err(), "zelvane: deleted BRAVO\n");
   EXPECT_EQ(node_.Get("areas.cfg"), CrLf({kAreas[0], kAreas[1]}));
   EXPECT_EQ(node_.Get("areas.bak"), CrLf(kAreas));
   EXPECT_FALSE(node_.Has("echo/bravo.sqd"));

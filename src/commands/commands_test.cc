@@ -1,9 +1,14 @@
 #include "commands/commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -71,6 +76,7 @@ TEST(Commands, OnlyTheFirstParameterNamesACommand) {
   EXPECT_TRUE(IsCommand({"--list"}));
   EXPECT_TRUE(IsCommand({"--dead"}));
   EXPECT_TRUE(IsCommand({"--delete", "A"}));
+  EXPECT_TRUE(IsCommand({"--erase-dead"}));
   for (const Lines& args : {Lines{}, Lines{"dp"}, Lines{"d", "--list"}, Lines{"--LIST"},
                             Lines{"--debug"}, Lines{"--purge"}, Lines{"--help"}}) {
     EXPECT_FALSE(IsCommand(args)) << (args.empty() ? "" : args[0]);
@@ -90,8 +96,26 @@ TEST(Commands, OtherDoubleDashParametersStillSwitchLetters) {
 // Bad usage is told before any file is looked at: here there is none at all.
 TEST(Commands, BadUsage) {
   const Lines cases[] = {
-      {"--list", "x"},           {"--dead", "--dry-run"},       {"--delete"},
-      {"--delete", "--dry-run"}, {"--delete", "A", "--dryrun"}, {"--delete", ""},
+      {"--list", "x"},
+      {"--dead", "--dry-run"},
+      {"--delete"},
+      {"--delete", "--dry-run"},
+      {"--delete", "A", "--dryrun"},
+      {"--delete", ""},
+      {"--delete", "A", "--min-age", "5"},
+      {"--dead", "--min-age", "5"},
+      {"--erase-dead", "A"},
+      {"--erase-dead", "--dryrun"},
+      {"--erase-dead", "--min-age"},
+      {"--erase-dead", "--min-age", ""},
+      {"--erase-dead", "--min-age", "x"},
+      {"--erase-dead", "--min-age", "-5"},
+      {"--erase-dead", "--min-age", "+5"},
+      {"--erase-dead", "--min-age", " 5"},
+      {"--erase-dead", "--min-age", "1.5"},
+      {"--erase-dead", "--min-age", "5m"},
+      {"--erase-dead", "--min-age", "99999999999"},
+      {"--erase-dead", "--min-age", "--dry-run"},
   };
   for (const Lines& args : cases) {
     CommandNode t;
@@ -102,6 +126,9 @@ TEST(Commands, BadUsage) {
               std::string::npos)
         << t.err;
   }
+  CommandNode t;
+  EXPECT_EQ(t.Run({"--erase-dead", "--min-age", "1h"}), kCommandBadUsage);
+  EXPECT_EQ(t.err.rfind("zelvane: --min-age needs a number of minutes, not 1h\n", 0), 0u) << t.err;
 }
 
 // The order is the list screen's, ties included.
@@ -219,6 +246,216 @@ TEST(CommandDead, NothingDeadPrintsNothing) {
   EXPECT_EQ(t.err, "");
 }
 
+// Sets a file's time of last change to `seconds` from now.
+void Age(const std::string& path, long long seconds) {
+  const struct timespec when = {static_cast<time_t>(std::time(nullptr) + seconds), 0};
+  const struct timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Every file of the node's echo folder made `seconds` old.
+void AgeAll(const CommandNode& t, long long seconds) {
+  for (const auto& entry : std::filesystem::directory_iterator(t.node.dir / "echo")) {
+    Age(entry.path(), -seconds);
+  }
+}
+
+constexpr long long kMinute = 60;
+constexpr long long kHours2 = 120 * kMinute;
+
+// What --dead lists is what --erase-dead erases, a dry run printing the same
+// and changing nothing; once they are gone, nothing is dead.
+TEST(CommandEraseDead, ErasesExactlyWhatDeadLists) {
+  CommandNode t;
+  t.Areas({"EchoArea LIVE echo\\live", "; keeps KEPT alive: C:\\KEPT", "EchoArea X C:\\X"});
+  for (const char* name : {"live.sqd", "Live.SQI", "dead.sqd", "DEAD.sqi", "dead._qd", "a.b.sqd",
+                           "a.sqd", "Odd.SqL", "X.sqp", "other.txt", "kept.sqd"}) {
+    t.node.Put(std::string("echo/") + name, name);
+  }
+  MakeDir(t.node.dir / "echo/folder.sqd");
+  AgeAll(t, kHours2);
+  const Tree before = t.Files();
+  ASSERT_EQ(t.Run({"--dead"}), kCommandDone);
+  const std::string listed = t.out;
+  ASSERT_EQ(Split(listed).size(), 5u);
+
+  EXPECT_EQ(t.Run({"--erase-dead", "--dry-run"}), kCommandDone);
+  EXPECT_EQ(t.out, listed);
+  EXPECT_EQ(t.err, "");
+  EXPECT_EQ(t.Files(), before);
+
+  EXPECT_EQ(t.Run({"--erase-dead"}), kCommandDone);
+  EXPECT_EQ(t.out, listed);
+  EXPECT_EQ(t.err, "");
+  Tree expected = before;
+  for (const std::string& path : Split(listed))
+    expected.erase(path.substr(t.node.dir.path().size() + 1));
+  EXPECT_EQ(t.Files(), expected);
+
+  EXPECT_EQ(t.Run({"--erase-dead"}), kCommandDone);
+  EXPECT_EQ(t.out, "");
+  EXPECT_EQ(t.Run({"--dead"}), kCommandDone);
+  EXPECT_EQ(t.out, "");
+}
+
+// A base goes only when its newest file is at least --min-age minutes old; a
+// base spared is spared whole, counted once, however many files it has.
+TEST(CommandEraseDead, SparesABaseYoungerThanTheMinimumAge) {
+  struct Case {
+    Lines args;
+    Lines erased;
+    const char* err;
+  };
+  const Lines old = {"echo/old.sqd", "echo/old.sqi", "echo/old.sql"};
+  const Lines mixed = {"echo/mixed.sqd", "echo/mixed.sqi", "echo/mixed.sql"};
+  const Lines ahead = {"echo/ahead.sqd", "echo/ahead.sqi", "echo/ahead.sql"};
+  auto all = [](std::initializer_list<Lines> parts) {
+    Lines lines;
+    for (const Lines& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+  };
+  const Case cases[] = {
+      {{}, old, "zelvane: spared 2 bases younger than 60 minutes\n"},
+      {{"--min-age", "3"}, all({mixed, old}), "zelvane: spared 1 base younger than 3 minutes\n"},
+      {{"--min-age", "0"}, all({ahead, mixed, old}), ""},
+      {{"--min-age", "1000", "--dry-run"},
+       {},
+       "zelvane: spared 3 bases younger than 1000 minutes\n"},
+      {{"--min-age", "1"}, all({mixed, old}), "zelvane: spared 1 base younger than 1 minute\n"},
+  };
+  for (const Case& c : cases) {
+    CommandNode t;
+    t.Areas({"EchoArea LIVE echo\\live"}, {"old", "mixed", "ahead"});
+    AgeAll(t, kHours2);
+    // Its newest file is five minutes old; the other base's time is ahead of the clock.
+    Age(t.node.dir / "echo/mixed.sqi", -5 * kMinute);
+    Age(t.node.dir / "echo/ahead.sql", 60 * kMinute);
+    Lines args = {"--erase-dead"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "default");
+    EXPECT_EQ(t.Run(args), kCommandDone);
+    EXPECT_EQ(t.err, c.err);
+    EXPECT_EQ(Split(t.out), t.OnDisk(c.erased));
+    const bool dry = args.back() == "--dry-run";
+    for (const std::string& name : all({old, mixed, ahead})) {
+      const bool erased = std::find(c.erased.begin(), c.erased.end(), name) != c.erased.end();
+      EXPECT_EQ(t.node.Has(name), dry || !erased) << name;
+    }
+  }
+}
+
+// Bases of the run's own names, in the Echo folder, as files or as links
+// that lead to them: neither listed nor erased.
+TEST(CommandEraseDead, NeverErasesTheRunsOwnFiles) {
+  struct Case {
+    const char* what;
+    Lines ctl;
+    void (*setUp)(const Node&);
+    const char* own;
+  };
+  const Case cases[] = {
+      {"the areas file",
+       {"Squish echo/AREAS.sql", "Echo echo"},
+       [](const Node& n) { n.Put("echo/AREAS.sql", CrLf({"EchoArea LIVE echo\\live"})); },
+       "echo/AREAS.sql"},
+      {"a link that Squish names",
+       {"Squish echo/areas.sqd", "Echo echo"},
+       [](const Node& n) {
+         ASSERT_EQ(::symlink("../AREAS.BBS", (n.dir / "echo/areas.sqd").c_str()), 0);
+       },
+       "echo/areas.sqd"},
+      {"the ParToss configuration",
+       {"Squish AREAS.BBS", "Echo echo", "ParTossCFG echo/par.sqi"},
+       [](const Node& n) { n.Put("echo/par.sqi", "AreaFile AREAS.BBS"); },
+       "echo/par.sqi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandNode t;
+    t.node.Put("zelvane.ctl", CrLf(c.ctl));
+    t.Areas({"EchoArea LIVE echo\\live"}, {"gone"});
+    c.setUp(t.node);
+    EXPECT_EQ(t.Run({"--erase-dead", "--min-age", "0"}), kCommandDone);
+    EXPECT_EQ(t.err, "");
+    EXPECT_EQ(Split(t.out), t.OnDisk(Lines{"echo/gone.sqd", "echo/gone.sqi", "echo/gone.sql"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(t.node.dir / c.own) || t.node.Has(c.own));
+    EXPECT_EQ(t.node.Get("AREAS.BBS"), CrLf({"EchoArea LIVE echo\\live"}));
+  }
+}
+
+// The areas file named through a link that stands among the bases, with a
+// base name of its own: every eraser passes it over, and the file it leads to.
+TEST(CommandEraseDead, ALinkThatSquishNamesIsErasedByNoOne) {
+  enum class Eraser { kScreenPurge, kEraseDead, kDelete };
+  for (Eraser eraser : {Eraser::kScreenPurge, Eraser::kEraseDead, Eraser::kDelete}) {
+    const char* const names[] = {"the screen's purge", "--erase-dead", "--delete"};
+    SCOPED_TRACE(names[static_cast<int>(eraser)]);
+    CommandNode t;
+    t.node.Put("zelvane.ctl", CrLf({"Squish echo/areas.sqd", "Echo echo"}));
+    t.Areas({"EchoArea GONE echo\\areas", "EchoArea LIVE echo\\live"}, {"live"});
+    ASSERT_EQ(::symlink("../AREAS.BBS", (t.node.dir / "echo/areas.sqd").c_str()), 0);
+    if (eraser == Eraser::kScreenPurge) {
+      // Its line gone, the base of GONE is dead.
+      t.node.Put("AREAS.BBS", CrLf({"EchoArea LIVE echo\\live"}));
+      RunState run = t.node.State();
+      UseDefaultSettings(run, "echo/areas.sqd");
+      SetKeywordValue(run.SettingsTable, kSettingEcho, "echo");
+      EXPECT_TRUE(Completes(PurgeDeadBases, run));
+    } else if (eraser == Eraser::kEraseDead) {
+      t.node.Put("AREAS.BBS", CrLf({"EchoArea LIVE echo\\live"}));
+      EXPECT_EQ(t.Run({"--erase-dead", "--min-age", "0"}), kCommandDone);
+      EXPECT_EQ(t.out, "");
+    } else {
+      EXPECT_EQ(t.Run({"--delete", "GONE"}), kCommandDone);
+      EXPECT_EQ(t.out, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(t.node.dir / "echo/areas.sqd"));
+    EXPECT_EQ(t.node.Get("AREAS.BBS"), CrLf({"EchoArea LIVE echo\\live"}));
+  }
+}
+
+// The lock of the node's folder, held as another run would hold it.
+class OtherRun {
+ public:
+  explicit OtherRun(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~OtherRun() { ::close(fd_); }
+  OtherRun(const OtherRun&) = delete;
+  OtherRun& operator=(const OtherRun&) = delete;
+
+ private:
+  int fd_;
+};
+
+// While another run changes the areas file, the purge waits no longer than
+// it is told to, erases nothing and says it is busy; looking takes no lock.
+TEST(CommandEraseDead, ABusyNodeIsLeftAsItIs) {
+  CommandNode t;
+  t.Areas(kAreas, kBases);
+  AgeAll(t, kHours2);
+  t.node.files.set_lock_wait_ms(0);
+  const Tree before = t.Files();
+  const Lines orphan = t.OnDisk(Lines{"echo/orphan.sqd", "echo/orphan.sqi", "echo/orphan.sql"});
+  {
+    OtherRun other(t.node.dir.path());
+    EXPECT_EQ(t.Run({"--erase-dead"}), kCommandBusy);
+    EXPECT_EQ(t.out, "");
+    EXPECT_EQ(t.err, "zelvane: AREAS.BBS is in use by another run\n");
+    EXPECT_EQ(t.Files(), before);
+    for (const Lines& args : {Lines{"--erase-dead", "--dry-run"}, Lines{"--dead"}}) {
+      EXPECT_EQ(t.Run(args), kCommandDone) << args.back();
+      EXPECT_EQ(Split(t.out), orphan);
+    }
+    EXPECT_EQ(t.Files(), before);
+  }
+  EXPECT_EQ(t.Run({"--erase-dead"}), kCommandDone);
+  EXPECT_EQ(Split(t.out), orphan);
+  EXPECT_FALSE(t.node.Has("echo/orphan.sqd"));
+}
+
 // The same deletion through the list screen of a whole run, on a node of its
 // own: mark the areas whose tags are given, Del, yes, Esc.
 Tree DeletedOnTheScreen(const Lines& tags) {
@@ -254,17 +491,27 @@ TEST(CommandDelete, RemovesWhatTheScreenDeletionRemoves) {
     const char* what;
     Lines tags;
     Lines erased;
+    // Said on standard error: each area deleted, by its tag as the file has it.
+    Lines deleted;
   };
   const Case cases[] = {
-      {"one tag", {"GAMMA"}, {"echo/gamma.sqd", "echo/gamma.sqi", "echo/gamma.sql"}},
+      {"one tag",
+       {"GAMMA"},
+       {"echo/gamma.sqd", "echo/gamma.sqi", "echo/gamma.sql"},
+       {"zelvane: deleted GAMMA"}},
       {"an equal tag",
        {"BETA"},
        {"echo/beta.sqd", "echo/beta.sqi", "echo/beta.sql", "echo/beta2.sqd", "echo/beta2.sqi",
-        "echo/beta2.sql"}},
-      {"a tag in lower case", {"alpha"}, {"echo/alpha.sqd", "echo/alpha.sqi", "echo/alpha.sql"}},
+        "echo/beta2.sql"},
+       {"zelvane: deleted BETA", "zelvane: deleted beta"}},
+      {"a tag in lower case",
+       {"alpha"},
+       {"echo/alpha.sqd", "echo/alpha.sqi", "echo/alpha.sql"},
+       {"zelvane: deleted ALPHA"}},
       {"two tags, one without bases",
        {"delta", "Gamma"},
-       {"echo/gamma.sqd", "echo/gamma.sqi", "echo/gamma.sql"}},
+       {"echo/gamma.sqd", "echo/gamma.sqi", "echo/gamma.sql"},
+       {"zelvane: deleted DELTA", "zelvane: deleted GAMMA"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,7 +521,7 @@ TEST(CommandDelete, RemovesWhatTheScreenDeletionRemoves) {
     Lines args = {"--delete"};
     args.insert(args.end(), c.tags.begin(), c.tags.end());
     EXPECT_EQ(t.Run(args), kCommandDone);
-    EXPECT_EQ(t.err, "");
+    EXPECT_EQ(Split(t.err), c.deleted);
     EXPECT_EQ(Split(t.out), t.OnDisk(c.erased));
     EXPECT_EQ(t.node.Get("AREAS.bak"), original);
     EXPECT_EQ(t.Files(), DeletedOnTheScreen(c.tags));
@@ -301,10 +548,36 @@ TEST(CommandDelete, DryRunPrintsWhatTheRunWouldAndChangesNoByte) {
   const Tree before = t.Files();
   EXPECT_EQ(t.Run({"--delete", "--dry-run", "beta", "GAMMA"}), kCommandDone);
   EXPECT_EQ(t.Files(), before);
+  // In the order of the list, as they were deleted.
+  EXPECT_EQ(Split(t.err), (Lines{"zelvane: would delete BETA", "zelvane: would delete GAMMA",
+                                 "zelvane: would delete beta"}));
   const std::string dry = t.out;
   EXPECT_EQ(t.Run({"--delete", "beta", "GAMMA"}), kCommandDone);
   EXPECT_EQ(t.out, dry);
   EXPECT_EQ(Split(dry).size(), 9u);
+  EXPECT_EQ(Split(t.err),
+            (Lines{"zelvane: deleted BETA", "zelvane: deleted GAMMA", "zelvane: deleted beta"}));
+}
+
+// The area is gone once the new areas file is in place; what is kept of its
+// base is said after that, as it happens.
+TEST(CommandDelete, SaysEachAreaDeletedBeforeTheFilesItKeeps) {
+  for (bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "real run");
+    CommandNode t;
+    t.Areas({"EchoArea OLD.NAME echo\\shared", "EchoArea NEW.NAME echo\\SHARED"}, {"shared"});
+    Lines args = {"--delete", "old.name"};
+    if (dry) args.push_back("--dry-run");
+    EXPECT_EQ(t.Run(args), kCommandDone);
+    EXPECT_EQ(t.out, "");
+    const std::string kept = ": still used by NEW.NAME";
+    EXPECT_EQ(
+        Split(t.err),
+        (Lines{dry ? "zelvane: would delete OLD.NAME" : "zelvane: deleted OLD.NAME",
+               "zelvane: kept echo\\shared.sqd" + kept, "zelvane: kept echo\\shared.sqi" + kept,
+               "zelvane: kept echo\\shared.sql" + kept}));
+    EXPECT_TRUE(t.node.Has("echo/shared.sqd"));
+  }
 }
 
 // Its six names would be bare extensions in the current folder.
@@ -416,6 +689,11 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
        "cannot replace AREAS.BBS with AREAS.tmp",
        false},
       {{"--delete", "GAMMA"}, FileOp::kErase, 2, "gamma", "cannot erase ", true},
+      {{"--erase-dead"}, FileOp::kOpen, 1, "zelvane.ctl", "cannot open zelvane.ctl", false},
+      {{"--erase-dead"}, FileOp::kList, 1, "echo", "cannot read folder echo", false},
+      {{"--erase-dead"}, FileOp::kOpen, 1, "AREAS.BBS", "cannot open AREAS.BBS", false},
+      {{"--erase-dead"}, FileOp::kRead, 2, "AREAS.BBS", "cannot read AREAS.BBS", false},
+      {{"--erase-dead", "--min-age", "0"}, FileOp::kErase, 1, "orphan", "cannot erase ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.message);
@@ -424,10 +702,17 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
     const std::string original = t.node.Get("AREAS.BBS");
     t.node.faults.FailOn(c.op, c.nth, c.pathPart);
     EXPECT_EQ(t.Run(c.args), kCommandFileFailed);
-    EXPECT_EQ(t.err.rfind(std::string("zelvane: ") + c.message, 0), 0u) << t.err;
-    EXPECT_EQ(Split(t.err).size(), 1u) << t.err;
+    // Once the new areas file is in place, the areas it lost are said first.
+    std::string err = t.err;
+    const std::string deleted = "zelvane: deleted GAMMA\n";
+    if (c.newAreas) {
+      EXPECT_EQ(err.rfind(deleted, 0), 0u) << err;
+      err.erase(0, deleted.size());
+    }
+    EXPECT_EQ(err.rfind(std::string("zelvane: ") + c.message, 0), 0u) << t.err;
+    EXPECT_EQ(Split(err).size(), 1u) << t.err;
     // A failure the fault plan made has no reason from the system.
-    EXPECT_EQ(t.err.find(": ", 9), std::string::npos) << t.err;
+    EXPECT_EQ(err.find(": ", 9), std::string::npos) << t.err;
     std::string expected = original;
     if (c.newAreas) expected.erase(expected.find(gone), gone.size() + 2);
     EXPECT_EQ(t.node.Get("AREAS.BBS"), expected);
@@ -507,11 +792,14 @@ TEST(CommandFailures, ControlBytesInMessagesAreShownAsQuestionMarks) {
     std::string err;
   };
   const Case cases[] = {
-      {{"Squish x\x1b]0;PWNED\x07.cfg"}, {"--list"},
+      {{"Squish x\x1b]0;PWNED\x07.cfg"},
+       {"--list"},
        "zelvane: cannot open x?]0;PWNED?.cfg: No such file or directory\n"},
-      {{"Squish AREAS.BBS", "Echo e\x1b[2Jcho"}, {"--dead"},
+      {{"Squish AREAS.BBS", "Echo e\x1b[2Jcho"},
+       {"--dead"},
        "zelvane: cannot read folder e?[2Jcho: No such file or directory\n"},
-      {{"Squish AREAS.BBS"}, {"--delete", "ALPHA", "NO\x1b[2J\x7f"},
+      {{"Squish AREAS.BBS"},
+       {"--delete", "ALPHA", "NO\x1b[2J\x7f"},
        "zelvane: no area NO?[2J? in AREAS.BBS\n"},
   };
   for (const Case& c : cases) {
@@ -540,15 +828,19 @@ TEST(CommandFailures, OutputThatCannotBeWrittenIsAFailure) {
 }
 
 TEST(CommandFailures, DeadNeedsAnEchoFolderToSearch) {
-  CommandNode t;
-  t.Areas(kAreas, kBases);
-  t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
-  EXPECT_EQ(t.Run({"--dead"}), kCommandFileFailed);
-  EXPECT_EQ(t.err, "zelvane: no Echo folder named (Echo in zelvane.ctl)\n");
-  t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Echo MAIL\\GONE"}));
-  EXPECT_EQ(t.Run({"--dead"}), kCommandFileFailed);
-  EXPECT_EQ(t.err, "zelvane: cannot read folder MAIL\\GONE: No such file or directory\n");
-  EXPECT_EQ(t.out, "");
+  for (const Lines& args :
+       {Lines{"--dead"}, Lines{"--erase-dead"}, Lines{"--erase-dead", "--dry-run"}}) {
+    SCOPED_TRACE(args.back());
+    CommandNode t;
+    t.Areas(kAreas, kBases);
+    t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
+    EXPECT_EQ(t.Run(args), kCommandFileFailed);
+    EXPECT_EQ(t.err, "zelvane: no Echo folder named (Echo in zelvane.ctl)\n");
+    t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Echo MAIL\\GONE"}));
+    EXPECT_EQ(t.Run(args), kCommandFileFailed);
+    EXPECT_EQ(t.err, "zelvane: cannot read folder MAIL\\GONE: No such file or directory\n");
+    EXPECT_EQ(t.out, "");
+  }
 }
 
 TEST(CommandFailures, NoAreasFileNamed) {

@@ -22,7 +22,7 @@ namespace zelvane {
 namespace {
 
 const char* const kUsage[] = {
-    "Usage: zelvane [letters] | --list | --dead | --delete TAG... [--dry-run]",
+    "Usage: zelvane [letters] | --list | --dead | --erase-dead | --delete TAG...",
     "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
     "and their message bases, and rewrites the file (the old one is kept as bak).",
     "Reads zelvane.ctl in the current folder; the list screen needs a terminal.",
@@ -39,9 +39,10 @@ const char* const kUsage[] = {
     "  --list           every area in the list's order: tag, path, address and",
     "                   status, separated by tabs",
     "  --dead           the message-base files the purge would erase",
-    "  --delete TAG...  deletes these areas (backup, rewrite, then their base",
-    "                   files) and prints each file erased; a tag not found",
-    "                   changes nothing; --dry-run prints and changes nothing",
+    "  --erase-dead     erases them, sparing bases newer than --min-age MINUTES (60)",
+    "  --delete TAG...  deletes these areas (backup, rewrite, then their base files)",
+    "                   and prints each file erased; a tag not found changes nothing",
+    "  --dry-run        after either of these, prints and changes nothing",
     "From cron, for example:",
     "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
     "More in the manual: man zelvane.",

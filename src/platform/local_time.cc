@@ -4,6 +4,8 @@
 
 namespace zelvane {
 
+long long NowSeconds() { return static_cast<long long>(::time(nullptr)); }
+
 std::string LocalDateTime(long long seconds) {
   auto t = static_cast<time_t>(seconds);
   struct tm local;

@@ -1,4 +1,4 @@
-// Times as the operator reads them: in the local time zone.
+// The clock, and times as the operator reads them: in the local time zone.
 #ifndef ZELVANE_PLATFORM_LOCAL_TIME_H_
 #define ZELVANE_PLATFORM_LOCAL_TIME_H_
 
@@ -6,6 +6,8 @@
 
 namespace zelvane {
 
+// Seconds since 1970 (UTC) now, as file times count them.
+long long NowSeconds();
 // "YYYY-MM-DD HH:MM" for seconds since 1970 (UTC).
 std::string LocalDateTime(long long seconds);
 // "YYYYMMDD-HHMMSS" for now: a stamp that sorts by time in a file name.
