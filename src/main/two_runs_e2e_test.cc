@@ -95,6 +95,12 @@ std::set<std::string> Entries(const std::string& dir) {
 }
 const std::set<std::string> kNodeFiles = {"areas.bak", "areas.cfg", "echo", "zelvane.ctl"};
 
+// Milliseconds from `start` to now.
+long MsSince(std::chrono::steady_clock::time_point start) {
+  const auto took = std::chrono::steady_clock::now() - start;
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+}
+
 // What went wrong in `now` against `before`: lines that were never there
 // (torn), lines twice, and any other difference from `expected`.
 std::vector<std::string> Damage(const Lines& before, const Lines& now, const Lines& expected) {
@@ -344,10 +350,10 @@ TEST_F(ScreenRuns, ADeleteWhileTheListIsUpIsKeptByTheScreensRewrite) {
     std::string err;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(DeleteCommand(node, Tag(kByCommand), &err), 0) << err;
-    const auto took = std::chrono::steady_clock::now() - start;
+    const long took_ms = MsSince(start);
     EXPECT_EQ(err, "");
     // A run kept from the lock waits 5 s before it gives up.
-    EXPECT_LT(took, std::chrono::seconds(4));
+    EXPECT_LT(took_ms, 4000);
     EXPECT_EQ(SplitCrLf(node.Get("areas.cfg")), Without(before, {kByCommand}));
     EXPECT_EQ(BasesLeft(node, kByCommand), 0);
 
@@ -367,5 +373,52 @@ TEST_F(ScreenRuns, ADeleteWhileTheListIsUpIsKeptByTheScreensRewrite) {
   }
 }
 
+// A screen message that waits for a key comes when nothing more changes on
+// disk (after a failed rewrite; after a load stopped at the area limit, which
+// turns debug mode on): it keeps no cron run waiting for the operator.
+TEST_F(ScreenRuns, AMessageWaitingForAKeyHoldsNoLock) {
+  struct Case {
+    const char* what;
+    int areas;
+    // A folder where the temporary file goes: no rewrite can create it.
+    bool tmp_folder;
+    std::vector<std::string> keys;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a failed rewrite", 60, true, {"Escape"}, "Press any key to abort program."},
+      {"the area limit", 8001, false, {}, "Debug mode. Press any key to continue."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    PutNode(node, c.areas, {3});
+    const std::string areas = node.Get("areas.cfg");
+    tmux_ = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path());
+    if (c.tmp_folder) {
+      ASSERT_TRUE(tmux_->WaitFor(Tag(0))) << tmux_->Screen();
+      MakeDir(node.dir / "areas.tmp");
+    }
+    tmux_->Press(c.keys);
+    ASSERT_TRUE(tmux_->WaitFor(c.message)) << tmux_->Screen();
+
+    // The command fails on the same file, at once, not after the lock's wait.
+    std::string err;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DeleteCommand(node, Tag(3), &err), 3) << err;
+    EXPECT_LT(MsSince(start), 4000);
+    EXPECT_EQ(err.find("in use by another run"), std::string::npos) << err;
+
+    tmux_->Press({"Escape"});
+    if (!c.tmp_folder) {
+      ASSERT_TRUE(tmux_->WaitFor(Tag(0))) << tmux_->Screen();
+      tmux_->Press({"Escape"});
+    }
+    ASSERT_TRUE(tmux_->WaitForExit()) << tmux_->Screen();
+    EXPECT_EQ(tmux_->ExitStatus(), 0);
+    EXPECT_EQ(node.Get("areas.cfg"), areas);
+    EXPECT_EQ(BasesLeft(node, 3), 6);
+  }
+}
 }  // namespace
 }  // namespace zelvane
