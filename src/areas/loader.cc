@@ -63,6 +63,7 @@ void LoadAreas(RunState& run) {
   console.WriteLine("Done.");
   if (run.debug()) {
     console.WriteLine("Debug mode. Press any key to continue.");
+    run.Lock.Release();
     console.ReadKey();
   }
   for (AreaRecord& area : run.AreaList) area.marked = 0;

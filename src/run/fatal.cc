@@ -95,6 +95,8 @@ void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code, const std::s
 void CloseReportEnd(RunState& run, TextReader& areas, uint8_t code) {
   areas.Close();
   ReportFatal(run, code);
+  // Nothing changes after this: a message left up keeps no other run waiting.
+  run.Lock.Release();
   if (code == kFatalReadAreas || code == kFatalTempWrite) run.console.ReadKey();
   EndRun(run);
 }

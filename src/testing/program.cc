@@ -19,6 +19,8 @@ namespace {
   for (const std::string& arg : run.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   ::setsid();
+  char go;
+  if (run.gate >= 0 && ::read(run.gate, &go, 1) != 1) ::_exit(126);
   int in = ::open(run.in.c_str(), O_RDONLY);
   int out = ::open(run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int err = ::open(run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -39,9 +41,15 @@ namespace {
 
 }  // namespace
 
-int RunProgram(const ProgramRun& run) {
+int RunProgram(const ProgramRun& run) { return WaitProgram(StartProgram(run)); }
+
+pid_t StartProgram(const ProgramRun& run) {
   pid_t pid = ::fork();
   if (pid == 0) Become(run);
+  return pid;
+}
+
+int WaitProgram(pid_t pid) {
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

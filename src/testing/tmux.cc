@@ -187,6 +187,8 @@ void Tmux::Resize(int cols, int rows) {
   rows_ = rows;
 }
 
+void Tmux::Hangup() { Run({"kill-session", "-t", kSession}); }
+
 bool Tmux::AlternateScreen() const { return Query("#{alternate_on}") == "1"; }
 
 bool Tmux::CursorVisible() const { return Query("#{cursor_flag}") == "1"; }

@@ -60,6 +60,9 @@ class Tmux {
   // The pane's terminal device, such as /dev/pts/3.
   std::string PaneTty() const;
   void Resize(int cols, int rows);
+  // Closes the pane's terminal, as a dropped ssh session does: the processes
+  // on it get SIGHUP, and no exit status is recorded.
+  void Hangup();
 
   bool AlternateScreen() const;
   bool CursorVisible() const;
