@@ -191,6 +191,10 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   ReleaseAreas(run);
   LockAreasOrEnd(run);
   run.BasesPending = !bases.empty();
+  // From the first byte of the temporary file to the last erase the run is
+  // not cut short: no half-written temporary file is left to be taken for
+  // one a failed replace left, and a line and its bases go together.
+  HeldSignals held;
   std::vector<KeptArea> kept;
   std::vector<KeptArea>* keep = bases.empty() ? nullptr : &kept;
   FileKey read;
@@ -203,9 +207,6 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   }
   console.WriteLine("Done.");
   console.Write("Renaming " + tmp.name + " to " + path + "... ");
-  // From the replace to the last erase the run is not cut short: the line and
-  // its bases go together.
-  HeldSignals held;
   // Another program (a tosser's robot, an editor) may have changed the file
   // since the rewrite read it: its change is not to be lost.
   for (int tries = 1; !StillAsRead(run, path, read); ++tries) {

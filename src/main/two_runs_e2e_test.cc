@@ -351,7 +351,7 @@ TEST_F(ScreenRuns, ADeleteWhileTheListIsUpIsKeptByTheScreensRewrite) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(DeleteCommand(node, Tag(kByCommand), &err), 0) << err;
     const long took_ms = MsSince(start);
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(err, "zelvane: deleted " + Tag(kByCommand) + "\n");
     // A run kept from the lock waits 5 s before it gives up.
     EXPECT_LT(took_ms, 4000);
     EXPECT_EQ(SplitCrLf(node.Get("areas.cfg")), Without(before, {kByCommand}));
