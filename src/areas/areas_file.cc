@@ -73,6 +73,35 @@ bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, 
   return true;
 }
 
+// Whether the backup at `bak` holds `bytes`: then the older backups stay
+// where they are, so that runs that only look never push out the copy from
+// before a deletion.
+bool BackupHolds(RunState& run, const std::string& bak, std::string_view bytes) {
+  TextReader old(Character26::kOrdinary);
+  const bool same = old.Open(run.files, bak) && old.bytes() == bytes;
+  old.Close();
+  return same;
+}
+
+// With more than one backup kept, each one moves a generation back (bak to
+// ba1, ba1 to ba2, ..., the oldest given up) to make room for the new one,
+// unless the newest already holds these bytes. False when a move failed: the
+// generations older than it are as they were, and the backup is not to take
+// its name.
+bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes) {
+  if (run.Backups <= 1 || !run.files.IsRegularFile(bak) || BackupHolds(run, bak, bytes)) {
+    return true;
+  }
+  for (int generation = run.Backups - 1; generation >= 1; --generation) {
+    const std::string from = generation == 1 ? bak : OlderBackupName(run, generation - 1);
+    if (run.files.IsRegularFile(from) &&
+        !run.files.Rename(from, OlderBackupName(run, generation))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // False when the backup file cannot be made (the old one is read-only or no
 // regular file, or the new one cannot be created). A failed write, sync or
 // rename is reported here; the old backup then stays as it was.
@@ -88,7 +117,8 @@ bool MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
   fresh.created = true;
   bool written = CopyLines(run, areas, fresh, Drop(), [](std::string_view) {});
   bool closed = fresh.writer.Close(Sync::kNow);
-  if (!written || !closed || !run.files.Rename(fresh.name, bak)) {
+  if (!written || !closed || !MakeRoom(run, bak, areas.bytes()) ||
+      !run.files.Rename(fresh.name, bak)) {
     run.files.RemoveOwn(fresh.name);
     ReportFatal(run, kFatalBackupWrite);
   }

@@ -2,16 +2,18 @@
 
 #include <string>
 
-#include "run/output_names.h"
 #include "platform/files.h"
+#include "run/output_names.h"
 
 namespace zelvane {
 
 std::vector<FileId> RunFileIds(const RunState& run) {
-  const std::string areas = run.AreasPath();
-  const std::string names[] = {areas, OutputName(run, "bak"), NewBackupName(run),
-                               OutputName(run, "tmp"),
-                               kControlFile, run.Setting(kSettingParTossCfg)};
+  std::vector<std::string> names = {run.AreasPath(),   OutputName(run, "bak"),
+                                    NewBackupName(run), OutputName(run, "tmp"),
+                                    kControlFile,       run.Setting(kSettingParTossCfg)};
+  for (int generation = 1; generation < run.Backups; ++generation) {
+    names.push_back(OlderBackupName(run, generation));
+  }
   std::vector<FileId> ids;
   for (const std::string& name : names) {
     // The name itself too: a link to the file is as much the run's.

@@ -1,5 +1,6 @@
 // The files a run depends on, known by identity rather than by name: the areas
-// file, its bak and tmp names, zelvane.ctl and the ParToss configuration.
+// file, its bak (and older backups, bak.new) and tmp names, zelvane.ctl and
+// the ParToss configuration.
 #ifndef ZELVANE_AREAS_RUN_FILES_H_
 #define ZELVANE_AREAS_RUN_FILES_H_
 

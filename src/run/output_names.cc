@@ -17,4 +17,8 @@ std::string OutputName(const RunState& run, std::string_view suffix) {
 
 std::string NewBackupName(const RunState& run) { return OutputName(run, "bak") + ".new"; }
 
+std::string OlderBackupName(const RunState& run, int generation) {
+  return OutputName(run, "ba" + std::to_string(generation));
+}
+
 }  // namespace zelvane

@@ -18,6 +18,9 @@ std::string DerivedName(std::string_view path, std::string_view suffix);
 std::string OutputName(const RunState& run, std::string_view suffix);
 // The name the new backup is written under until it is whole.
 std::string NewBackupName(const RunState& run);
+// An older backup, `generation` 1 to 8 steps before the newest: the bak rule
+// with ba1 .. ba8.
+std::string OlderBackupName(const RunState& run, int generation);
 
 }  // namespace zelvane
 

@@ -24,7 +24,7 @@ const SettingDef kSettings[] = {
     {"Squish ", kWholeValue, ""},     {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"},
     {"MarkDown ", 3, "Yes"},          {"Echo ", kWholeValue, ""},   {"ParToss ", 3, "No"},
     {"ParTossCFG ", kWholeValue, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
-    {"Drives ", kWholeValue, ""},
+    {"Drives ", kWholeValue, ""},     {"Backups ", 1, "1"},
 };
 
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
@@ -67,6 +67,7 @@ void NormaliseSettings(RunState& run) {
   run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), 0);
   run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), 0);
   run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), 0);
+  run.Backups = BackupsFrom(run.Setting(kSettingBackups));
 }
 
 // Before any other file is opened, so that every path may name a drive.
@@ -153,6 +154,11 @@ uint8_t ReadYesNo(std::string_view value, uint8_t defaultValue) {
   if (head == "YES") return 1;
   if (head.find("NO") != std::string::npos) return 0;
   return defaultValue;
+}
+
+uint8_t BackupsFrom(std::string_view value) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '9') return 1;
+  return static_cast<uint8_t>(value[0] - '0');
 }
 
 uint8_t PathFirstCharsFrom(std::string_view value) {

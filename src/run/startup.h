@@ -21,6 +21,8 @@ void StartUp(RunState& run, const std::vector<std::string>& args);
 uint8_t ReadYesNo(std::string_view value, uint8_t defaultValue);
 // The PathFirstChars number: 12 unless the value is a number, else clamped to 3..44.
 uint8_t PathFirstCharsFrom(std::string_view value);
+// How many backups to keep: one digit 1 to 9; anything else keeps one.
+uint8_t BackupsFrom(std::string_view value);
 
 }  // namespace zelvane
 
