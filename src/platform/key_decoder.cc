@@ -47,6 +47,14 @@ uint8_t NumberKey(int n) {
       return kScanPgUp;
     case 6:
       return kScanPgDn;
+    case 15:
+      return kScanF5;  // F1 to F4 and F9 on are no keys of ours
+    case 17:
+      return kScanF6;
+    case 18:
+      return kScanF7;
+    case 19:
+      return kScanF8;
     default:
       return 0;
   }
@@ -111,7 +119,7 @@ void KeyDecoder::Feed(uint8_t byte) {
     case State::kSs3:
       return Ss3(byte);
     case State::kLinuxFunction:
-      return Reset();  // ESC [ [ A..E: F1-F5
+      return LinuxFunction(byte);
     case State::kUtf8:
       return Utf8(byte);
   }
@@ -185,6 +193,12 @@ void KeyDecoder::FinishCsi(uint8_t final_byte) {
   uint8_t scan = numbered ? NumberKey(FirstParam(params_)) : LetterKey(final_byte);
   if (scan && WithCtrl(params_, final_byte)) scan = CtrlForm(scan);
   if (scan) Extended(scan);
+}
+
+// ESC [ [ A..E: F1 to F5 of the Linux console; only F5 is a key of ours.
+void KeyDecoder::LinuxFunction(uint8_t byte) {
+  Reset();
+  if (byte == 'E') Extended(kScanF5);
 }
 
 void KeyDecoder::Ss3(uint8_t byte) {

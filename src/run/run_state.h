@@ -49,6 +49,7 @@ struct RunState {
   // The list screen's additions, each off unless zelvane.ctl turns it on.
   uint8_t QuickFindFlag = 0;
   uint8_t AreaInfoFlag = 0;
+  uint8_t MarkKeysFlag = 0;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.

@@ -19,6 +19,7 @@ enum SettingIndex {
   kSettingQuickFind = 8,
   kSettingAreaInfo = 9,
   kSettingDrives = 10,
+  kSettingMarkKeys = 11,
 };
 
 }  // namespace zelvane

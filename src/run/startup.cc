@@ -24,7 +24,7 @@ const SettingDef kSettings[] = {
     {"Squish ", kWholeValue, ""},     {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"},
     {"MarkDown ", 3, "Yes"},          {"Echo ", kWholeValue, ""},   {"ParToss ", 3, "No"},
     {"ParTossCFG ", kWholeValue, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
-    {"Drives ", kWholeValue, ""},
+    {"Drives ", kWholeValue, ""},     {"MarkKeys ", 3, "No"},
 };
 
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
@@ -67,6 +67,7 @@ void NormaliseSettings(RunState& run) {
   run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), 0);
   run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), 0);
   run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), 0);
+  run.MarkKeysFlag = ReadYesNo(run.Setting(kSettingMarkKeys), 0);
 }
 
 // Before any other file is opened, so that every path may name a drive.
