@@ -78,6 +78,7 @@ const std::vector<Case> kCases = {
     {"F5 to F8", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~"}, {0, 63, 0, 64, 0, 65, 0, 66}},
     {"F5 to F8 with modifiers", {"\x1b[15;5~\x1b[19;2~"}, {0, 63, 0, 66}},
     {"Linux console F5", {"\x1b[[Ex"}, {0, 63, 'x'}},
+    {"PuTTY VT100+ F5 to F8", {"\x1bOT\x1bOU\x1bOV\x1bOW\x1bOX"}, {0, 63, 0, 64, 0, 65, 0, 66}},
     // Esc alone and with a key.
     {"lone Esc", {"\x1b"}, {27}},
     {"lone Esc between keys", {"a\x1b", kPause, "b"}, {'a', 27, 'b'}},
