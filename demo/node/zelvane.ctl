@@ -9,3 +9,4 @@ Echo F:\ECHO
 ParToss No
 QuickFind Yes
 AreaInfo Yes
+MarkKeys Yes

@@ -335,6 +335,10 @@ bool KnownScan(uint8_t value) {
     case kScanPgDn:
     case kScanIns:
     case kScanDel:
+    case kScanF5:
+    case kScanF6:
+    case kScanF7:
+    case kScanF8:
       return true;
     default:
       return false;

@@ -29,10 +29,11 @@ const char* const kUsage[] = {
     "  D  debug mode: nothing on disk is changed without asking",
     "  P  afterwards purge message bases that no line of the areas file names",
     "The letters count in either case, anywhere in the first parameter.",
-    "  --help     this text (so do help, -h, /h and /?, in any case)",
-    "  --version  the version",
+    "  --help, --version  this text (also help, -h, /h, /?, any case), the version",
     "zelvane.ctl may turn on QuickFind Yes (type-ahead), AreaInfo Yes (row 25 tells",
-    "about the cursor's area) and Drives C=/srv/fido/c D=fido (DOS drive letters).",
+    "about the cursor's area), MarkKeys Yes (F5 or Ctrl-K mark, F6 or Ctrl-U unmark",
+    "by tag pattern or link address, F7 or Ctrl-R invert, F8 or Ctrl-N unmark all)",
+    "and Drives C=/srv/fido/c D=fido (DOS drive letters).",
     "For scripts, without a terminal (data on standard output, messages on standard",
     "error; status 0 done, 1 a tag not found, 2 bad usage, 3 a file could not be",
     "read or written, 4 busy: another run is changing the areas file, try later):",
@@ -43,9 +44,8 @@ const char* const kUsage[] = {
     "  --delete TAG...  deletes these areas (backup, rewrite, then their base files)",
     "                   and prints each file erased; a tag not found changes nothing",
     "  --dry-run        after either of these, prints and changes nothing",
-    "From cron, for example:",
+    "From cron, for example (more in the manual: man zelvane):",
     "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
-    "More in the manual: man zelvane.",
 };
 
 // The words that ask for the usage, in any case.

@@ -31,6 +31,10 @@ enum Color : uint8_t {
 // Scan codes of the extended keys, delivered as 0 followed by the code.
 enum ScanCode : uint8_t {
   kScanCtrlAt = 3,  // Ctrl-@ (a NUL from the terminal)
+  kScanF5 = 63,
+  kScanF6 = 64,
+  kScanF7 = 65,
+  kScanF8 = 66,
   kScanHome = 71,
   kScanUp = 72,
   kScanPgUp = 73,

@@ -47,6 +47,14 @@ uint8_t NumberKey(int n) {
       return kScanPgUp;
     case 6:
       return kScanPgDn;
+    case 15:
+      return kScanF5;  // F1 to F4 and F9 on are no keys of ours
+    case 17:
+      return kScanF6;
+    case 18:
+      return kScanF7;
+    case 19:
+      return kScanF8;
     default:
       return 0;
   }
@@ -111,7 +119,7 @@ void KeyDecoder::Feed(uint8_t byte) {
     case State::kSs3:
       return Ss3(byte);
     case State::kLinuxFunction:
-      return Reset();  // ESC [ [ A..E: F1-F5
+      return LinuxFunction(byte);
     case State::kUtf8:
       return Utf8(byte);
   }
@@ -187,9 +195,17 @@ void KeyDecoder::FinishCsi(uint8_t final_byte) {
   if (scan) Extended(scan);
 }
 
+// ESC [ [ A..E: F1 to F5 of the Linux console; only F5 is a key of ours.
+void KeyDecoder::LinuxFunction(uint8_t byte) {
+  Reset();
+  if (byte == 'E') Extended(kScanF5);
+}
+
 void KeyDecoder::Ss3(uint8_t byte) {
   Reset();
   uint8_t scan = byte >= 'A' && byte <= 'Z' ? LetterKey(byte) : 0;
+  // PuTTY's VT100+ keys send F5 to F8 as ESC O T to ESC O W.
+  if (byte >= 'T' && byte <= 'W') scan = static_cast<uint8_t>(kScanF5 + (byte - 'T'));
   if (scan) Extended(scan);
 }
 

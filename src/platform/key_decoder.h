@@ -1,7 +1,7 @@
 // Turns terminal input bytes into DOS key values: plain bytes stand for
 // themselves, the cursor and editing keys become 0 followed by their scan code.
 // Knows the escape sequences of xterm (both cursor modes, with modifiers),
-// VT220, rxvt, the Linux console and PuTTY. A sequence it does not know is
+// VT220, rxvt, the Linux console and PuTTY, F5 to F8 among them. A sequence it does not know is
 // swallowed whole, so its bytes never arrive as keys.
 #ifndef ZELVANE_PLATFORM_KEY_DECODER_H_
 #define ZELVANE_PLATFORM_KEY_DECODER_H_
@@ -43,6 +43,7 @@ class KeyDecoder {
   void Escape(uint8_t byte);
   void Csi(uint8_t byte);
   void Ss3(uint8_t byte);
+  void LinuxFunction(uint8_t byte);
   void Utf8(uint8_t byte);
   void FinishCsi(uint8_t final_byte);
   void FinishUtf8();

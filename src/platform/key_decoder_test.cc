@@ -74,6 +74,11 @@ const std::vector<Case> kCases = {
     {"xterm Ctrl-Up", {"\x1b[1;5A"}, {0, 72}},
     {"xterm Shift-End", {"\x1b[1;2F"}, {0, 79}},
     {"xterm Ctrl-PgDn", {"\x1b[6;5~"}, {0, 81}},
+    // F5 to F8: xterm, VT220, rxvt and PuTTY alike; the Linux console's own F5.
+    {"F5 to F8", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~"}, {0, 63, 0, 64, 0, 65, 0, 66}},
+    {"F5 to F8 with modifiers", {"\x1b[15;5~\x1b[19;2~"}, {0, 63, 0, 66}},
+    {"Linux console F5", {"\x1b[[Ex"}, {0, 63, 'x'}},
+    {"PuTTY VT100+ F5 to F8", {"\x1bOT\x1bOU\x1bOV\x1bOW\x1bOX"}, {0, 63, 0, 64, 0, 65, 0, 66}},
     // Esc alone and with a key.
     {"lone Esc", {"\x1b"}, {27}},
     {"lone Esc between keys", {"a\x1b", kPause, "b"}, {'a', 27, 'b'}},
@@ -83,8 +88,8 @@ const std::vector<Case> kCases = {
     {"Esc Esc", {"\x1b\x1b", kPause}, {27, 27}},
     {"Esc before a sequence", {"\x1b\x1b[B"}, {27, 0, 80}},
     // Unknown and malformed sequences vanish whole.
-    {"function keys", {"\x1bOP\x1b[15~\x1b[24;2~x"}, {'x'}},
-    {"Linux console F1 and F5", {"\x1b[[A\x1b[[Ex"}, {'x'}},
+    {"function keys but F5 to F8", {"\x1bOP\x1b[11~\x1b[20~\x1b[24;2~x"}, {'x'}},
+    {"Linux console F1", {"\x1b[[Ax"}, {'x'}},
     {"unknown CSI finals", {"\x1b[Z\x1b[E\x1b[G\x1b[2Jx"}, {'x'}},
     {"mouse and private reports", {"\x1b[<0;10;5M\x1b[?1;2cx"}, {'x'}},
     {"intermediate bytes", {"\x1b[1 qx"}, {'x'}},

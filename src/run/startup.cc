@@ -25,6 +25,7 @@ const SettingDef kSettings[] = {
     {"MarkDown ", 3, "Yes"},          {"Echo ", kWholeValue, ""},   {"ParToss ", 3, "No"},
     {"ParTossCFG ", kWholeValue, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
     {"Drives ", kWholeValue, ""},     {"Backups ", 1, "1"},
+    {"MarkKeys ", 3, "No"},
 };
 
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
@@ -68,6 +69,7 @@ void NormaliseSettings(RunState& run) {
   run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), 0);
   run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), 0);
   run.Backups = BackupsFrom(run.Setting(kSettingBackups));
+  run.MarkKeysFlag = ReadYesNo(run.Setting(kSettingMarkKeys), 0);
 }
 
 // Before any other file is opened, so that every path may name a drive.

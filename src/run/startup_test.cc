@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
@@ -162,6 +163,18 @@ TEST(StartUp, ListScreenAdditionsAreOffUnlessTurnedOn) {
     EXPECT_EQ(s.run.AreaInfoFlag, c.areaInfo);
     EXPECT_EQ(s.run.Setting(kSettingDrives), c.drives);
     EXPECT_EQ(s.run.AreasPath(), "areas.cfg");
+  }
+}
+
+TEST(StartUp, MarkKeysAreOffUnlessTurnedOn) {
+  const std::pair<const char*, uint8_t> cases[] = {
+      {"; nothing", 0}, {"MarkKeys Yes", 1}, {"MarkKeys no", 0}, {"markkeys Yes", 0},
+      {"MarkKeys Yesterday", 1},
+  };
+  for (const auto& [line, flag] : cases) {
+    SCOPED_TRACE(line);
+    StartedRun s({line, "Squish areas.cfg"});
+    EXPECT_EQ(s.run.MarkKeysFlag, flag);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "run/area_list.h"
 #include "run/prompt.h"
+#include "selector/bulk_marks.h"
 #include "selector/quick_find.h"
 #include "selector/status_row.h"
 
@@ -103,7 +104,12 @@ void DeleteKey(RunState& run, ListState& list) {
     ClearStatusRow(run);
     return;
   }
-  ShowMessage(run, "Are YOU deleting this area(s)??? (y/n)");
+  if (run.MarkKeysFlag == 1) {
+    std::string count = std::to_string(list.MarkedCount);
+    ShowMessage(run, ("Are YOU deleting these " + count + " area(s)??? (y/n)").c_str());
+  } else {
+    ShowMessage(run, "Are YOU deleting this area(s)??? (y/n)");
+  }
   bool yes = AskYesNo(run);
   list.LastKey = yes ? 'Y' : 'N';
   ClearStatusRow(run);
@@ -128,6 +134,11 @@ void ActOnKey(RunState& run, ListState& list, uint8_t key) {
       return ToggleMark(run, list);
     case kScanDel:
       return DeleteKey(run, list);
+    case kScanF5:
+    case kScanF6:
+    case kScanF7:
+    case kScanF8:
+      return BulkMarkKey(run, list, key);
     default:
       return;  // Left, Right, Esc and every other key
   }

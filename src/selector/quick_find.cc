@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "run/prompt.h"
 #include "selector/area_info.h"
+#include "selector/bulk_marks.h"
 #include "selector/keys.h"
 #include "selector/status_row.h"
 #include "text/upper.h"
@@ -25,13 +26,17 @@ bool IsCp866Letter(uint8_t key) {
 bool IsPrintable(uint8_t key) { return key > ' ' && key != 127; }
 
 // Row 25 holds something of ours that a message must not mix with.
-bool StatusRowInUse(const RunState& run) { return run.QuickFindFlag == 1 || run.AreaInfoFlag == 1; }
+bool StatusRowInUse(const RunState& run) {
+  return run.QuickFindFlag == 1 || run.AreaInfoFlag == 1 || run.MarkKeysFlag == 1;
+}
 
 void ShowWaitingRow(RunState& run, const ListState& list, const TypeAhead& typed) {
   if (!typed.text.empty()) {
     ShowStatus(run, "Find: " + typed.text, kWhite);
   } else if (run.AreaInfoFlag == 1) {
     ShowAreaInfo(run, list);
+  } else if (run.MarkKeysFlag == 1) {
+    ShowStatus(run, MarkKeysRow(list), kLightGrey);
   } else if (run.QuickFindFlag == 1) {
     ClearStatusRow(run);
   }
@@ -128,12 +133,25 @@ bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extende
   return false;
 }
 
-uint8_t KeyTableValue(const RunState& run, uint8_t key, bool extended) {
+namespace {
+
+uint8_t PlainKeyTableValue(const RunState& run, uint8_t key, bool extended) {
   if (run.QuickFindFlag == 1) return extended || !IsPrintable(key) ? key : kNoCommand;
   if (!extended) return key;
   if (key == kScanCtrlHome) return kScanHome;
   if (key == kScanCtrlEnd) return kScanEnd;
   return key;
+}
+
+}  // namespace
+
+// The bulk-mark commands come from their own keys only: a typed ? or A, whose
+// codes are F5's and F7's scan codes, is none.
+uint8_t KeyTableValue(const RunState& run, uint8_t key, bool extended) {
+  uint8_t command = BulkMarkCommand(run, key, extended);
+  if (command != 0) return command;
+  uint8_t value = PlainKeyTableValue(run, key, extended);
+  return IsBulkMarkCommand(value) ? kNoCommand : value;
 }
 
 }  // namespace zelvane

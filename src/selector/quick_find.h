@@ -40,7 +40,8 @@ uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed);
 bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extended);
 // The key table's value of a key: with QuickFind a typed character other
 // than Space is never a command; without it, Ctrl-Home and Ctrl-End stay the
-// Home and End that terminals gave for them before.
+// Home and End that terminals gave for them before. With MarkKeys, the
+// bulk-mark keys give kScanF5 to kScanF8.
 uint8_t KeyTableValue(const RunState& run, uint8_t key, bool extended);
 
 }  // namespace zelvane

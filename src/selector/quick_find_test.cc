@@ -13,12 +13,6 @@ namespace {
 
 constexpr KeyPress kCtrlHome = Ext(kScanCtrlHome), kCtrlEnd = Ext(kScanCtrlEnd);
 
-std::vector<KeyPress> Text(const std::string& text) {
-  std::vector<KeyPress> keys;
-  for (char c : text) keys.push_back(Typed(c));
-  return keys;
-}
-
 // The areas of the key table: AREA.001 .. AREA.040, then these, in list
 // order (the selector searches the list as it stands).
 const char* const kNamed[] = {"LINUX.DEV", "LINUX-RU", "Mixed.Case", "RU.LINUX", "0.ALL_DAY-!&+"};

@@ -103,6 +103,13 @@ constexpr KeyPress Typed(char c) { return {false, static_cast<uint8_t>(c)}; }
 constexpr KeyPress Ext(uint8_t scan) { return {true, scan}; }
 constexpr KeyPress Pause(int ms) { return {false, 0, ms}; }
 
+// Each character of the text as a typed key.
+inline std::vector<KeyPress> Text(const std::string& text) {
+  std::vector<KeyPress> keys;
+  for (char c : text) keys.push_back(Typed(c));
+  return keys;
+}
+
 inline std::vector<KeyPress> Times(int n, KeyPress key) {
   std::vector<KeyPress> keys(n, key);
   return keys;

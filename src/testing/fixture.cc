@@ -76,7 +76,7 @@ std::vector<std::string> Node::Screen() const {
 
 void UseDefaultSettings(RunState& run, const std::string& areasPath) {
   CreateSettingsTables(run);
-  for (int i = kSettingSquish; i <= kSettingBackups; ++i) ResetKeywordValue(run.SettingsTable, i);
+  for (int i = kSettingSquish; i <= kSettingMarkKeys; ++i) ResetKeywordValue(run.SettingsTable, i);
   SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);
 }
 

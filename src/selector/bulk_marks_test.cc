@@ -1,0 +1,276 @@
+#include "selector/bulk_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "selector/selector_testing.h"
+
+namespace zelvane {
+namespace {
+
+constexpr KeyPress kF5 = Ext(kScanF5), kF6 = Ext(kScanF6), kF7 = Ext(kScanF7),
+                   kF8 = Ext(kScanF8), kCtrlK = Typed('\x0b'), kCtrlU = Typed('\x15'),
+                   kCtrlR = Typed('\x12'), kCtrlN = Typed('\x0e'), kEnter = Typed('\r'),
+                   kBackspace = Typed('\b'), kEscKey = Typed('\x1b');
+
+// The areas of every case, in list order: links whole and short, in other
+// zones, at points, with a domain; the -p address and the path are no links.
+const char* const kLines[] = {
+    "EchoArea LINUX.DEV echo\\ld -$ -p2:5020/1 2:5020/52",
+    "EchoArea linux-ru echo\\lr -$ -p2:5020/1 1:5020/52",
+    "EchoArea RU.LINUX echo\\rl -$ -p2:5020/52 2:5020/99",
+    "EchoArea RU.SYSOP echo\\rs -$ 2:5020/51 52",
+    "EchoArea SU.GENERAL echo\\sg -$ 2:5020/52.1",
+    "EchoArea SU.SYSOP echo\\ss -$ 2:5020/52.0@fidonet",
+    "EchoArea PATH.ADDR 2:5020/52 -$ 2:463/1",
+    // "ЗЕЛ.RU" in code page 866; its second link takes the zone of the first.
+    "EchoArea \x87\x85\x8b.RU echo\\z -$ 2:463/1 5020/52",
+};
+constexpr int kAreas = 8;
+
+void AddAreas(SelectorNode& t) {
+  for (const char* line : kLines) t.Add(line);
+}
+
+std::vector<int> Marked(const SelectorNode& t) {
+  std::vector<int> marked;
+  for (size_t i = 0; i < t.run.AreaList.size(); ++i) {
+    if (t.run.AreaList[i].marked != 0) marked.push_back(static_cast<int>(i) + 1);
+  }
+  return marked;
+}
+
+std::vector<KeyPress> Keys(std::initializer_list<std::vector<KeyPress>> parts) {
+  std::vector<KeyPress> keys;
+  for (const std::vector<KeyPress>& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+  return keys;
+}
+
+// A prompt key, the pattern, Enter.
+std::vector<KeyPress> Prompt(KeyPress key, const std::string& pattern) {
+  return Keys({{key}, Text(pattern), {kEnter}});
+}
+
+const std::string kKeysHint = " marked  F5/^K Mark  F6/^U Unmark  F7/^R Invert  F8/^N Unmark all";
+
+TEST(BulkMarks, PatternsOnTagsAndLinks) {
+  struct Case {
+    const char* pattern;
+    std::vector<int> marked;
+  };
+  const Case cases[] = {
+      {"linux*", {1, 2}},
+      {"*LINUX*", {1, 2, 3}},
+      {"??.SYSOP", {4, 6}},
+      {"su.*", {5, 6}},
+      {"*", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"RU.SYSOP SU.GENERAL", {4, 5}},
+      {"\xa7\xa5\xab*", {8}},  // "зел*"
+      {"LINUX", {}},
+      {"LINUX.DEV?", {}},
+      {"2:5020/52", {1, 4, 6, 8}},
+      {"5020/52", {1, 2, 4, 6, 8}},
+      {"5020/52.0", {1, 2, 4, 6, 8}},
+      {"1:5020/52", {2}},
+      {"2:5020/52.1", {5}},
+      {"5020/52.1", {5}},
+      {"2:5020/1", {}},  // only -p addresses
+      {"2:5020/99", {3}},
+      {"3:5020/52", {}},
+      {"463/1", {7, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<int> marked;
+    for (int i = 0; i < kAreas; ++i) {
+      if (AreaMatches(c.pattern, kLines[i])) marked.push_back(i + 1);
+    }
+    EXPECT_EQ(marked, c.marked);
+  }
+}
+
+TEST(BulkMarks, WhatLooksLikeAnAddress) {
+  struct Case {
+    const char* word;
+    bool address;
+    NodeAddress want;
+  };
+  const Case cases[] = {
+      {"2:5020/52", true, {2, 5020, 52, 0}},   {"5020/52", true, {kAnyZone, 5020, 52, 0}},
+      {"5020/52.7", true, {kAnyZone, 5020, 52, 7}}, {"2:5020/52.0", true, {2, 5020, 52, 0}},
+      {"5020", false, {}},                      {"2:5020", false, {}},
+      {"5020/", false, {}},                     {"5020/52.", false, {}},
+      {"5020/52x", false, {}},                  {"2:5020/52@fidonet", false, {}},
+      {"RU.5020/52", false, {}},                {"/52", false, {}},
+      {"99999999/1", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    NodeAddress got;
+    ASSERT_EQ(ParseAddress(c.word, &got), c.address);
+    if (!c.address) continue;
+    EXPECT_EQ(got.zone, c.want.zone);
+    EXPECT_EQ(got.net, c.want.net);
+    EXPECT_EQ(got.node, c.want.node);
+    EXPECT_EQ(got.point, c.want.point);
+  }
+}
+
+TEST(BulkMarks, ShortLinksFollowTheLinkBefore) {
+  const NodeAddress node53{2, 5020, 53, 0}, point1{2, 5020, 52, 1}, other{2, 463, 7, 0};
+  const std::string line = "EchoArea X x -$ 2:5020/52 53 .1 463/7";
+  EXPECT_TRUE(LinksName(line, node53));
+  EXPECT_TRUE(LinksName(line, other));
+  // ".1" follows 53, so it is 2:5020/53.1, not .52's point.
+  EXPECT_FALSE(LinksName(line, point1));
+  EXPECT_TRUE(LinksName(line, {2, 5020, 53, 1}));
+  // A short link with nothing before it, and a line without a path, name nothing.
+  EXPECT_FALSE(LinksName("EchoArea X x 53 .1", {kAnyZone, 0, 53, 0}));
+  EXPECT_FALSE(LinksName("EchoArea X", node53));
+  EXPECT_FALSE(LinksName("EchoArea X x -$ @fidonet", {kAnyZone, 0, 0, 0}));
+}
+
+// ------------------------------------------------------------ the keys
+
+struct KeyCase {
+  const char* name;
+  bool markKeys, quickFind;
+  std::vector<KeyPress> keys;
+  std::vector<int> marked;
+  uint16_t wantCursor;
+  int beeps;
+};
+
+TEST(BulkMarks, KeyTable) {
+  const KeyCase cases[] = {
+      {"F5 marks by a tag pattern", true, false, Prompt(kF5, "linux*"), {1, 2}, 1, 0},
+      {"Ctrl-K likewise", true, false, Prompt(kCtrlK, "*LINUX*"), {1, 2, 3}, 1, 0},
+      {"an address with its zone", true, false, Prompt(kF5, "2:5020/52"), {1, 4, 6, 8}, 1, 0},
+      {"without a zone, any zone", true, false, Prompt(kF5, "5020/52"), {1, 2, 4, 6, 8}, 1, 0},
+      {"point 0 written", true, false, Prompt(kF5, "5020/52.0"), {1, 2, 4, 6, 8}, 1, 0},
+      {"a point", true, false, Prompt(kF5, "5020/52.1"), {5}, 1, 0},
+      {"a pattern that matches nothing beeps", true, false, Prompt(kF5, "LINUX"), {}, 1, 1},
+      {"an address that no line links beeps", true, false, Prompt(kF5, "2:5020/1"), {}, 1, 1},
+      {"a match already marked does not beep",
+       true, false, Keys({{kSpace}, Prompt(kF5, "LINUX.DEV")}), {1}, 2, 0},
+      {"Esc cancels only the prompt", true, false, Keys({{kF5}, Text("*"), {kEscKey, kDown}}), {},
+       2, 0},
+      {"Enter on nothing does nothing", true, false, {kF5, kEnter, kDown}, {}, 2, 0},
+      {"Backspace edits", true, false, Keys({{kF5}, Text("SUX"), {kBackspace}, Text(".*"), {kEnter}}),
+       {5, 6}, 1, 0},
+      {"capitals and Space are text, not keys", true, false, Prompt(kF5, "RU.SYSOP SU.GENERAL"),
+       {4, 5}, 1, 0},
+      {"an extended key at the prompt is dropped", true, false,
+       Keys({{kF5, kDown, kDel}, Text("su.*"), {kEnter}}), {5, 6}, 1, 0},
+      {"a character past the row beeps", true, false, Prompt(kF5, std::string(70, '*')),
+       {1, 2, 3, 4, 5, 6, 7, 8}, 1, 1},
+      {"F6 unmarks by a pattern", true, false, Keys({{kF7}, Prompt(kF6, "*LINUX*")}),
+       {4, 5, 6, 7, 8}, 1, 0},
+      {"Ctrl-U likewise", true, false, Keys({{kF7}, Prompt(kCtrlU, "5020/52")}), {3, 5, 7}, 1, 0},
+      {"unmarking nothing beeps", true, false, Prompt(kF6, "NO.SUCH"), {}, 1, 1},
+      {"F7 inverts every mark", true, false, {kSpace, kF7}, {2, 3, 4, 5, 6, 7, 8}, 2, 0},
+      {"Ctrl-R likewise", true, false, {kSpace, kCtrlR, kCtrlR}, {1}, 2, 0},
+      {"F8 unmarks all", true, false, {kF7, kF8}, {}, 1, 0},
+      {"Ctrl-N likewise", true, false, {kSpace, kSpace, kCtrlN}, {}, 3, 0},
+      {"with QuickFind the prompt takes every key", true, true, Prompt(kF5, "su.*"), {5, 6}, 1, 0},
+      {"with QuickFind Ctrl-K still asks", true, true, Prompt(kCtrlK, "linux*"), {1, 2}, 1, 0},
+      // Their codes are F5 to F8's scan codes, and A and B are no keys even so.
+      {"typed ? @ A B are no bulk keys", true, false, Text("?@AB"), {}, 1, 0},
+      {"without MarkKeys F5 to F8 do nothing", false, false,
+       Keys({{kF7, kF5}, Text("P"), {kF6, kF8}}), {}, 2, 0},
+      {"without MarkKeys the Ctrl keys do nothing", false, false,
+       Keys({{kCtrlR, kCtrlK}, Text("P"), {kCtrlU, kCtrlN}}), {}, 2, 0},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectorNode t;
+    AddAreas(t);
+    t.run.MarkKeysFlag = c.markKeys ? 1 : 0;
+    t.run.QuickFindFlag = c.quickFind ? 1 : 0;
+    ListState list = t.List();
+    RunKeys(t, list, c.keys);
+    EXPECT_EQ(Marked(t), c.marked);
+    EXPECT_EQ(list.MarkedCount, c.marked.size());
+    EXPECT_EQ(list.CursorIndex, c.wantCursor);
+    EXPECT_EQ(list.TopIndex, 1);
+    EXPECT_TRUE(Beeped(t.console, c.beeps));
+    EXPECT_EQ(list.LastKey, kEsc);
+    EXPECT_EQ(t.console.keys_left(), 0u);
+    std::string row25 = c.markKeys ? "    " + std::to_string(c.marked.size()) + kKeysHint : "";
+    EXPECT_EQ(t.console.seen.back().RowText(25), row25);
+    EXPECT_TRUE(t.run.DeletedLines.empty());
+  }
+}
+
+TEST(BulkMarks, ThePromptStandsOnRowTwentyFive) {
+  SelectorNode t;
+  AddAreas(t);
+  t.run.MarkKeysFlag = 1;
+  ListState list = t.List();
+  RunKeys(t, list, Keys({{kF5}, Text("2:50"), {kBackspace, kEnter}, {kF6}, Text("x"), {kEscKey}}));
+  // Reads: the hint with 0 and F5, then "2", ":", "5", "0", Backspace, Enter.
+  const std::vector<CellScreen>& seen = t.console.seen;
+  ASSERT_EQ(seen.size(), 13u);
+  EXPECT_EQ(seen[0].RowText(25), "    0" + kKeysHint);
+  EXPECT_EQ(seen[2].RowText(25), "    Mark:");
+  EXPECT_TRUE(CellsAre(seen[6], 5, 25, "Mark: 2:50", kWhite));
+  EXPECT_EQ(seen[7].RowText(25), "    Mark: 2:5");
+  // "2:5" matches nothing: a beep, and the count stands.
+  EXPECT_EQ(seen[8].RowText(25), "    0" + kKeysHint);
+  EXPECT_EQ(seen[11].RowText(25), "    Unmark: x");
+  EXPECT_EQ(seen[12].RowText(25), "    0" + kKeysHint);
+  EXPECT_TRUE(Beeped(t.console, 1));
+  EXPECT_EQ(t.screen().text_color(), kWhite);
+}
+
+TEST(BulkMarks, TheDelQuestionNamesTheCount) {
+  for (bool markKeys : {true, false}) {
+    SCOPED_TRACE(markKeys);
+    SelectorNode t;
+    AddAreas(t);
+    t.run.MarkKeysFlag = markKeys ? 1 : 0;
+    ListState list = t.List();
+    RunKeys(t, list, {kSpace, kSpace, kSpace, kDel, Pause(1), Typed('n')});
+    const std::string question = markKeys ? "    Are YOU deleting these 3 area(s)??? (y/n)"
+                                          : "    Are YOU deleting this area(s)??? (y/n)";
+    bool asked = false;
+    for (const CellScreen& s : t.console.seen) asked = asked || s.RowText(25) == question;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(list.MarkedCount, 3);
+    EXPECT_EQ(list.ListCount, kAreas);
+  }
+}
+
+// The sysop drops an uplink: every area it feeds is marked by its address
+// and deleted, bases and lines alike; the others stay.
+TEST(BulkMarks, AWholeRunMarksByAnAddressAndDeletes) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "MarkKeys Yes"}));
+  std::vector<std::string> lines = {"; the uplink is 2:5020/52"};
+  for (const char* line : kLines) lines.emplace_back(line);
+  const std::string areas = CrLf(lines);
+  node.Put("areas.cfg", areas);
+  MakeDir(node.dir / "echo");
+  const char* const bases[] = {"ld", "lr", "rl", "rs", "sg", "ss", "z"};
+  for (const char* base : bases) node.Put(std::string("echo/") + base + ".sqd", "base");
+  node.console.Type("\x0b" "2:5020/52\r");
+  node.console.Extended(kScanDel);
+  node.console.Pause(1);
+  node.console.Type("y\x1b");
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; the uplink is 2:5020/52", kLines[1], kLines[2],
+                                         kLines[4], kLines[6]}));
+  EXPECT_EQ(node.Get("areas.bak"), areas);
+  const std::set<std::string> gone = {"ld", "rs", "ss", "z"};
+  for (const char* base : bases) {
+    EXPECT_EQ(node.Has(std::string("echo/") + base + ".sqd"), gone.count(base) == 0) << base;
+  }
+  EXPECT_EQ(node.console.keys_left(), 0u);
+}
+
+}  // namespace
+}  // namespace zelvane
