@@ -81,6 +81,9 @@ class Console {
   // A yes/no question stands (true) or has its answer (false). A console
   // that cannot show the question meanwhile says so, and takes Esc for no.
   virtual void SetQuestion(bool /*standing*/) {}
+  // Whether F5 to F8 reach the program as keys (the bulk-mark keys); off,
+  // a terminal swallows them as it always did.
+  virtual void UseFunctionKeys(bool /*on*/) {}
 
   // A progress line: the text shown on the cursor's row in place of what it
   // held, rewritten by the next call, and erased again (the cursor back at the

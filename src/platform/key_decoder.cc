@@ -235,6 +235,7 @@ void KeyDecoder::FinishUtf8() {
 }
 
 void KeyDecoder::Extended(uint8_t scan) {
+  if (!function_keys_ && scan >= kScanF5 && scan <= kScanF8) return;
   keys_.push_back(0);
   keys_.push_back(scan);
 }

@@ -30,6 +30,9 @@ class KeyDecoder {
   bool HasKey() const { return !keys_.empty(); }
   // The oldest decoded value; call only when HasKey().
   uint8_t NextKey();
+  // F5 to F8 are keys only while the list gives them a meaning; else their
+  // sequences are swallowed as every other unknown one is.
+  void set_function_keys(bool on) { function_keys_ = on; }
   // Drops the keys decoded and the sequence under way.
   void Clear() {
     keys_.clear();
@@ -55,6 +58,7 @@ class KeyDecoder {
   std::string utf8_bytes_;
   int utf8_left_ = 0;
   State state_ = State::kGround;
+  bool function_keys_ = false;
   bool utf8_;
 };
 

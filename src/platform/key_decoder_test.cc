@@ -20,8 +20,11 @@ struct Case {
 
 // Feeds the parts as the console would, and ends with silence, so a
 // sequence left waiting at the end meets its timeout.
-std::vector<int> Decode(const std::vector<std::string>& input, bool utf8 = false) {
+// With the bulk-mark keys in use, as the list makes them while MarkKeys is on.
+std::vector<int> Decode(const std::vector<std::string>& input, bool utf8 = false,
+                        bool functionKeys = true) {
   KeyDecoder decoder(utf8);
+  decoder.set_function_keys(functionKeys);
   std::vector<int> keys;
   auto drain = [&] {
     while (decoder.HasKey()) keys.push_back(decoder.NextKey());
@@ -109,6 +112,14 @@ const std::vector<Case> kCases = {
 TEST(KeyDecoderTest, DecodesEveryFamily) {
   for (const Case& c : kCases) {
     EXPECT_EQ(Decode(c.input), c.keys) << c.name;
+  }
+}
+
+// Without MarkKeys the keys F5 to F8 vanish whole, as every function key did.
+TEST(KeyDecoderTest, FunctionKeysAreSwallowedUnlessInUse) {
+  for (const char* keys :
+       {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~x", "\x1b[15;5~x", "\x1b[[Ex", "\x1bOT\x1bOWx"}) {
+    EXPECT_EQ(Decode({keys}, false, false), std::vector<int>{'x'}) << keys;
   }
 }
 

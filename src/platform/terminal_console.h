@@ -59,6 +59,7 @@ class TerminalConsole : public Console {
   long NowMs() override;
   void DiscardPendingInput() override;
   void SetQuestion(bool standing) override;
+  void UseFunctionKeys(bool on) override { decoder_.set_function_keys(on); }
   bool HasProgressLine() override { return terminal_out_ && !full_screen_; }
   void ShowProgress(std::string_view text) override;
   void StartTone(int hertz) override;

@@ -563,8 +563,7 @@ TEST(TerminalConsoleTest, KeysFromATerminal) {
     EXPECT_FALSE(console.KeyWaiting());
 
     pty.Type("\x1b[Ax\r\x1bOH\x1b[4~\x7f\x1b[15~q\x1b");
-    EXPECT_EQ(ReadKeys(console, 13),
-              (std::vector<int>{0, 72, 'x', 13, 0, 71, 0, 79, 8, 0, 63, 'q', 27}));
+    EXPECT_EQ(ReadKeys(console, 11), (std::vector<int>{0, 72, 'x', 13, 0, 71, 0, 79, 8, 'q', 27}));
     pty.Type("\x1b");
     pty.AwaitInput();
     EXPECT_TRUE(console.KeyWaiting()) << "a lone Esc is a key once its time is up";

@@ -14,7 +14,9 @@ void SelectAreas(RunState& run) {
   list.ListCount = static_cast<uint16_t>(run.AreaCount());
   console.SetTextColor(kWhite);
   console.HideCursor();
+  console.UseFunctionKeys(run.MarkKeysFlag == 1);
   RunKeyLoop(run, list);
+  console.UseFunctionKeys(false);
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
   console.ClearScreen();
