@@ -181,7 +181,7 @@ int List(RunState& run, std::ostream& out, std::ostream& err) {
   if (!LoadList(run, err)) return StoppedStatus(run);
   for (const AreaRecord& area : run.AreaList) {
     out << AreaTag(area.line) << '\t' << AreaPath(area.line) << '\t'
-        << Unpadded(AreaAddress(area.line)) << '\t' << AreaStatus(area.line, run.console) << '\n';
+        << Unpadded(AreaAddress(area.line)) << '\t' << StatusWord(AreaStatus(area.line)) << '\n';
   }
   int status = LoadedWhole(run, err) ? kCommandDone : kCommandFileFailed;
   ReleaseRun(run);

@@ -311,13 +311,9 @@ void CheckAddress(std::string_view line) {
 }
 
 void CheckStatus(std::string_view line) {
-  ScriptedConsole console;
-  console.SetTextColor(kWhite);
-  std::string status = AreaStatus(line, console);
+  const std::string status = StatusWord(AreaStatus(line));
   bool pass = TabsAsBlanks(line).find(" -0 ") != std::string::npos;
   Require(status == (pass ? "Pass" : "Here"), [&] { return "status " + Shown(status); });
-  Require(console.screen().text_color() == (pass ? kYellow : kWhite),
-          [&] { return "status colour " + std::to_string(console.screen().text_color()); });
 }
 
 // --- key decoder ---
