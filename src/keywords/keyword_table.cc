@@ -7,14 +7,6 @@
 #include "text/upper.h"
 
 namespace zelvane {
-
-const char* const ReadResultText[4] = {
-    "",
-    "Trying write to NIL pointer",
-    "Cannot open CTL - disk error or not found",
-    "Error reading CTL",
-};
-
 namespace {
 
 std::string ValueAfter(std::string_view line, size_t keywordLength, size_t maxLength) {

@@ -1,6 +1,6 @@
 // A table of registered keywords with maximum lengths and defaults, filled
 // from a file of "keyword value" lines. It prints nothing; a read returns a
-// ReadResult and ReadResultText gives the words for it.
+// ReadResult, and the run gives the words for it.
 #ifndef ZELVANE_KEYWORDS_KEYWORD_TABLE_H_
 #define ZELVANE_KEYWORDS_KEYWORD_TABLE_H_
 
@@ -37,8 +37,6 @@ enum ReadResult : uint8_t {
 constexpr size_t kTableBytes = 1026;
 constexpr size_t kEntryBytes = 770;
 constexpr int kMaxKeywords = 255;
-
-extern const char* const ReadResultText[4];
 
 // A maxLength of kWholeValue takes the value whole, however long: a path cut
 // short would name another file or folder.

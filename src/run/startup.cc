@@ -73,12 +73,12 @@ void MapDrives(RunState& run) {
 // message and ends the run. `afterRead` is written first, whatever the result.
 void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::string& name,
                           const char* afterRead = nullptr) {
-  run.LastReadResult = ReadKeywordFile(table, name, run.files);
+  const uint8_t code = ControlFailure(ReadKeywordFile(table, name, run.files));
   if (afterRead != nullptr) run.console.WriteLine(afterRead);
-  if (run.LastReadResult == kReadOk) return;
-  run.FailedFile = name;
-  run.console.WriteLine(ReadResultText[run.LastReadResult]);
-  TellReason(run, name);
+  if (code == 0) return;
+  RecordFailure(run, code, name);
+  run.console.WriteLine(FatalMessage(code, name));
+  TellReason(run);
   EndRun(run);
 }
 
