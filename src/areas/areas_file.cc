@@ -153,7 +153,7 @@ Failure BackupAreasFile(RunState& run) {
   Console& console = run.console;
   if (run.debug()) {
     console.WriteLine(kNoChanges);
-    return Failure();
+    return {};
   }
   const std::string path = run.AreasPath();
   // "Backuping" is kept on purpose, as every message text is.

@@ -56,6 +56,8 @@ constexpr bool SettingsInOrder() {
 static_assert(SettingsInOrder(), "each row of kSettings stands at its own index");
 
 constexpr bool SettingLengthsValid() {
+  // std::all_of is constexpr from C++20 only.
+  // NOLINTNEXTLINE(readability-use-anyofallof)
   for (const SettingDef& s : kSettings) {
     if (!ValidMaxLength(s.maxLength)) return false;
   }
