@@ -78,7 +78,7 @@ std::vector<std::string> Purge(BigNode& node) {
   Files files(node.dir());
   RunState run(scratch.console, files, scratch.heap);
   UseDefaultSettings(run, "squish.cfg");
-  SetKeywordValue(run.SettingsTable, kSettingEcho, node.echoPath());
+  run.SettingsTable->SetValue(kSettingEcho, node.echoPath());
   PurgeDeadBases(run);
   return TranscriptLines(scratch.console);
 }

@@ -91,8 +91,8 @@ void BM_ScreenBytes(benchmark::State& state) {
     MeteredConsole console(ends.Options());
     RunState run(console, node.files, node.heap);
     CreateSettingsTables(run);
-    SetKeywordValue(run.SettingsTable, kSettingSquish, "C:\\FIDO\\SQUISH\\SQUISH.CFG");
-    SetKeywordValue(run.SettingsTable, kSettingMark, "-");
+    run.SettingsTable->SetValue(kSettingSquish, "C:\\FIDO\\SQUISH\\SQUISH.CFG");
+    run.SettingsTable->SetValue(kSettingMark, "-");
     for (const std::string& line : lines) run.AreaList.push_back(AreaRecord{line, 0});
     SelectAreas(run);
     const std::vector<long long>& sent = console.sent_at_read;

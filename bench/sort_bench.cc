@@ -72,7 +72,7 @@ void BM_LoadAndSort(benchmark::State& state) {
   node.Put("AREAS.BBS", CrLf(NodeLines(kMaxAreas, descending)));
   RunState run = node.State();
   CreateSettingsTables(run);
-  SetKeywordValue(run.SettingsTable, kSettingSquish, "AREAS.BBS");
+  run.SettingsTable->SetValue(kSettingSquish, "AREAS.BBS");
   for (auto _ : state) {
     LoadAreas(run);
     benchmark::DoNotOptimize(run.AreaList.data());

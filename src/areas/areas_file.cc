@@ -102,27 +102,30 @@ bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes) {
   return true;
 }
 
-// False when the backup file cannot be made (the old one is read-only or no
-// regular file, or the new one cannot be created). A failed write, sync or
-// rename is reported here; the old backup then stays as it was.
-bool MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
+// The failure of the backup, 0 when it was made: kFatalBackupCreate when the
+// backup file cannot be made (the old one is read-only or no regular file, or
+// the new one cannot be created), kFatalBackupWrite for a failed write, sync
+// or rename, which leaves the old backup as it was.
+uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
   const std::string bak = OutputName(run, "bak");
-  if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) return false;
+  if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) {
+    return kFatalBackupCreate;
+  }
   Output fresh;
   fresh.name = NewBackupName(run);
   // Left by a run that died while writing it: a part of a copy, ours to
   // replace while the lock is held.
   run.files.RemoveOwn(fresh.name);
-  if (!fresh.writer.CreateNew(run.files, fresh.name, path)) return false;
+  if (!fresh.writer.CreateNew(run.files, fresh.name, path)) return kFatalBackupCreate;
   fresh.created = true;
   bool written = CopyLines(run, areas, fresh, Drop(), [](std::string_view) {});
   bool closed = fresh.writer.Close(Sync::kNow);
-  if (!written || !closed || !MakeRoom(run, bak, areas.bytes()) ||
-      !run.files.Rename(fresh.name, bak)) {
-    run.files.RemoveOwn(fresh.name);
-    ReportFatal(run, kFatalBackupWrite);
+  if (written && closed && MakeRoom(run, bak, areas.bytes()) &&
+      run.files.Rename(fresh.name, bak)) {
+    return 0;
   }
-  return true;
+  run.files.RemoveOwn(fresh.name);
+  return kFatalBackupWrite;
 }
 
 // The texts of areas deleted in this run that no listed area still has.
@@ -178,11 +181,11 @@ bool StillAsRead(RunState& run, const std::string& path, const FileKey& read) {
 
 }  // namespace
 
-void BackupAreasFile(RunState& run) {
+Failure BackupAreasFile(RunState& run) {
   Console& console = run.console;
   if (run.debug()) {
     console.WriteLine(kNoChanges);
-    return;
+    return {};
   }
   const std::string path = run.AreasPath();
   // "Backuping" is kept on purpose, as every message text is.
@@ -190,13 +193,17 @@ void BackupAreasFile(RunState& run) {
   LockAreasOrEnd(run);
   TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
-  if (!MakeBackup(run, areas, path)) {
-    ReportFatal(run, kFatalBackupCreate);
-    run.RunMode = run.DebugBase + kSecureMode;
+  const uint8_t failed = MakeBackup(run, areas, path);
+  Failure failure;
+  if (failed != 0) {
+    ReportFatal(run, failed);
+    failure = run.LastFailure;
+    run.ListWarning = FatalMessage(failed, path);
   }
-  if (run.LastFatal != 0) run.ListWarning = FatalMessage(run.LastFatal, path);
+  if (failed == kFatalBackupCreate) run.RunMode = run.DebugBase + kSecureMode;
   areas.Close();
   console.WriteLine("Done.");
+  return failure;
 }
 
 void RewriteAreasFile(RunState& run) { RewriteAreasFileReporting(run, BaseFileReport()); }

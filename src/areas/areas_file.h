@@ -14,8 +14,9 @@ namespace zelvane {
 // Outside debug mode takes the lock and copies the areas file byte for byte
 // to its "bak" name: through a name of its own, synced, then renamed over the
 // old backup, which stays as it was when any of that fails. When the backup
-// cannot be made at all the run goes on in secure mode.
-void BackupAreasFile(RunState& run);
+// cannot be made at all the run goes on in secure mode. Returns the failure
+// it reported (its code 0 when there was none): the run goes on after it.
+Failure BackupAreasFile(RunState& run);
 // Outside debug mode, under the lock, writes the areas file anew through its
 // "tmp" name, leaving out the lines of the areas deleted in this run and
 // keeping every other byte, and puts it in place in one step; then erases the

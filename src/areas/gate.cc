@@ -1,7 +1,6 @@
 #include "areas/gate.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
 
@@ -73,10 +72,8 @@ void LockAreasOrEnd(RunState& run) {
       EndRun(run);
     case LockResult::kRefused:
       run.LockRefused = true;
-      const int error = run.files.error();
-      run.ListWarning = "Warning! Cannot lock " + path +
-                        (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) +
-                        ". Going on without a lock.";
+      run.ListWarning =
+          "Warning! Cannot lock " + path + SystemReason(run.files) + ". Going on without a lock.";
       Tell(run, run.ListWarning);
       return;
   }

@@ -11,7 +11,6 @@
 #include "areas/gate.h"
 #include "areas/loader.h"
 #include "areas/run_files.h"
-#include "commands/failure.h"
 #include "commands/quiet_console.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
@@ -131,33 +130,34 @@ void PrintNotes(RunState& run, std::ostream& err) {
   run.Notes.clear();
 }
 
+// The status of a run that stopped: busy when another run held the lock.
+int StoppedStatus(const Failure& failure) {
+  return failure.code == kFatalBusy ? kCommandBusy : kCommandFileFailed;
+}
+
 // Runs part of the program; false when that ended the run, once the reason is
-// on err. A runtime error brings its own text; an orderly end leaves the
-// reason in the run state.
+// on err and the status of the stop in *status. A runtime error brings its
+// own text; an orderly end the failure the run reported last.
 template <typename Part>
-bool Step(RunState& run, std::ostream& err, Part part) {
+bool Step(RunState& run, std::ostream& err, int* status, Part part) {
   bool done = true;
-  std::string failure;
+  std::string text;
   try {
     part();
   } catch (const RunExit& exit) {
-    failure = exit.code != 0 ? exit.message : FailureText(run);
+    text = exit.code != 0 ? exit.message : FailureText(run.files, exit.failure);
+    *status = StoppedStatus(exit.failure);
     done = false;
   }
   PrintNotes(run, err);
-  if (!done) err << kName << failure << '\n';
+  if (!done) err << kName << text << '\n';
   return done;
-}
-
-// The status of a run that stopped: busy when another run held the lock.
-int StoppedStatus(const RunState& run) {
-  return run.LastFatal == kFatalBusy ? kCommandBusy : kCommandFileFailed;
 }
 
 // Start-up as the program does it, without switch letters, then the areas in
 // the order of the list screen.
-bool LoadList(RunState& run, std::ostream& err) {
-  return Step(run, err, [&run] {
+bool LoadList(RunState& run, std::ostream& err, int* status) {
+  return Step(run, err, status, [&run] {
     StartUp(run, {});
     LoadAreas(run);
   });
@@ -178,12 +178,13 @@ std::string Unpadded(std::string text) {
 }
 
 int List(RunState& run, std::ostream& out, std::ostream& err) {
-  if (!LoadList(run, err)) return StoppedStatus(run);
+  int status = kCommandDone;
+  if (!LoadList(run, err, &status)) return status;
   for (const AreaRecord& area : run.AreaList) {
     out << AreaTag(area.line) << '\t' << AreaPath(area.line) << '\t'
-        << Unpadded(AreaAddress(area.line)) << '\t' << AreaStatus(area.line, run.console) << '\n';
+        << Unpadded(AreaAddress(area.line)) << '\t' << StatusWord(AreaStatus(area.line)) << '\n';
   }
-  int status = LoadedWhole(run, err) ? kCommandDone : kCommandFileFailed;
+  if (!LoadedWhole(run, err)) status = kCommandFileFailed;
   ReleaseRun(run);
   return status;
 }
@@ -291,8 +292,9 @@ class DeadFiles : public DeadBaseAction {
 };
 
 // Without an Echo folder, or in one that cannot be read, the purge finds
-// nothing: a report of dead bases would say there are none.
-bool EchoFolderReadable(RunState& run, std::ostream& err) {
+// nothing: a report of dead bases would say there are none. False, the
+// command failed, when it has none to read.
+bool EchoFolderReadable(RunState& run, std::ostream& err, int* status) {
   const std::string echo = run.Setting(kSettingEcho);
   std::vector<std::string> names;
   if (echo.empty()) {
@@ -302,6 +304,7 @@ bool EchoFolderReadable(RunState& run, std::ostream& err) {
   } else {
     return true;
   }
+  *status = kCommandFileFailed;
   return false;
 }
 
@@ -386,10 +389,9 @@ int Dead(RunState& run, const Request& request, std::ostream& out, std::ostream&
     StartUp(run, {});
     if (erase) LockAreasOrEnd(run);
   };
-  if (!Step(run, err, start) || !EchoFolderReadable(run, err) ||
-      !Step(run, err, [&run, &dead] { WalkDeadBases(run, dead); })) {
-    status = StoppedStatus(run);
-  } else if (!dead.failure().empty()) {
+  const auto walk = [&run, &dead] { WalkDeadBases(run, dead); };
+  if (Step(run, err, &status, start) && EchoFolderReadable(run, err, &status) &&
+      Step(run, err, &status, walk) && !dead.failure().empty()) {
     err << kName << dead.failure() << '\n';
     status = kCommandFileFailed;
   }
@@ -408,19 +410,22 @@ void PrintDeleted(const RunState& run, const char* what, std::ostream& err) {
 // The backup, then the rewrite and the erasing of the deleted areas' bases:
 // a failure in the first two leaves the areas file as it was and erases
 // nothing. Without a complete backup nothing is changed.
-bool RewriteWithBackup(RunState& run, std::ostream& err, const BaseFileReport& report) {
-  if (!Step(run, err, [&run] { BackupAreasFile(run); })) return false;
-  if (run.LastFatal != 0) {
-    err << kName << FailureText(run) << '\n';
+bool RewriteWithBackup(RunState& run, std::ostream& err, const BaseFileReport& report,
+                       int* status) {
+  Failure backup;
+  if (!Step(run, err, status, [&run, &backup] { backup = BackupAreasFile(run); })) return false;
+  if (backup.code != 0) {
+    err << kName << FailureText(run.files, backup) << '\n';
+    *status = StoppedStatus(backup);
     return false;
   }
-  return Step(run, err, [&run, &report] { RewriteAreasFileReporting(run, report); });
+  return Step(run, err, status, [&run, &report] { RewriteAreasFileReporting(run, report); });
 }
 
 // A real deletion holds the lock from before it reads the areas file to its
 // last erase; a dry run changes nothing and takes none.
-bool LoadForDelete(RunState& run, const Request& request, std::ostream& err) {
-  return Step(run, err, [&run, &request] {
+bool LoadForDelete(RunState& run, const Request& request, std::ostream& err, int* status) {
+  return Step(run, err, status, [&run, &request] {
     StartUp(run, {});
     if (!request.dryRun) LockAreasOrEnd(run);
     LoadAreas(run);
@@ -428,8 +433,8 @@ bool LoadForDelete(RunState& run, const Request& request, std::ostream& err) {
 }
 
 int Delete(RunState& run, const Request& request, std::ostream& out, std::ostream& err) {
-  if (!LoadForDelete(run, request, err)) return StoppedStatus(run);
   int status = kCommandDone;
+  if (!LoadForDelete(run, request, err, &status)) return status;
   std::vector<std::string> missing = MarkTags(run, request.tags);
   for (const std::string& tag : missing) {
     err << kName << "no area " << tag << " in " << run.AreasPath() << '\n';
@@ -455,8 +460,8 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
       PrintDeleted(run, "would delete", err);
       EraseDeletedBases(run, bases, ListedAreas(run), true, report);
       PrintNotes(run, err);
-    } else if (!RewriteWithBackup(run, err, report)) {
-      status = StoppedStatus(run);
+    } else {
+      RewriteWithBackup(run, err, report, &status);
     }
   }
   ReleaseRun(run);

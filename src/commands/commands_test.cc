@@ -217,7 +217,7 @@ TEST(CommandDead, ListsWhatThePurgeErasesAndErasesNothing) {
   // The purge itself, on the same node.
   RunState run = t.node.State();
   UseDefaultSettings(run, "AREAS.BBS");
-  SetKeywordValue(run.SettingsTable, kSettingEcho, "echo");
+  run.SettingsTable->SetValue(kSettingEcho, "echo");
   ASSERT_TRUE(Completes(PurgeDeadBases, run));
   Lines erased;
   for (const auto& [name, bytes] : before) {
@@ -399,7 +399,7 @@ TEST(CommandEraseDead, ALinkThatSquishNamesIsErasedByNoOne) {
       t.node.Put("AREAS.BBS", CrLf({"EchoArea LIVE echo\\live"}));
       RunState run = t.node.State();
       UseDefaultSettings(run, "echo/areas.sqd");
-      SetKeywordValue(run.SettingsTable, kSettingEcho, "echo");
+      run.SettingsTable->SetValue(kSettingEcho, "echo");
       EXPECT_TRUE(Completes(PurgeDeadBases, run));
     } else if (eraser == Eraser::kEraseDead) {
       t.node.Put("AREAS.BBS", CrLf({"EchoArea LIVE echo\\live"}));

@@ -1,7 +1,5 @@
 #include "echoarea/area_line.h"
 
-#include "platform/console.h"
-
 namespace zelvane {
 namespace {
 
@@ -90,10 +88,10 @@ std::string AreaAddress(std::string_view line) {
   return address;
 }
 
-std::string AreaStatus(std::string_view line, Console& console) {
-  if (!PassesThrough(line)) return "Here";
-  console.SetTextColor(kYellow);
-  return "Pass";
+AreaPasses AreaStatus(std::string_view line) {
+  return PassesThrough(line) ? AreaPasses::kPass : AreaPasses::kHere;
 }
+
+const char* StatusWord(AreaPasses status) { return status == AreaPasses::kPass ? "Pass" : "Here"; }
 
 }  // namespace zelvane

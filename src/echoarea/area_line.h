@@ -8,8 +8,6 @@
 
 namespace zelvane {
 
-class Console;
-
 struct AreaFields {
   bool ok = false;
   std::string tag;
@@ -26,8 +24,11 @@ std::string_view AreaTagView(std::string_view line);
 std::string_view AreaPathView(std::string_view line);
 // The text after the first " -p", to the next blank, padded to 14; never cut.
 std::string AreaAddress(std::string_view line);
-// "Pass" (and the text colour set to yellow) when the line holds " -0 ".
-std::string AreaStatus(std::string_view line, Console& console);
+// Whether the area's mail passes through (the line holds " -0 ") or is kept here.
+enum class AreaPasses { kHere, kPass };
+AreaPasses AreaStatus(std::string_view line);
+// The status column's word: "Pass" or "Here".
+const char* StatusWord(AreaPasses status);
 
 }  // namespace zelvane
 

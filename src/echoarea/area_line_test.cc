@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/scripted_console.h"
-
 namespace zelvane {
 namespace {
 
@@ -61,10 +59,7 @@ TEST(AreaLine, FieldTable) {
     EXPECT_EQ(AreaTag(c.line), c.tag);
     EXPECT_EQ(AreaPath(c.line), c.path);
     EXPECT_EQ(AreaAddress(c.line), c.address);
-    ScriptedConsole console;
-    console.SetTextColor(kWhite);
-    EXPECT_EQ(AreaStatus(c.line, console), c.status);
-    EXPECT_EQ(console.screen().text_color(), c.status == "Pass" ? kYellow : kWhite);
+    EXPECT_EQ(StatusWord(AreaStatus(c.line)), c.status);
   }
 }
 

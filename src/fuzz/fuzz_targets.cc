@@ -157,10 +157,10 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
 
 void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lines) {
   Require(table != nullptr, [&] { return std::string(name) + ": table not created"; });
-  for (const KeywordEntry& entry : table->entries) {
+  for (const KeywordEntry& entry : table->entries()) {
     auto where = [&] { return std::string(name) + " " + Shown(entry.keyword); };
     Require(!entry.notYetRead, [&] { return where() + ": still not read after a complete read"; });
-    std::string expected = ExpectedValue(entry, table->caseInsensitive, lines);
+    std::string expected = ExpectedValue(entry, table->caseInsensitive(), lines);
     Require(entry.value == expected, [&] {
       return where() + ": value " + Shown(entry.value) + ", expected " + Shown(expected);
     });
@@ -175,7 +175,7 @@ void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lin
 
 std::vector<std::string> Values(const KeywordTableRef& table) {
   std::vector<std::string> values;
-  for (const KeywordEntry& entry : table->entries) values.push_back(entry.value);
+  for (const KeywordEntry& entry : table->entries()) values.push_back(entry.value);
   return values;
 }
 
@@ -311,13 +311,9 @@ void CheckAddress(std::string_view line) {
 }
 
 void CheckStatus(std::string_view line) {
-  ScriptedConsole console;
-  console.SetTextColor(kWhite);
-  std::string status = AreaStatus(line, console);
+  const std::string status = StatusWord(AreaStatus(line));
   bool pass = TabsAsBlanks(line).find(" -0 ") != std::string::npos;
   Require(status == (pass ? "Pass" : "Here"), [&] { return "status " + Shown(status); });
-  Require(console.screen().text_color() == (pass ? kYellow : kWhite),
-          [&] { return "status colour " + std::to_string(console.screen().text_color()); });
 }
 
 // --- key decoder ---

@@ -1,6 +1,6 @@
 // A table of registered keywords with maximum lengths and defaults, filled
 // from a file of "keyword value" lines. It prints nothing; a read returns a
-// ReadResult and ReadResultText gives the words for it.
+// ReadResult, and the run gives the words for it.
 #ifndef ZELVANE_KEYWORDS_KEYWORD_TABLE_H_
 #define ZELVANE_KEYWORDS_KEYWORD_TABLE_H_
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/capped.h"
 
 namespace zelvane {
 
@@ -24,14 +26,6 @@ struct KeywordEntry {
   bool notYetRead = true;
 };
 
-struct KeywordTable {
-  std::vector<KeywordEntry> entries;  // index i is entries[i - 1]
-  bool caseInsensitive = false;
-};
-
-// Absent (null) until a creation succeeds.
-using KeywordTableRef = std::unique_ptr<KeywordTable>;
-
 enum ReadResult : uint8_t {
   kReadOk = 0,
   kReadNoTable = 1,
@@ -44,19 +38,50 @@ constexpr size_t kTableBytes = 1026;
 constexpr size_t kEntryBytes = 770;
 constexpr int kMaxKeywords = 255;
 
-extern const char* const ReadResultText[4];
-
-bool CreateKeywordTable(KeywordTableRef& table, bool caseInsensitive, Heap& heap);
 // A maxLength of kWholeValue takes the value whole, however long: a path cut
 // short would name another file or folder.
 constexpr int kWholeValue = -1;
-bool RegisterKeyword(KeywordTableRef& table, std::string_view keyword, int maxLength,
-                     std::string_view defaultValue, Heap& heap);
-ReadResult ReadKeywordFile(KeywordTableRef& table, std::string_view fileName, Files& files);
-std::string GetKeywordValue(const KeywordTableRef& table, int index);
-void SetKeywordValue(KeywordTableRef& table, int index, std::string_view value);
-void ResetKeywordValue(KeywordTableRef& table, int index);
-// Releases the entries and the table; the reference is left absent.
+
+// Whether a row may give `maxLength`: whole, or 1 to 255 characters.
+constexpr bool ValidMaxLength(int maxLength) {
+  return maxLength == kWholeValue || (maxLength >= 1 && static_cast<size_t>(maxLength) <= kMaxString);
+}
+
+class KeywordTable;
+// Absent (null) when the heap could not hold the table.
+using KeywordTableRef = std::unique_ptr<KeywordTable>;
+
+class KeywordTable {
+ public:
+  // A table whose bytes are taken from `heap`; absent when too little is free.
+  static KeywordTableRef Create(bool caseInsensitive, Heap& heap);
+
+  // False, registering nothing, when the table is full, the heap cannot hold
+  // the entry, or `maxLength` is out of range.
+  bool Register(std::string_view keyword, int maxLength, std::string_view defaultValue,
+                Heap& heap);
+  ReadResult Read(std::string_view fileName, Files& files);
+  // Index i is the i-th keyword registered; out of range it is no value at
+  // all: empty, and a change is ignored.
+  std::string Value(int index) const;
+  void SetValue(int index, std::string_view value);
+  void ResetValue(int index);
+  const std::vector<KeywordEntry>& entries() const { return entries_; }
+  bool caseInsensitive() const { return caseInsensitive_; }
+
+ private:
+  explicit KeywordTable(bool caseInsensitive) : caseInsensitive_(caseInsensitive) {}
+  bool Holds(int index) const;
+  bool Matches(const KeywordEntry& entry, std::string_view line) const;
+  void ApplyLine(std::string_view line);
+
+  std::vector<KeywordEntry> entries_;
+  const bool caseInsensitive_;
+};
+
+// The read of a table that may be absent: kReadNoTable then.
+ReadResult ReadKeywordFile(const KeywordTableRef& table, std::string_view fileName, Files& files);
+// Gives the entries and the table back to the heap; the reference is left absent.
 void FreeKeywordTable(KeywordTableRef& table, Heap& heap);
 
 }  // namespace zelvane

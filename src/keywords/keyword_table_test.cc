@@ -13,12 +13,14 @@ namespace {
 class KeywordReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CreateKeywordTable(settings, false, node.heap));
-    RegisterKeyword(settings, "Squish ", -1, "", node.heap);
-    RegisterKeyword(settings, "PathFirstChars ", 2, "12", node.heap);
-    RegisterKeyword(settings, "Mark ", 1, "-", node.heap);
-    ASSERT_TRUE(CreateKeywordTable(areaFile, true, node.heap));
-    RegisterKeyword(areaFile, "AreaFile ", -1, "", node.heap);
+    settings = KeywordTable::Create(false, node.heap);
+    ASSERT_NE(settings, nullptr);
+    settings->Register("Squish ", -1, "", node.heap);
+    settings->Register("PathFirstChars ", 2, "12", node.heap);
+    settings->Register("Mark ", 1, "-", node.heap);
+    areaFile = KeywordTable::Create(true, node.heap);
+    ASSERT_NE(areaFile, nullptr);
+    areaFile->Register("AreaFile ", -1, "", node.heap);
   }
   ReadResult Read(KeywordTableRef& table, const std::string& bytes) {
     node.Put("test.ctl", bytes);
@@ -51,11 +53,11 @@ TEST_F(KeywordReader, LineMatching) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    KeywordTableRef fresh;
-    ASSERT_TRUE(CreateKeywordTable(fresh, c.caseInsensitive, node.heap));
-    RegisterKeyword(fresh, c.caseInsensitive ? "AreaFile " : "Squish ", -1, "<default>", node.heap);
+    KeywordTableRef fresh = KeywordTable::Create(c.caseInsensitive, node.heap);
+    ASSERT_NE(fresh, nullptr);
+    fresh->Register(c.caseInsensitive ? "AreaFile " : "Squish ", -1, "<default>", node.heap);
     EXPECT_EQ(Read(fresh, std::string(c.line) + "\r\n"), kReadOk);
-    EXPECT_EQ(GetKeywordValue(fresh, 1), c.expected);
+    EXPECT_EQ(fresh->Value(1), c.expected);
   }
 }
 
@@ -63,51 +65,51 @@ TEST_F(KeywordReader, MaxLengthLaterLinesAndDefaults) {
   EXPECT_EQ(
       Read(settings, CrLf({"PathFirstChars 123", "Squish a", "; comment", "Squish b", "Mark "})),
       kReadOk);
-  EXPECT_EQ(GetKeywordValue(settings, 2), "12");  // cut to two characters
-  EXPECT_EQ(GetKeywordValue(settings, 1), "b");   // the later line wins
-  EXPECT_EQ(GetKeywordValue(settings, 3), "");    // found empty: no default
+  EXPECT_EQ(settings->Value(2), "12");  // cut to two characters
+  EXPECT_EQ(settings->Value(1), "b");   // the later line wins
+  EXPECT_EQ(settings->Value(3), "");    // found empty: no default
 }
 
 TEST_F(KeywordReader, EmptyFileGivesDefaultsMissingFileGivesNone) {
   EXPECT_EQ(Read(settings, ""), kReadOk);
-  EXPECT_EQ(GetKeywordValue(settings, 2), "12");
-  EXPECT_EQ(GetKeywordValue(settings, 3), "-");
+  EXPECT_EQ(settings->Value(2), "12");
+  EXPECT_EQ(settings->Value(3), "-");
 
-  KeywordTableRef other;
-  ASSERT_TRUE(CreateKeywordTable(other, false, node.heap));
-  RegisterKeyword(other, "Mark ", 1, "-", node.heap);
+  KeywordTableRef other = KeywordTable::Create(false, node.heap);
+  ASSERT_NE(other, nullptr);
+  other->Register("Mark ", 1, "-", node.heap);
   EXPECT_EQ(ReadKeywordFile(other, "missing.ctl", node.files), kReadCannotOpen);
-  EXPECT_EQ(GetKeywordValue(other, 1), "");
+  EXPECT_EQ(other->Value(1), "");
   EXPECT_EQ(ReadKeywordFile(other, "", node.files), kReadCannotOpen);
 }
 
 TEST_F(KeywordReader, DefaultsOnlyAfterASuccessfulRead) {
-  SetKeywordValue(settings, 2, "7");
+  settings->SetValue(2, "7");
   node.faults.FailOn(FileOp::kRead, 2);
   EXPECT_EQ(Read(settings, CrLf({"Squish first", "Mark *", "PathFirstChars 5"})), kReadError);
-  EXPECT_EQ(GetKeywordValue(settings, 1), "first");
-  EXPECT_EQ(GetKeywordValue(settings, 2), "7");
-  EXPECT_EQ(GetKeywordValue(settings, 3), "");
+  EXPECT_EQ(settings->Value(1), "first");
+  EXPECT_EQ(settings->Value(2), "7");
+  EXPECT_EQ(settings->Value(3), "");
   // A caller's value does not survive a successful read.
   EXPECT_EQ(Read(settings, CrLf({"Squish x"})), kReadOk);
-  EXPECT_EQ(GetKeywordValue(settings, 2), "12");
+  EXPECT_EQ(settings->Value(2), "12");
   // A second read applies no defaults.
-  SetKeywordValue(settings, 2, "9");
+  settings->SetValue(2, "9");
   EXPECT_EQ(Read(settings, CrLf({"Squish y"})), kReadOk);
-  EXPECT_EQ(GetKeywordValue(settings, 2), "9");
+  EXPECT_EQ(settings->Value(2), "9");
 }
 
 TEST_F(KeywordReader, LongLinesAreReadWhole) {
   std::string path(300, 'p');
   EXPECT_EQ(Read(settings, "Squish " + path + "\r\n"), kReadOk);
-  EXPECT_EQ(GetKeywordValue(settings, 1), path);
+  EXPECT_EQ(settings->Value(1), path);
 }
 
 TEST_F(KeywordReader, UnixAndOldMacLineEnds) {
   EXPECT_EQ(Read(settings, "Squish a\nMark *\rPathFirstChars 7\x1aSquish z\r\n"), kReadOk);
-  EXPECT_EQ(GetKeywordValue(settings, 1), "a");
-  EXPECT_EQ(GetKeywordValue(settings, 3), "*");
-  EXPECT_EQ(GetKeywordValue(settings, 2), "7");
+  EXPECT_EQ(settings->Value(1), "a");
+  EXPECT_EQ(settings->Value(3), "*");
+  EXPECT_EQ(settings->Value(2), "7");
 }
 
 TEST_F(KeywordReader, FailedEndOfFileTestIsARuntimeError) {
@@ -123,39 +125,59 @@ TEST_F(KeywordReader, FailedEndOfFileTestIsARuntimeError) {
 }
 
 TEST_F(KeywordReader, IndexesOutOfRangeAndAbsentTables) {
-  EXPECT_EQ(GetKeywordValue(settings, 0), "");
-  EXPECT_EQ(GetKeywordValue(settings, 4), "");
-  SetKeywordValue(settings, 4, "x");
-  ResetKeywordValue(settings, 0);
-  KeywordTableRef absent;
-  EXPECT_FALSE(RegisterKeyword(absent, "Squish ", -1, "", node.heap));
+  EXPECT_EQ(settings->Value(0), "");
+  EXPECT_EQ(settings->Value(4), "");
+  settings->SetValue(4, "x");
+  settings->ResetValue(0);
+  // Too little memory: the factory refuses, and a read into the absent
+  // table is the reader's own result, as is its release.
+  Heap full(kTableBytes);
+  KeywordTableRef absent = KeywordTable::Create(false, full);
+  EXPECT_EQ(absent, nullptr);
   EXPECT_EQ(ReadKeywordFile(absent, "test.ctl", node.files), kReadNoTable);
-  EXPECT_EQ(GetKeywordValue(absent, 1), "");
-  SetKeywordValue(absent, 1, "x");
-  FreeKeywordTable(absent, node.heap);
+  FreeKeywordTable(absent, full);
+  EXPECT_EQ(full.LargestFreeBlock(), kTableBytes);
 }
 
 TEST_F(KeywordReader, SetCutsToMaxLengthDefaultsStayWhole) {
-  KeywordTableRef table;
-  ASSERT_TRUE(CreateKeywordTable(table, false, node.heap));
-  RegisterKeyword(table, "Mark ", 1, "long default", node.heap);
-  SetKeywordValue(table, 1, "abc");
-  EXPECT_EQ(GetKeywordValue(table, 1), "a");
-  ResetKeywordValue(table, 1);
-  EXPECT_EQ(GetKeywordValue(table, 1), "long default");
+  KeywordTableRef table = KeywordTable::Create(false, node.heap);
+  ASSERT_NE(table, nullptr);
+  table->Register("Mark ", 1, "long default", node.heap);
+  table->SetValue(1, "abc");
+  EXPECT_EQ(table->Value(1), "a");
+  table->ResetValue(1);
+  EXPECT_EQ(table->Value(1), "long default");
   EXPECT_EQ(Read(table, ""), kReadOk);
-  EXPECT_EQ(GetKeywordValue(table, 1), "long default");
+  EXPECT_EQ(table->Value(1), "long default");
 }
 
 TEST(KeywordTable, HoldsAtMost255Keywords) {
   Heap heap;
-  KeywordTableRef table;
-  ASSERT_TRUE(CreateKeywordTable(table, false, heap));
+  KeywordTableRef table = KeywordTable::Create(false, heap);
+  ASSERT_NE(table, nullptr);
   for (int i = 1; i <= 255; ++i) {
-    ASSERT_TRUE(RegisterKeyword(table, "K" + std::to_string(i) + " ", -1, "", heap));
+    ASSERT_TRUE(table->Register("K" + std::to_string(i) + " ", -1, "", heap));
   }
-  EXPECT_FALSE(RegisterKeyword(table, "K256 ", -1, "", heap));
-  EXPECT_EQ(table->entries.size(), 255u);
+  EXPECT_FALSE(table->Register("K256 ", -1, "", heap));
+  EXPECT_EQ(table->entries().size(), 255u);
+}
+
+TEST(KeywordTable, AMaximumLengthIsWholeOrOneTo255) {
+  struct Case {
+    int maxLength;
+    bool registered;
+  };
+  const Case cases[] = {
+      {kWholeValue, true}, {1, true}, {255, true}, {-2, false}, {0, false}, {256, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxLength);
+    Heap heap;
+    KeywordTableRef table = KeywordTable::Create(false, heap);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Register("Squish ", c.maxLength, "", heap), c.registered);
+    EXPECT_EQ(table->entries().size(), c.registered ? 1u : 0u);
+  }
 }
 
 TEST(KeywordTable, MemoryThresholds) {
@@ -174,10 +196,9 @@ TEST(KeywordTable, MemoryThresholds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
     Heap heap(c.budget);
-    KeywordTableRef table;
-    EXPECT_EQ(CreateKeywordTable(table, false, heap), c.created);
+    KeywordTableRef table = KeywordTable::Create(false, heap);
     EXPECT_EQ(table != nullptr, c.created);
-    EXPECT_EQ(RegisterKeyword(table, "Squish ", -1, "", heap), c.registered);
+    EXPECT_EQ(table && table->Register("Squish ", -1, "", heap), c.registered);
     FreeKeywordTable(table, heap);
     if (c.created) {
       EXPECT_EQ(heap.LargestFreeBlock(), c.budget);
@@ -187,13 +208,13 @@ TEST(KeywordTable, MemoryThresholds) {
 
 TEST(KeywordTable, CaseInsensitiveKeywordsAreStoredUpperCaseValuesKeepTheirCase) {
   Node node;
-  KeywordTableRef table;
-  ASSERT_TRUE(CreateKeywordTable(table, true, node.heap));
-  RegisterKeyword(table, "AreaFile ", -1, "", node.heap);
-  EXPECT_EQ(table->entries[0].keyword, "AREAFILE ");
+  KeywordTableRef table = KeywordTable::Create(true, node.heap);
+  ASSERT_NE(table, nullptr);
+  table->Register("AreaFile ", -1, "", node.heap);
+  EXPECT_EQ(table->entries()[0].keyword, "AREAFILE ");
   node.Put("a.cfg", "\xa0reaFile x\r\nareaFILE MiXed\r\n");
   EXPECT_EQ(ReadKeywordFile(table, "a.cfg", node.files), kReadOk);
-  EXPECT_EQ(GetKeywordValue(table, 1), "MiXed");
+  EXPECT_EQ(table->Value(1), "MiXed");
 }
 
 }  // namespace

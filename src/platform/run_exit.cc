@@ -3,7 +3,7 @@
 namespace zelvane {
 
 void RuntimeError(int code, const std::string& where) {
-  throw RunExit{code, RuntimeErrorText(code, where)};
+  throw RunExit{code, RuntimeErrorText(code, where), {}};
 }
 
 std::string RuntimeErrorText(int code, const std::string& where) {

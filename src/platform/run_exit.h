@@ -6,11 +6,14 @@
 
 #include <string>
 
+#include "platform/failure.h"
+
 namespace zelvane {
 
 struct RunExit {
   int code = 0;
   std::string message;  // for standard error; empty for an orderly end
+  Failure failure;      // of an orderly end: the failure the run reported last
 };
 
 // DOS-style runtime error numbers for failures no caller handles.

@@ -34,7 +34,7 @@ class PurgeTest : public ::testing::Test {
   void SetUp() override {
     MakeDir(node.dir / "MAIL/ECHO");
     UseDefaultSettings(run, "squish.cfg");
-    SetKeywordValue(run.SettingsTable, kSettingEcho, "MAIL\\ECHO");
+    run.SettingsTable->SetValue(kSettingEcho, "MAIL\\ECHO");
   }
 
   void Areas(const Lines& lines) { node.Put("squish.cfg", CrLf(lines)); }
@@ -174,12 +174,12 @@ TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
 // A missing Echo folder (a misspelt Echo) is said before the count.
 TEST_F(PurgeTest, NoEchoFolderOrNoBaseFilesCountsNothing) {
   Areas({"EchoArea FOO C:\\MAIL\\ECHO\\FOO"});
-  SetKeywordValue(run.SettingsTable, kSettingEcho, "NO\\SUCH\\FOLDER");
+  run.SettingsTable->SetValue(kSettingEcho, "NO\\SUCH\\FOLDER");
   ASSERT_TRUE(Purge());
   EXPECT_EQ(Transcript(),
             Expected({"Cannot read folder NO\\SUCH\\FOLDER: No such file or directory"}, 0));
 
-  SetKeywordValue(run.SettingsTable, kSettingEcho, "MAIL\\ECHO");
+  run.SettingsTable->SetValue(kSettingEcho, "MAIL\\ECHO");
   Bases({"FOO.TXT", "FOO.SQX", "FOO.SQD.BAK", "SQD", "FOOSQD"});
   ASSERT_TRUE(Purge());
   for (const char* name : {"FOO.TXT", "FOO.SQX", "FOO.SQD.BAK", "SQD", "FOOSQD"}) {
@@ -337,7 +337,7 @@ TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
     Node node;
     RunState run = node.State();
     UseDefaultSettings(run, "squish.cfg");
-    SetKeywordValue(run.SettingsTable, kSettingEcho, "ECHO");
+    run.SettingsTable->SetValue(kSettingEcho, "ECHO");
     MakeDir(node.dir / "ECHO");
     // Both bases are dead, so each costs a full pass.
     node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
@@ -424,8 +424,8 @@ TEST(PurgeRunFiles, NeverErasesAFileTheRunDependsOn) {
     if (!node.Has("MAIL/ECHO/x.sqd")) node.Put("MAIL/ECHO/x.sqd", "");
     RunState run = node.State();
     UseDefaultSettings(run, c.areasPath);
-    SetKeywordValue(run.SettingsTable, kSettingEcho, "MAIL\\ECHO");
-    SetKeywordValue(run.SettingsTable, kSettingParTossCfg, c.tossPath);
+    run.SettingsTable->SetValue(kSettingEcho, "MAIL\\ECHO");
+    run.SettingsTable->SetValue(kSettingParTossCfg, c.tossPath);
     // Written through the link where there is one.
     WriteFile(node.files.MapPath(c.areasPath), CrLf({"EchoArea LIVE C:\\LIVE"}));
     for (const char* name : {"x.sqi", "X._QD"}) node.Put(std::string("MAIL/ECHO/") + name, "");
@@ -541,7 +541,7 @@ TEST(PurgeWhileTheFileChanges, EachEntryIsJudgedAgainstTheFileAsItStandsThen) {
     Files files(node.dir.path(), "/", &plan);
     RunState run(node.console, files, node.heap);
     UseDefaultSettings(run, "squish.cfg");
-    SetKeywordValue(run.SettingsTable, kSettingEcho, "ECHO");
+    run.SettingsTable->SetValue(kSettingEcho, "ECHO");
     MakeDir(node.dir / "ECHO");
     node.Put("squish.cfg", before);
     // Searched in name order: bar first, against the file as it was.
@@ -588,7 +588,7 @@ struct LongPurge {
   explicit LongPurge(bool terminal, bool debug = false) {
     node.console.set_progress_line(terminal);
     UseDefaultSettings(run, "squish.cfg");
-    SetKeywordValue(run.SettingsTable, kSettingEcho, "ECHO");
+    run.SettingsTable->SetValue(kSettingEcho, "ECHO");
     if (debug) run.RunMode = kDebugMode;
     MakeDir(node.dir / "ECHO");
     Lines areas;

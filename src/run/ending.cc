@@ -17,7 +17,7 @@ void EndRun(RunState& run) {
   ReleaseRun(run);
   // Kept on purpose: every orderly end, one after an error message included,
   // exits with 0.
-  throw RunExit{0, ""};
+  throw RunExit{0, "", run.LastFailure};
 }
 
 void NormalEnd(RunState& run) {

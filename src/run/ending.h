@@ -9,7 +9,8 @@ namespace zelvane {
 
 // Releases what the run holds: the areas still loaded and both keyword tables.
 void ReleaseRun(RunState& run);
-// Releases what the run holds and ends it with exit code 0. Writes nothing.
+// Releases what the run holds and ends it with exit code 0, carrying the
+// failure reported last. Writes nothing.
 [[noreturn]] void EndRun(RunState& run);
 // The closing banner, "All OK. Bye." and the normal cursor; exit code 0.
 void NormalEnd(RunState& run);

@@ -4,75 +4,149 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "run/output_names.h"
 #include "run/ending.h"
+#include "run/output_names.h"
 
 namespace zelvane {
 
-// Kept on purpose, spelling included ("Forsing"): operators know these texts
-// letter for letter.
-std::string FatalMessage(uint8_t code, const std::string& path) {
-  switch (code) {
-    case kFatalNoAreasFile:
-      return "Squish CFG file not found (" + path + ")!";
-    case kFatalBackupWrite:
-      return "Cannot backup file " + path + "! Disk error or out of free space!";
-    case kFatalReadAreas:
-      return "Error during reading " + path + "! Press any key to abort program.";
-    case kFatalBackupCreate:
-      return "Cannot backup file " + path + "! Forsing Secure mode... ";
-    case kFatalTempWrite:
-      return "Error writing temporary file! Press any key to abort program.";
-    case kFatalRename:
-      return "Cannot rename temporary file to " + path + "! Make this manually.";
-    case kFatalPurgeOpen:
-      return "Cannot open file " + path + "! Purge mode aborted.";
-    case kFatalPurgeRead:
-      return "Cannot read file " + path + "! Purge mode aborted.";
-    case kFatalBadDrive:
-      return "Bad Drives entry " + path + "! A letter, = and a folder expected.";
-    case kFatalBusy:
-      return path + " is in use by another run";
+namespace {
+
+// The file a failure's reason is told of: the failure's own, the output
+// beside it, or none.
+enum class ReasonOf { kFile, kBackup, kTemp, kNone };
+
+// The texts of one failure. In the screen's and the commands' text "{file}"
+// stands for the file, "{out}" for the output file beside it, "{reason}" for
+// ": " and the system's reason (nothing when it gave none).
+struct FailureRow {
+  uint8_t code;
+  const char* screen;
+  const char* command;
+  ReasonOf reasonOf;
+  // The commands' text when no file is named; null to use `command`.
+  const char* unnamed;
+};
+
+constexpr const char* kNoParTossCfg = "no ParToss configuration named (ParTossCFG in zelvane.ctl)";
+
+// Kept on purpose, spelling included ("Forsing"): operators know the screen's
+// texts letter for letter.
+const FailureRow kFailures[] = {
+    {kFatalNoAreasFile, "Squish CFG file not found ({file})!", "cannot open {file}{reason}",
+     ReasonOf::kFile, "no areas file named (Squish or AreaFile in zelvane.ctl)"},
+    {kFatalBackupWrite, "Cannot backup file {file}! Disk error or out of free space!",
+     "cannot write {out}{reason}", ReasonOf::kBackup, nullptr},
+    {kFatalReadAreas, "Error during reading {file}! Press any key to abort program.",
+     "cannot read {file}{reason}", ReasonOf::kFile, nullptr},
+    {kFatalBackupCreate, "Cannot backup file {file}! Forsing Secure mode... ",
+     "cannot create {out}{reason}", ReasonOf::kBackup, nullptr},
+    {kFatalTempWrite, "Error writing temporary file! Press any key to abort program.",
+     "cannot write {out}{reason}", ReasonOf::kTemp, nullptr},
+    {kFatalRename, "Cannot rename temporary file to {file}! Make this manually.",
+     "cannot replace {file} with {out}{reason}", ReasonOf::kTemp, nullptr},
+    {kFatalPurgeOpen, "Cannot open file {file}! Purge mode aborted.", "cannot open {file}{reason}",
+     ReasonOf::kFile, nullptr},
+    {kFatalPurgeRead, "Cannot read file {file}! Purge mode aborted.", "cannot read {file}{reason}",
+     ReasonOf::kFile, nullptr},
+    {kFatalBadDrive, "Bad Drives entry {file}! A letter, = and a folder expected.",
+     "bad Drives entry {file} in zelvane.ctl: a letter, = and a folder expected", ReasonOf::kNone,
+     nullptr},
+    {kFatalBusy, "{file} is in use by another run", "{file} is in use by another run",
+     ReasonOf::kNone, nullptr},
+    {kFatalControlNoTable, "Trying write to NIL pointer", "cannot read {file}: out of memory",
+     ReasonOf::kFile, kNoParTossCfg},
+    {kFatalControlOpen, "Cannot open CTL - disk error or not found", "cannot open {file}{reason}",
+     ReasonOf::kFile, kNoParTossCfg},
+    {kFatalControlRead, "Error reading CTL", "cannot read {file}{reason}", ReasonOf::kFile,
+     kNoParTossCfg},
+};
+
+// A code no row has: read as a failed read.
+const FailureRow kUnknown = {0, "", "cannot read {file}{reason}", ReasonOf::kFile, nullptr};
+
+const FailureRow& RowOf(uint8_t code) {
+  for (const FailureRow& row : kFailures) {
+    if (row.code == code) return row;
+  }
+  return kUnknown;
+}
+
+void Fill(std::string& text, std::string_view token, const std::string& value) {
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+    text.replace(at, token.size(), value);
+    at += value.size();
+  }
+}
+
+// The file the reason of a failure is told of; empty for none.
+std::string ReasonFile(const Files& files, const FailureRow& row, const std::string& file) {
+  switch (row.reasonOf) {
+    case ReasonOf::kFile:
+      return file;
+    case ReasonOf::kBackup:
+      return DerivedName(files.NameOnDisk(file), "bak");
+    case ReasonOf::kTemp:
+      return DerivedName(files.NameOnDisk(file), "tmp");
+    case ReasonOf::kNone:
+      break;
   }
   return "";
 }
 
-namespace {
-
-// The file whose failure a code reports.
-std::string FileOf(const RunState& run, uint8_t code, const std::string& subject) {
-  switch (code) {
-    case kFatalBackupWrite:
-    case kFatalBackupCreate:
-      return OutputName(run, "bak");
-    case kFatalTempWrite:
-    case kFatalRename:
-      return OutputName(run, "tmp");
-    case kFatalBadDrive:
-    case kFatalBusy:
-      return "";
-    default:
-      return subject;
-  }
-}
+std::string Reason(int error) { return error == 0 ? "" : std::string(": ") + std::strerror(error); }
 
 }  // namespace
 
+std::string FatalMessage(uint8_t code, const std::string& path) {
+  std::string text = RowOf(code).screen;
+  Fill(text, "{file}", path);
+  return text;
+}
+
+std::string FailureText(const Files& files, const Failure& failure) {
+  if (failure.code == 0) return "stopped early";
+  const FailureRow& row = RowOf(failure.code);
+  if (failure.file.empty() && row.unnamed != nullptr) return row.unnamed;
+  std::string text = row.command;
+  Fill(text, "{out}", ReasonFile(files, row, failure.file));
+  Fill(text, "{file}", failure.file);
+  Fill(text, "{reason}", Reason(failure.error));
+  return text;
+}
+
+uint8_t ControlFailure(ReadResult result) {
+  switch (result) {
+    case kReadOk:
+      break;
+    case kReadNoTable:
+      return kFatalControlNoTable;
+    case kReadCannotOpen:
+      return kFatalControlOpen;
+    case kReadError:
+      return kFatalControlRead;
+  }
+  return 0;
+}
+
+void RecordFailure(RunState& run, uint8_t code, const std::string& file) {
+  run.LastFailure = Failure{code, file, run.files.error()};
+}
+
 void ReportFatal(RunState& run, uint8_t code) { ReportFatalAbout(run, code, run.AreasPath()); }
 
-void TellReason(RunState& run, const std::string& file) {
-  const int error = run.files.error();
-  if (file.empty() || error == 0) return;
-  run.console.WriteLine("(" + run.files.MapPath(file) + ": " + std::strerror(error) + ")");
+void TellReason(RunState& run) {
+  const Failure& failure = run.LastFailure;
+  const std::string file = ReasonFile(run.files, RowOf(failure.code), failure.file);
+  if (file.empty() || failure.error == 0) return;
+  run.console.WriteLine("(" + run.files.MapPath(file) + Reason(failure.error) + ")");
 }
 
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
-  run.LastFatal = code;
-  run.FailedFile = subject;
+  RecordFailure(run, code, subject);
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
   run.console.WriteLine(FatalMessage(code, subject));
-  TellReason(run, FileOf(run, code, subject));
+  TellReason(run);
   if (run.BasesPending) run.console.WriteLine("The deleted areas' message bases were not erased.");
   run.console.SetTextColor(kLightGrey);
 }

@@ -1,15 +1,18 @@
-// The numbered fatal messages, and the ways a failure on the areas file ends
-// the run.
+// The failures a run reports, each with its screen's message and its
+// commands' text, and the ways a failure on the areas file ends the run.
 #ifndef ZELVANE_RUN_FATAL_H_
 #define ZELVANE_RUN_FATAL_H_
 
 #include <cstdint>
 #include <string>
 
+#include "keywords/keyword_table.h"
+#include "platform/failure.h"
 #include "run/run_state.h"
 
 namespace zelvane {
 
+class Files;
 class TextReader;
 class TextWriter;
 
@@ -25,17 +28,30 @@ enum FatalCode : uint8_t {
   kFatalBadDrive = 11,
   // Another run holds the lock on the areas file.
   kFatalBusy = 12,
+  // A control file could not be read: the reader's ReadResult, told without
+  // the frame of a fatal message.
+  kFatalControlNoTable = 13,
+  kFatalControlOpen = 14,
+  kFatalControlRead = 15,
 };
 
+// The screen's message of a code, about `path`.
 std::string FatalMessage(uint8_t code, const std::string& path);
+// The commands' text of a failure: "cannot open AREAS.CFG: No such file or
+// directory"; "stopped early" when none was reported.
+std::string FailureText(const Files& files, const Failure& failure);
+// The code of a control file's failed read; 0 for kReadOk.
+uint8_t ControlFailure(ReadResult result);
+// Keeps the failure as the run's last, with the reason the file layer gave.
+void RecordFailure(RunState& run, uint8_t code, const std::string& file);
 // "Error!" and the message line in light red, then light grey again.
 void ReportFatal(RunState& run, uint8_t code);
 // The same for a message about something else than the areas file.
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject);
-// After a file error's message: the file as the system names it and the
-// system's reason, "(/srv/fido/c/AREAS.CFG: No space left on device)"; nothing
-// when the system gave no reason.
-void TellReason(RunState& run, const std::string& file);
+// After the message of the last failure: the file as the system names it and
+// the system's reason, "(/srv/fido/c/AREAS.CFG: No space left on device)";
+// nothing when the system gave no reason.
+void TellReason(RunState& run);
 // A line the run tells besides its progress: on the console, and kept for
 // the commands, which repeat it on standard error.
 void Tell(RunState& run, const std::string& text);

@@ -2,8 +2,10 @@
 
 namespace zelvane {
 
-std::string RunState::AreasPath() const { return GetKeywordValue(SettingsTable, kSettingSquish); }
+std::string RunState::AreasPath() const { return Setting(kSettingSquish); }
 
-std::string RunState::Setting(int index) const { return GetKeywordValue(SettingsTable, index); }
+std::string RunState::Setting(int index) const {
+  return SettingsTable ? SettingsTable->Value(index) : std::string();
+}
 
 }  // namespace zelvane

@@ -9,6 +9,7 @@
 
 #include "keywords/keyword_table.h"
 #include "platform/file_buffer.h"
+#include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
@@ -38,11 +39,9 @@ struct RunState {
   uint8_t PurgeSwitch = 0;
   KeywordTableRef SettingsTable;
   KeywordTableRef AreaFileTable;
-  uint8_t LastReadResult = kReadOk;
-  // The FatalCode reported last (0 while none was), and the file that the
-  // last reported failure, a fatal code or a control-file read, concerns.
-  uint8_t LastFatal = 0;
-  std::string FailedFile;
+  // The failure reported last, a fatal code or a control file's read; its
+  // code is 0 while none was.
+  Failure LastFailure;
   uint8_t PathFirstChars = 12;
   uint8_t MarkDownFlag = 1;
   uint8_t ParTossFlag = 0;

@@ -1,7 +1,11 @@
-// The settings of zelvane.ctl: the file's name and each setting's position in
-// the settings table.
+// The settings of zelvane.ctl: the file's name, each setting's position in
+// the settings table, and the table's rows.
 #ifndef ZELVANE_RUN_SETTINGS_H_
 #define ZELVANE_RUN_SETTINGS_H_
+
+#include <iterator>
+
+#include "keywords/keyword_table.h"
 
 namespace zelvane {
 
@@ -22,6 +26,48 @@ enum SettingIndex {
   kSettingBackups = 11,
   kSettingMarkKeys = 12,
 };
+
+struct SettingDef {
+  SettingIndex index;
+  const char* keyword;
+  // At most this many characters of the value are kept; kWholeValue keeps it whole.
+  int maxLength;
+  const char* defaultValue;
+};
+
+// Registered in this order: a row's index is its position in the table.
+constexpr SettingDef kSettings[] = {
+    {kSettingSquish, "Squish ", kWholeValue, ""},
+    {kSettingPathFirstChars, "PathFirstChars ", 2, "12"},
+    {kSettingMark, "Mark ", 1, "-"},
+    {kSettingMarkDown, "MarkDown ", 3, "Yes"},
+    {kSettingEcho, "Echo ", kWholeValue, ""},
+    {kSettingParToss, "ParToss ", 3, "No"},
+    {kSettingParTossCfg, "ParTossCFG ", kWholeValue, ""},
+    {kSettingQuickFind, "QuickFind ", 3, "No"},
+    {kSettingAreaInfo, "AreaInfo ", 3, "No"},
+    {kSettingDrives, "Drives ", kWholeValue, ""},
+    {kSettingBackups, "Backups ", 1, "1"},
+    {kSettingMarkKeys, "MarkKeys ", 3, "No"},
+};
+
+constexpr bool SettingsInOrder() {
+  for (size_t i = 0; i < std::size(kSettings); ++i) {
+    if (kSettings[i].index != static_cast<int>(i) + 1) return false;
+  }
+  return true;
+}
+static_assert(SettingsInOrder(), "each row of kSettings stands at its own index");
+
+constexpr bool SettingLengthsValid() {
+  // std::all_of is constexpr from C++20 only.
+  // NOLINTNEXTLINE(readability-use-anyofallof)
+  for (const SettingDef& s : kSettings) {
+    if (!ValidMaxLength(s.maxLength)) return false;
+  }
+  return true;
+}
+static_assert(SettingLengthsValid(), "a setting keeps its value whole or 1 to 255 characters");
 
 }  // namespace zelvane
 

@@ -13,21 +13,6 @@
 namespace zelvane {
 namespace {
 
-struct SettingDef {
-  const char* keyword;
-  int maxLength;
-  const char* defaultValue;
-};
-
-// In SettingIndex order.
-const SettingDef kSettings[] = {
-    {"Squish ", kWholeValue, ""},     {"PathFirstChars ", 2, "12"}, {"Mark ", 1, "-"},
-    {"MarkDown ", 3, "Yes"},          {"Echo ", kWholeValue, ""},   {"ParToss ", 3, "No"},
-    {"ParTossCFG ", kWholeValue, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
-    {"Drives ", kWholeValue, ""},     {"Backups ", 1, "1"},
-    {"MarkKeys ", 3, "No"},
-};
-
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
   if (args.empty()) return;
   std::string letters = args[0];
@@ -45,12 +30,15 @@ void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
 }  // namespace
 
 void CreateSettingsTables(RunState& run) {
-  CreateKeywordTable(run.SettingsTable, false, run.heap);
+  // A table the heap cannot hold stays absent: reading into it is the
+  // control file's "Trying write to NIL pointer".
+  run.SettingsTable = KeywordTable::Create(false, run.heap);
   for (const SettingDef& s : kSettings) {
-    RegisterKeyword(run.SettingsTable, s.keyword, s.maxLength, s.defaultValue, run.heap);
+    if (!run.SettingsTable) break;
+    run.SettingsTable->Register(s.keyword, s.maxLength, s.defaultValue, run.heap);
   }
-  CreateKeywordTable(run.AreaFileTable, true, run.heap);
-  RegisterKeyword(run.AreaFileTable, "AreaFile ", kWholeValue, "", run.heap);
+  run.AreaFileTable = KeywordTable::Create(true, run.heap);
+  if (run.AreaFileTable) run.AreaFileTable->Register("AreaFile ", kWholeValue, "", run.heap);
 }
 
 namespace {
@@ -58,13 +46,13 @@ namespace {
 void NormaliseSettings(RunState& run) {
   std::string mark = run.Setting(kSettingMark);
   if (mark.empty() || static_cast<uint8_t>(mark[0]) < ' ') {
-    ResetKeywordValue(run.SettingsTable, kSettingMark);
+    run.SettingsTable->ResetValue(kSettingMark);
   }
   run.PathFirstChars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
   run.MarkDownFlag = ReadYesNo(run.Setting(kSettingMarkDown), 1);
   std::string echo = run.Setting(kSettingEcho);
   while (!echo.empty() && echo.back() == '\\') echo.pop_back();
-  SetKeywordValue(run.SettingsTable, kSettingEcho, echo);
+  run.SettingsTable->SetValue(kSettingEcho, echo);
   run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), 0);
   run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), 0);
   run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), 0);
@@ -87,12 +75,12 @@ void MapDrives(RunState& run) {
 // message and ends the run. `afterRead` is written first, whatever the result.
 void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::string& name,
                           const char* afterRead = nullptr) {
-  run.LastReadResult = ReadKeywordFile(table, name, run.files);
+  const uint8_t code = ControlFailure(ReadKeywordFile(table, name, run.files));
   if (afterRead != nullptr) run.console.WriteLine(afterRead);
-  if (run.LastReadResult == kReadOk) return;
-  run.FailedFile = name;
-  run.console.WriteLine(ReadResultText[run.LastReadResult]);
-  TellReason(run, name);
+  if (code == 0) return;
+  RecordFailure(run, code, name);
+  run.console.WriteLine(FatalMessage(code, name));
+  TellReason(run);
   EndRun(run);
 }
 
@@ -103,11 +91,11 @@ void ChooseAreasFile(RunState& run) {
     console.Write("Reading " + cfg + "... ");
     ReadControlFileOrEnd(run, run.AreaFileTable, cfg);
     console.WriteLine("Done.");
-    SetKeywordValue(run.SettingsTable, kSettingSquish, GetKeywordValue(run.AreaFileTable, 1));
+    run.SettingsTable->SetValue(kSettingSquish, run.AreaFileTable->Value(1));
   } else {
     ReadControlFileOrEnd(run, run.AreaFileTable, kControlFile);
-    std::string areaFile = GetKeywordValue(run.AreaFileTable, 1);
-    if (!areaFile.empty()) SetKeywordValue(run.SettingsTable, kSettingSquish, areaFile);
+    std::string areaFile = run.AreaFileTable->Value(1);
+    if (!areaFile.empty()) run.SettingsTable->SetValue(kSettingSquish, areaFile);
   }
   if (run.AreasPath().empty()) {
     ReportFatal(run, kFatalNoAreasFile);

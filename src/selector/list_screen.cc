@@ -58,7 +58,13 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
   console.GotoXY(kAddressCol, y);
   console.Write(shown ? AreaAddress(line) : std::string(kAddressWidth, ' '));
   console.GotoXY(kStatusCol, y);
-  console.Write(shown ? AreaStatus(line, console) : std::string(kStatusWidth, ' '));
+  if (!shown) {
+    console.Write(std::string(kStatusWidth, ' '));
+  } else {
+    const AreaPasses status = AreaStatus(line);
+    if (status == AreaPasses::kPass) console.SetTextColor(kYellow);
+    console.Write(StatusWord(status));
+  }
   console.SetTextColor(kWhite);
   console.GotoXY(kMarkCol, y);
   if (shown && run.AreaList[index - 1].marked != 0) {

@@ -212,7 +212,7 @@ TEST(ListRows, MarkedAreasShowTheMarkSetting) {
     SCOPED_TRACE(c.mark);
     SelectorNode t;
     t.AddNumbered(2);
-    SetKeywordValue(t.run.SettingsTable, kSettingMark, c.mark);
+    t.run.SettingsTable->SetValue(kSettingMark, c.mark);
     t.run.AreaList[0].marked = 2;  // any non-zero value is set
     // An empty mark writes nothing, so what stood in column 5 stays.
     t.console.GotoXY(5, 6);

@@ -76,8 +76,8 @@ std::vector<std::string> Node::Screen() const {
 
 void UseDefaultSettings(RunState& run, const std::string& areasPath) {
   CreateSettingsTables(run);
-  for (int i = kSettingSquish; i <= kSettingMarkKeys; ++i) ResetKeywordValue(run.SettingsTable, i);
-  SetKeywordValue(run.SettingsTable, kSettingSquish, areasPath);
+  for (const SettingDef& s : kSettings) run.SettingsTable->ResetValue(s.index);
+  run.SettingsTable->SetValue(kSettingSquish, areasPath);
 }
 
 void TypeDeleteArea(ScriptedConsole& console, int row) {
