@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "run/banner.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -295,7 +296,7 @@ void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
   EXPECT_EQ(Has(said, "Error!"), Has(rule.said, "Error!")) << said;
   EXPECT_EQ(Has(said, "[Secure mode]"), rule.secure) << said;
   const bool completes = rule.end == End::kCompletes;
-  EXPECT_EQ(Has(said, "Zelvane 0.22\nAll OK. Bye.\n"), completes) << said;
+  EXPECT_EQ(Has(said, VersionLine() + "\nAll OK. Bye.\n"), completes) << said;
   EXPECT_EQ(Has(said, "Purge mode finished. Found&killed "), completes) << said;
   if (rule.end == End::kRuntimeError) {
     EXPECT_EQ(code, 100);
@@ -360,8 +361,8 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
   ASSERT_EQ(clean.Run({"p"}), 0);
   const std::string& cleanSaid = clean.console.transcript();
   ASSERT_TRUE(Has(cleanSaid,
-                  "Purge mode finished. Found&killed 1 dead area's files\n"
-                  "Zelvane 0.22\nAll OK. Bye.\n"))
+                  "Purge mode finished. Found&killed 1 dead area's files\n" +
+                      VersionLine() + "\nAll OK. Bye.\n"))
       << cleanSaid;
   ASSERT_FALSE(Has(cleanSaid, "Error!")) << cleanSaid;
   ASSERT_EQ(clean.Get("areas.cfg"), CrLf(kNewAreas));
