@@ -80,16 +80,15 @@ TEST_F(LoaderTest, AreaBeyondTheLimitForcesDebugMode) {
   EXPECT_EQ(Loaded().front(), "EchoArea A100000 p");
   EXPECT_EQ(Loaded().back(), "EchoArea A107999 p");
   EXPECT_EQ(run.RunMode, kDebugMode);
-  EXPECT_EQ(
-      node.console.transcript(),
-      std::string("Reading AREAS.BBS... Warning! CFG file exceeds area limit of current "
-                  "version ( ") +
-          kVersion +
-          " )\n"
-          "Only 8000 avaliable to view now.\n"
-          "Force debug mode.\n"
-          "Done.\n"
-          "Debug mode. Press any key to continue.\n");
+  EXPECT_EQ(node.console.transcript(),
+            std::string("Reading AREAS.BBS... Warning! CFG file exceeds area limit of current "
+                        "version ( ") +
+                kVersion +
+                " )\n"
+                "Only 8000 avaliable to view now.\n"
+                "Force debug mode.\n"
+                "Done.\n"
+                "Debug mode. Press any key to continue.\n");
   EXPECT_EQ(node.console.keys_left(), 0u);
 }
 

@@ -360,9 +360,8 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
   clean.faults.RecordOperations();
   ASSERT_EQ(clean.Run({"p"}), 0);
   const std::string& cleanSaid = clean.console.transcript();
-  ASSERT_TRUE(Has(cleanSaid,
-                  "Purge mode finished. Found&killed 1 dead area's files\n" +
-                      VersionLine() + "\nAll OK. Bye.\n"))
+  ASSERT_TRUE(Has(cleanSaid, "Purge mode finished. Found&killed 1 dead area's files\n" +
+                                 VersionLine() + "\nAll OK. Bye.\n"))
       << cleanSaid;
   ASSERT_FALSE(Has(cleanSaid, "Error!")) << cleanSaid;
   ASSERT_EQ(clean.Get("areas.cfg"), CrLf(kNewAreas));

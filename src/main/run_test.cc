@@ -57,8 +57,8 @@ TEST(Run, WithoutSquishLine) {
   Node node;
   node.Put("zelvane.ctl", CrLf({"; nothing here", "squish lower.cfg"}));
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(node.Screen(), (Lines{StartBanner(), "Reading zelvane.ctl... Done.",
-                                  "Error!", "Squish CFG file not found ()!"}));
+  EXPECT_EQ(node.Screen(), (Lines{StartBanner(), "Reading zelvane.ctl... Done.", "Error!",
+                                  "Squish CFG file not found ()!"}));
   ExpectRowColours(node.console.screen(), 2, kLightGrey);
   ExpectRowColours(node.console.screen(), 3, kLightRed);
   ExpectRowColours(node.console.screen(), 4, kLightRed);
@@ -113,9 +113,8 @@ TEST(Run, ParTossConfigurationNamesTheAreasFile) {
   MakeDir(node.dir / "toss");
   node.Put("toss/partoss.cfg", CrLf({"AREAFILE first.cfg", "; comment", "AreaFile areas.cfg"}));
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(TranscriptHead(node, 3),
-            (Lines{StartBanner(), "Reading zelvane.ctl... Done.",
-                   "Reading toss\\partoss.cfg... Done."}));
+  EXPECT_EQ(TranscriptHead(node, 3), (Lines{StartBanner(), "Reading zelvane.ctl... Done.",
+                                            "Reading toss\\partoss.cfg... Done."}));
   EXPECT_NE(node.console.transcript().find("areas.cfg"), std::string::npos);
   EXPECT_EQ(node.console.transcript().find("ignored.cfg"), std::string::npos);
   EXPECT_EQ(node.console.transcript().find("first.cfg"), std::string::npos);
@@ -150,8 +149,8 @@ TEST(Run, ParTossConfigurationWithoutAreaFile) {
   node.Put("toss.cfg", CrLf({"; no area file here"}));
   EXPECT_EQ(node.Run(), 0);
   EXPECT_EQ(node.Screen(),
-            (Lines{StartBanner(), "Reading zelvane.ctl... Done.",
-                   "Reading toss.cfg... Done.", "Error!", "Squish CFG file not found ()!"}));
+            (Lines{StartBanner(), "Reading zelvane.ctl... Done.", "Reading toss.cfg... Done.",
+                   "Error!", "Squish CFG file not found ()!"}));
 }
 
 TEST(Run, NoMemoryForTheTables) {
@@ -159,8 +158,8 @@ TEST(Run, NoMemoryForTheTables) {
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
   node.heap = Heap(1000);
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(node.Screen(), (Lines{StartBanner(), "Reading zelvane.ctl... Done.",
-                                  "Trying write to NIL pointer"}));
+  EXPECT_EQ(node.Screen(),
+            (Lines{StartBanner(), "Reading zelvane.ctl... Done.", "Trying write to NIL pointer"}));
 }
 
 TEST(Run, ControlFileReadErrors) {
@@ -171,9 +170,7 @@ TEST(Run, ControlFileReadErrors) {
   };
   const Case cases[] = {
       // The first read of zelvane.ctl fails.
-      {FileOp::kRead,
-       1,
-       {StartBanner(), "Reading zelvane.ctl... Done.", "Error reading CTL"}},
+      {FileOp::kRead, 1, {StartBanner(), "Reading zelvane.ctl... Done.", "Error reading CTL"}},
       // The second read, for AreaFile, fails to open.
       {FileOp::kOpen,
        2,
