@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "areas/areas_testing.h"
 #include "areas/loader.h"
@@ -168,6 +170,9 @@ TEST_F(AreasFileTest, SecureModeStillRewrites) {
   EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS"}));
 }
 
+// The nth operation op on a path holding pathPart fails; the run says
+// progress, "Error!" and message, and leaves output at the output name. A
+// case starts from Fail and names only what differs from going on.
 struct FailureCase {
   FileOp op;
   int nth;
@@ -177,7 +182,33 @@ struct FailureCase {
   std::string progress;  // the text "Error!" continues
   std::string message;
   std::optional<std::string> output;  // what is left at the output name
+
+  FailureCase Ends() const {
+    FailureCase c = *this;
+    c.ends = true;
+    return c;
+  }
+  FailureCase WaitsForKey() const {
+    FailureCase c = *this;
+    c.waitsForKey = true;
+    return c;
+  }
+  FailureCase Says(std::string before, std::string text) const {
+    FailureCase c = *this;
+    c.progress = std::move(before);
+    c.message = std::move(text);
+    return c;
+  }
+  FailureCase Leaves(std::optional<std::string> left) const {
+    FailureCase c = *this;
+    c.output = std::move(left);
+    return c;
+  }
 };
+
+FailureCase Fail(FileOp op, int nth, std::string pathPart = "") {
+  return {op, nth, std::move(pathPart), false, false, "", "", std::nullopt};
+}
 
 const std::string kBackupProgress = "Backuping AREAS.BBS... ";
 const std::string kWriteProgress = "Writing changes to AREAS.tmp... ";
@@ -209,16 +240,16 @@ const Lines kAreas = {"; areas", "EchoArea A a", "EchoArea B b", "EchoArea C c"}
 TEST(BackupFailures, EachReportsAndLeavesTheAreasFileAlone) {
   const std::string all = CrLf(kAreas);
   const FailureCase cases[] = {
-      {FileOp::kOpen, 1, "", true, false, kBackupProgress, kNotFound, "old"},
-      {FileOp::kCreate, 1, ".bak", false, false, kBackupProgress, kBackupCreate, "old"},
+      Fail(FileOp::kOpen, 1).Ends().Says(kBackupProgress, kNotFound).Leaves("old"),
+      Fail(FileOp::kCreate, 1, ".bak").Says(kBackupProgress, kBackupCreate).Leaves("old"),
       // The first line is read before the backup is made: an old one stays.
-      {FileOp::kRead, 1, "", true, true, kBackupProgress, kReadError, "old"},
+      Fail(FileOp::kRead, 1).Ends().WaitsForKey().Says(kBackupProgress, kReadError).Leaves("old"),
       // Whatever fails on the way, the old backup stays as it was.
-      {FileOp::kRead, 3, "", true, true, kBackupProgress, kReadError, "old"},
-      {FileOp::kEof, 2, "", true, true, kBackupProgress, kReadError, "old"},
-      {FileOp::kWrite, 3, ".bak", false, false, kBackupProgress, kBackupWrite, "old"},
-      {FileOp::kClose, 1, ".bak", false, false, kBackupProgress, kBackupWrite, "old"},
-      {FileOp::kRename, 1, ".bak", false, false, kBackupProgress, kBackupWrite, "old"},
+      Fail(FileOp::kRead, 3).Ends().WaitsForKey().Says(kBackupProgress, kReadError).Leaves("old"),
+      Fail(FileOp::kEof, 2).Ends().WaitsForKey().Says(kBackupProgress, kReadError).Leaves("old"),
+      Fail(FileOp::kWrite, 3, ".bak").Says(kBackupProgress, kBackupWrite).Leaves("old"),
+      Fail(FileOp::kClose, 1, ".bak").Says(kBackupProgress, kBackupWrite).Leaves("old"),
+      Fail(FileOp::kRename, 1, ".bak").Says(kBackupProgress, kBackupWrite).Leaves("old"),
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.message + " at " + std::to_string(c.nth));
@@ -249,14 +280,14 @@ TEST(RewriteFailures, EachReportsAndLeavesTheAreasFileAlone) {
   const std::string all = CrLf(kAreas);
   const std::string without = CrLf({"; areas", "EchoArea A a", "EchoArea C c"});
   const FailureCase cases[] = {
-      {FileOp::kOpen, 1, "", true, false, "", kNotFound, std::nullopt},
-      {FileOp::kCreate, 1, ".tmp", true, true, kWriteProgress, kTempWrite, std::nullopt},
-      {FileOp::kRead, 1, "", true, true, kWriteProgress, kReadError, std::nullopt},
-      {FileOp::kRead, 2, "", true, true, kWriteProgress, kReadError, std::nullopt},
-      {FileOp::kEof, 4, "", true, true, kWriteProgress, kReadError, std::nullopt},
-      {FileOp::kWrite, 2, ".tmp", true, true, kWriteProgress, kTempWrite, std::nullopt},
-      {FileOp::kClose, 1, ".tmp", true, true, kWriteProgress, kTempWrite, std::nullopt},
-      {FileOp::kRename, 1, "", true, false, kRenameProgress, kRename, without},
+      Fail(FileOp::kOpen, 1).Ends().Says("", kNotFound),
+      Fail(FileOp::kCreate, 1, ".tmp").Ends().WaitsForKey().Says(kWriteProgress, kTempWrite),
+      Fail(FileOp::kRead, 1).Ends().WaitsForKey().Says(kWriteProgress, kReadError),
+      Fail(FileOp::kRead, 2).Ends().WaitsForKey().Says(kWriteProgress, kReadError),
+      Fail(FileOp::kEof, 4).Ends().WaitsForKey().Says(kWriteProgress, kReadError),
+      Fail(FileOp::kWrite, 2, ".tmp").Ends().WaitsForKey().Says(kWriteProgress, kTempWrite),
+      Fail(FileOp::kClose, 1, ".tmp").Ends().WaitsForKey().Says(kWriteProgress, kTempWrite),
+      Fail(FileOp::kRename, 1).Ends().Says(kRenameProgress, kRename).Leaves(without),
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.message + " at " + std::to_string(c.nth));

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "areas/areas_testing.h"
 #include "platform/run_exit.h"
 #include "run/area_list.h"
+#include "run/banner.h"
 #include "run/limits.h"
 #include "testing/fixture.h"
 
@@ -77,13 +80,15 @@ TEST_F(LoaderTest, AreaBeyondTheLimitForcesDebugMode) {
   EXPECT_EQ(Loaded().front(), "EchoArea A100000 p");
   EXPECT_EQ(Loaded().back(), "EchoArea A107999 p");
   EXPECT_EQ(run.RunMode, kDebugMode);
-  EXPECT_EQ(
-      node.console.transcript(),
-      "Reading AREAS.BBS... Warning! CFG file exceeds area limit of current version ( 0.22 )\n"
-      "Only 8000 avaliable to view now.\n"
-      "Force debug mode.\n"
-      "Done.\n"
-      "Debug mode. Press any key to continue.\n");
+  EXPECT_EQ(node.console.transcript(),
+            std::string("Reading AREAS.BBS... Warning! CFG file exceeds area limit of current "
+                        "version ( ") +
+                kVersion +
+                " )\n"
+                "Only 8000 avaliable to view now.\n"
+                "Force debug mode.\n"
+                "Done.\n"
+                "Debug mode. Press any key to continue.\n");
   EXPECT_EQ(node.console.keys_left(), 0u);
 }
 

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "run/banner.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -22,7 +24,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using namespace std::string_literals;
 
-const std::string kAllOk = "Zelvane 0.22\nAll OK. Bye.\n";
+const std::string kAllOk = VersionLine() + "\nAll OK. Bye.\n";
 const std::string kRewritten =
     "Writing changes to areas.tmp... Done.\nRenaming areas.tmp to areas.cfg... Done.\n";
 const std::string kNoCtl = "Cannot open CTL - disk error or not found\n";
@@ -67,78 +69,127 @@ std::string Number(size_t i) {
   return std::string(6 - n.size(), '0') + n;
 }
 
+// An areas file of odd bytes and what a run that deletes its first area by
+// tag leaves of it.
+struct OddAreas {
+  std::string areas;
+  std::string after;  // the areas file at the end
+  std::string said;   // part of the transcript
+};
+
+// One case a test of its own, built when it runs, so that ctest runs the
+// large ones side by side.
+struct OddAreasCase {
+  const char* name;
+  OddAreas (*make)();
+};
+
+void PrintTo(const OddAreasCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string& Megabyte() {
+  static const std::string mb(1 << 20, 'm');
+  return mb;
+}
+
+const std::string kFirstArea = "EchoArea AAA echo\\aaa\r\n";
+
+const OddAreasCase kOddAreas[] = {
+    {"NulBytes",
+     [] {
+       return OddAreas{
+           CrLf({"; a \0 b"s, "EchoArea AAA echo\\aaa", "EchoArea B\0B echo\\b\0b"s, "\0\0\0"s,
+                 "EchoArea CCC echo\\ccc"}),
+           CrLf({"; a \0 b"s, "EchoArea B\0B echo\\b\0b"s, "\0\0\0"s, "EchoArea CCC echo\\ccc"}),
+           kRewritten};
+     }},
+    {"InvalidUtf8",
+     [] {
+       return OddAreas{
+           Lf({"; \xc3\x28 \xa0\xa1 \xe2\x82 \xf0\x28\x8c\xbc \xff\xfe", "EchoArea AAA echo\\aaa",
+               "EchoArea \xff\xfe\xc3 echo\\\xc3\x28 -p\x80\x81"}),
+           Lf({"; \xc3\x28 \xa0\xa1 \xe2\x82 \xf0\x28\x8c\xbc \xff\xfe",
+               "EchoArea \xff\xfe\xc3 echo\\\xc3\x28 -p\x80\x81"}),
+           kRewritten};
+     }},
+    {"MegabyteLinesKeptWhole",
+     [] {
+       const std::string& mb = Megabyte();
+       return OddAreas{
+           CrLf({"; " + mb, "EchoArea AAA echo\\aaa", "EchoArea BIG echo\\big -p" + mb}),
+           CrLf({"; " + mb, "EchoArea BIG echo\\big -p" + mb}), kRewritten};
+     }},
+    {"ADeletedMegabyteAreaLineGoesWhole",
+     [] {
+       return OddAreas{CrLf({"EchoArea AAA echo\\aaa " + Megabyte(), "EchoArea BBB echo\\bbb"}),
+                       CrLf({"EchoArea BBB echo\\bbb"}), kRewritten};
+     }},
+    {"HundredThousandLines",
+     [] {
+       Lines lines;
+       AddLines(&lines, 100000, [](size_t i) {
+         return i % 20 == 7 ? "EchoArea A" + Number(i) + " echo\\a" + Number(i)
+                            : "; line " + Number(i);
+       });
+       Lines kept = lines;
+       kept.erase(kept.begin() + 7);
+       return OddAreas{Lf(lines), Lf(kept), kRewritten};
+     }},
+    // Past 8000 areas the run goes on in debug mode: nothing is written.
+    {"HundredThousandAreaLines",
+     [] {
+       Lines areas;
+       AddLines(&areas, 100000,
+                [](size_t i) { return "EchoArea A" + Number(i) + " echo\\a" + Number(i); });
+       return OddAreas{Lf(areas), Lf(areas),
+                       "Reading areas.cfg... Warning! CFG file exceeds area limit of current "
+                       "version ( "s +
+                           kVersion +
+                           " )\n"
+                           "Only 8000 avaliable to view now.\nForce debug mode.\nDone.\n"
+                           "Debug mode. Press any key to continue.\n"};
+     }},
+    // A character 26 is a byte like any other: what follows it stays.
+    {"BinaryData",
+     [] {
+       const std::string binary = RandomBytes(1 << 16, 6);
+       EXPECT_FALSE(Has(binary, "EchoArea"));
+       return OddAreas{kFirstArea + binary, binary, kRewritten};
+     }},
+    {"BinaryDataWithoutCharacter26",
+     [] {
+       std::string binary = RandomBytes(1 << 16, 6);
+       for (char& c : binary) {
+         if (c == '\x1a') c = '\x1b';
+       }
+       return OddAreas{kFirstArea + binary, binary, kRewritten};
+     }},
+};
+
 // Areas files of odd bytes. The first area by tag is deleted; everything
 // else, however odd, comes back byte for byte, and the backup is a copy of
 // every byte.
-TEST(BadInput, OddBytesInTheAreasFile) {
-  const std::string mb(1 << 20, 'm');
-  const std::string first = "EchoArea AAA echo\\aaa\r\n";
-  const std::string binary = RandomBytes(1 << 16, 6);
-  std::string binaryText = binary;
-  for (char& c : binaryText) {
-    if (c == '\x1a') c = '\x1b';
-  }
-  ASSERT_FALSE(Has(binary, "EchoArea"));
-  Lines manyLines;
-  AddLines(&manyLines, 100000, [](size_t i) {
-    return i % 20 == 7 ? "EchoArea A" + Number(i) + " echo\\a" + Number(i) : "; line " + Number(i);
-  });
-  Lines manyKept = manyLines;
-  manyKept.erase(manyKept.begin() + 7);
-  Lines manyAreas;
-  AddLines(&manyAreas, 100000,
-           [](size_t i) { return "EchoArea A" + Number(i) + " echo\\a" + Number(i); });
+class OddBytesInTheAreasFile : public testing::TestWithParam<OddAreasCase> {};
 
-  struct Case {
-    std::string name;
-    std::string areas;
-    std::string after;  // the areas file at the end
-    std::string said;   // part of the transcript
-  };
-  const Case cases[] = {
-      {"NUL bytes",
-       CrLf({"; a \0 b"s, "EchoArea AAA echo\\aaa", "EchoArea B\0B echo\\b\0b"s, "\0\0\0"s,
-             "EchoArea CCC echo\\ccc"}),
-       CrLf({"; a \0 b"s, "EchoArea B\0B echo\\b\0b"s, "\0\0\0"s, "EchoArea CCC echo\\ccc"}),
-       kRewritten},
-      {"invalid UTF-8",
-       Lf({"; \xc3\x28 \xa0\xa1 \xe2\x82 \xf0\x28\x8c\xbc \xff\xfe", "EchoArea AAA echo\\aaa",
-           "EchoArea \xff\xfe\xc3 echo\\\xc3\x28 -p\x80\x81"}),
-       Lf({"; \xc3\x28 \xa0\xa1 \xe2\x82 \xf0\x28\x8c\xbc \xff\xfe",
-           "EchoArea \xff\xfe\xc3 echo\\\xc3\x28 -p\x80\x81"}),
-       kRewritten},
-      {"1 MB lines kept whole",
-       CrLf({"; " + mb, "EchoArea AAA echo\\aaa", "EchoArea BIG echo\\big -p" + mb}),
-       CrLf({"; " + mb, "EchoArea BIG echo\\big -p" + mb}), kRewritten},
-      {"a deleted 1 MB area line goes whole",
-       CrLf({"EchoArea AAA echo\\aaa " + mb, "EchoArea BBB echo\\bbb"}),
-       CrLf({"EchoArea BBB echo\\bbb"}), kRewritten},
-      {"100,000 lines", Lf(manyLines), Lf(manyKept), kRewritten},
-      // Past 8000 areas the run goes on in debug mode: nothing is written.
-      {"100,000 area lines", Lf(manyAreas), Lf(manyAreas),
-       "Reading areas.cfg... Warning! CFG file exceeds area limit of current version ( 0.22 )\n"
-       "Only 8000 avaliable to view now.\nForce debug mode.\nDone.\n"
-       "Debug mode. Press any key to continue.\n"},
-      // A character 26 is a byte like any other: what follows it stays.
-      {"binary data", first + binary, binary, kRewritten},
-      {"binary data without character 26", first + binaryText, binaryText, kRewritten},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Node node;
-    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
-    node.Put("areas.cfg", c.areas);
-    TypeKeys(node.console);
-    EXPECT_EQ(node.Run(), 0);
-    const std::string& said = node.console.transcript();
-    EXPECT_TRUE(Has(said, c.said)) << said.substr(0, 2000);
-    EXPECT_TRUE(Has(said, kAllOk));
-    EXPECT_FALSE(Has(said, "Error!"));
-    EXPECT_TRUE(node.Get("areas.cfg") == c.after) << "the areas file is not what it should be";
-    EXPECT_TRUE(node.Get("areas.bak") == c.areas) << "the backup is not whole";
-    EXPECT_FALSE(node.Has("areas.tmp"));
-  }
+TEST_P(OddBytesInTheAreasFile, ComeBackByteForByte) {
+  const OddAreas c = GetParam().make();
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+  node.Put("areas.cfg", c.areas);
+  TypeKeys(node.console);
+  EXPECT_EQ(node.Run(), 0);
+  const std::string& said = node.console.transcript();
+  EXPECT_TRUE(Has(said, c.said)) << said.substr(0, 2000);
+  EXPECT_TRUE(Has(said, kAllOk));
+  EXPECT_FALSE(Has(said, "Error!"));
+  EXPECT_TRUE(node.Get("areas.cfg") == c.after) << "the areas file is not what it should be";
+  EXPECT_TRUE(node.Get("areas.bak") == c.areas) << "the backup is not whole";
+  EXPECT_FALSE(node.Has("areas.tmp"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, OddBytesInTheAreasFile, testing::ValuesIn(kOddAreas),
+                         [](const testing::TestParamInfo<OddAreasCase>& run) {
+                           return std::string(run.param.name);
+                         });
 
 TEST(BadInput, OddBytesInTheControlFile) {
   const std::string mb(1 << 20, 'm');

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "run/banner.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -149,7 +150,8 @@ std::vector<Phase> PhasesOf(const std::vector<FileOperation>& ops) {
   return phases;
 }
 
-// What failing one operation does, by phase, kind and file.
+// What failing one operation does, by phase, kind and file. A rule starts
+// from GoesOn or Ends and names only what differs from there.
 struct Rule {
   End end;
   // Text the transcript holds in one piece; "Error!" occurs only if it is here.
@@ -159,6 +161,23 @@ struct Rule {
   Bak bak;
   bool tmpKept;  // with the new contents
   bool secure;   // the list screen ran in secure mode
+
+  Rule WaitsForKey() const { return With(&Rule::waitsForKey); }
+  Rule AreasNew() const { return With(&Rule::areasNew); }
+  Rule TmpKept() const { return With(&Rule::tmpKept); }
+  Rule Secure() const { return With(&Rule::secure); }
+  Rule Backup(Bak left) const {
+    Rule rule = *this;
+    rule.bak = left;
+    return rule;
+  }
+
+ private:
+  Rule With(bool Rule::*flag) const {
+    Rule rule = *this;
+    rule.*flag = true;
+    return rule;
+  }
 };
 
 using RuleKey = std::tuple<Phase, FileOp, Role>;
@@ -174,34 +193,37 @@ const std::string kBackupWrite =
     "Cannot backup file areas.cfg! Disk error or out of free space!\nDone.\n";
 const std::string kNoLock = "Warning! Cannot lock areas.cfg. Going on without a lock.\n";
 
-// The run goes on to its normal end, and the areas file is the new one.
-Rule GoesOn(std::string said = "", Bak bak = Bak::kWhole, bool secure = false) {
-  return {End::kCompletes, std::move(said), false, true, bak, false, secure};
+// The run goes on to its normal end: the areas file is the new one, the
+// backup whole.
+Rule GoesOn(std::string said = "") {
+  return {End::kCompletes, std::move(said), false, true, Bak::kWhole, false, false};
 }
 
-Rule Ends(std::string said, bool waitsForKey, bool areasNew, Bak bak, bool tmpKept = false) {
-  return {End::kEnds, std::move(said), waitsForKey, areasNew, bak, tmpKept, false};
+// The run ends at the failure, without a wait: the areas file is the old one,
+// no backup made.
+Rule Ends(std::string said) {
+  return {End::kEnds, std::move(said), false, false, Bak::kNone, false, false};
 }
 
-constexpr bool kWaits = true;
-constexpr bool kNew = true;
+// The run dies with a runtime error.
+Rule DiesAtRuntime() { return {End::kRuntimeError, "", false, false, Bak::kNone, false, false}; }
 
 std::map<RuleKey, Rule> Rules() {
   using P = Phase;
   using O = FileOp;
   using R = Role;
   const Rule ignored = GoesOn();
-  const Rule ctlOpen =
-      Ends(kDone + "Cannot open CTL - disk error or not found\n", false, false, Bak::kNone);
-  const Rule ctlRead = Ends(kDone + "Error reading CTL\n", false, false, Bak::kNone);
+  const Rule ctlOpen = Ends(kDone + "Cannot open CTL - disk error or not found\n");
+  const Rule ctlRead = Ends(kDone + "Error reading CTL\n");
   // No rule covers the end-of-file test of the control-file reader.
-  const Rule ctlEof = {End::kRuntimeError, "", false, false, Bak::kNone, false, false};
-  const Rule backupRead = Ends(kBackuping + kReadError, kWaits, false, Bak::kNone);
-  const Rule loadRead = Ends(kReading + kReadError, kWaits, false, Bak::kWhole);
-  const Rule rewriteRead = Ends(kWriting + kReadError, kWaits, false, Bak::kWhole);
-  const Rule rewriteWrite = Ends(kWriting + kTempError, kWaits, false, Bak::kWhole);
-  const Rule purgeRead =
-      Ends("Error!\nCannot read file areas.cfg! Purge mode aborted.\n", false, kNew, Bak::kWhole);
+  const Rule ctlEof = DiesAtRuntime();
+  const Rule backupRead = Ends(kBackuping + kReadError).WaitsForKey();
+  const Rule loadRead = Ends(kReading + kReadError).WaitsForKey().Backup(Bak::kWhole);
+  const Rule rewriteRead = Ends(kWriting + kReadError).WaitsForKey().Backup(Bak::kWhole);
+  const Rule rewriteWrite = Ends(kWriting + kTempError).WaitsForKey().Backup(Bak::kWhole);
+  const Rule purgeRead = Ends("Error!\nCannot read file areas.cfg! Purge mode aborted.\n")
+                             .AreasNew()
+                             .Backup(Bak::kWhole);
   return {
       {{P::kStartUp, O::kOpen, R::kControl}, ctlOpen},
       {{P::kStartUp, O::kRead, R::kControl}, ctlRead},
@@ -209,35 +231,36 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kStartUp, O::kClose, R::kControl}, ignored},
       // Its message continues the "Reading" line.
       {{P::kStartUp, O::kOpen, R::kParToss},
-       Ends("Reading partoss.cfg... Cannot open CTL - disk error or not found\n", false, false,
-            Bak::kNone)},
-      {{P::kStartUp, O::kRead, R::kParToss},
-       Ends("Reading partoss.cfg... Error reading CTL\n", false, false, Bak::kNone)},
+       Ends("Reading partoss.cfg... Cannot open CTL - disk error or not found\n")},
+      {{P::kStartUp, O::kRead, R::kParToss}, Ends("Reading partoss.cfg... Error reading CTL\n")},
       {{P::kStartUp, O::kEof, R::kParToss}, ctlEof},
       {{P::kStartUp, O::kClose, R::kParToss}, ignored},
 
       // A file system that refuses locks: a warning, and the run goes on.
       {{P::kBackup, O::kLock, R::kAreas}, GoesOn("Backuping areas.cfg... " + kNoLock + "Done.\n")},
-      {{P::kBackup, O::kOpen, R::kAreas}, Ends(kBackuping + kNotFound, false, false, Bak::kNone)},
+      {{P::kBackup, O::kOpen, R::kAreas}, Ends(kBackuping + kNotFound)},
       {{P::kBackup, O::kRead, R::kAreas}, backupRead},
       {{P::kBackup, O::kEof, R::kAreas}, backupRead},
       {{P::kBackup, O::kClose, R::kAreas}, ignored},
       {{P::kBackup, O::kCreate, R::kNewBackup},
-       GoesOn(kBackuping + "Cannot backup file areas.cfg! Forsing Secure mode... \nDone.\n",
-              Bak::kNone, true)},
+       GoesOn(kBackuping + "Cannot backup file areas.cfg! Forsing Secure mode... \nDone.\n")
+           .Backup(Bak::kNone)
+           .Secure()},
       // The new backup is whole before it takes the backup's name, or it goes.
-      {{P::kBackup, O::kWrite, R::kNewBackup}, GoesOn(kBackuping + kBackupWrite, Bak::kNone)},
+      {{P::kBackup, O::kWrite, R::kNewBackup},
+       GoesOn(kBackuping + kBackupWrite).Backup(Bak::kNone)},
       // Closing completes the file, so a failed close counts as a failed write.
-      {{P::kBackup, O::kClose, R::kNewBackup}, GoesOn(kBackuping + kBackupWrite, Bak::kNone)},
-      {{P::kBackup, O::kRename, R::kBackup}, GoesOn(kBackuping + kBackupWrite, Bak::kNone)},
+      {{P::kBackup, O::kClose, R::kNewBackup},
+       GoesOn(kBackuping + kBackupWrite).Backup(Bak::kNone)},
+      {{P::kBackup, O::kRename, R::kBackup}, GoesOn(kBackuping + kBackupWrite).Backup(Bak::kNone)},
 
-      {{P::kLoad, O::kOpen, R::kAreas}, Ends(kReading + kNotFound, false, false, Bak::kWhole)},
+      {{P::kLoad, O::kOpen, R::kAreas}, Ends(kReading + kNotFound).Backup(Bak::kWhole)},
       {{P::kLoad, O::kRead, R::kAreas}, loadRead},
       {{P::kLoad, O::kEof, R::kAreas}, loadRead},
       {{P::kLoad, O::kClose, R::kAreas}, ignored},
 
       {{P::kRewrite, O::kLock, R::kAreas}, GoesOn(kNoLock)},
-      {{P::kRewrite, O::kOpen, R::kAreas}, Ends("Error!\n" + kNotFound, false, false, Bak::kWhole)},
+      {{P::kRewrite, O::kOpen, R::kAreas}, Ends("Error!\n" + kNotFound).Backup(Bak::kWhole)},
       {{P::kRewrite, O::kRead, R::kAreas}, rewriteRead},
       {{P::kRewrite, O::kEof, R::kAreas}, rewriteRead},
       {{P::kRewrite, O::kClose, R::kAreas}, ignored},
@@ -249,8 +272,9 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kRewrite, O::kRename, R::kAreas},
        Ends("Renaming areas.tmp to areas.cfg... Error!\n"
             "Cannot rename temporary file to areas.cfg! Make this manually.\n"
-            "The deleted areas' message bases were not erased.\n",
-            false, false, Bak::kWhole, true)},
+            "The deleted areas' message bases were not erased.\n")
+           .Backup(Bak::kWhole)
+           .TmpKept()},
       // Once the areas file is new, a failed erase is passed over.
       {{P::kRewrite, O::kErase, R::kBase}, ignored},
 
@@ -263,7 +287,9 @@ std::map<RuleKey, Rule> Rules() {
       // The next extension's search finds what this one would have.
       {{P::kPurge, O::kListEntry, R::kEchoFolder}, GoesOn("Cannot read folder echo\n")},
       {{P::kPurge, O::kOpen, R::kAreas},
-       Ends("Error!\nCannot open file areas.cfg! Purge mode aborted.\n", false, kNew, Bak::kWhole)},
+       Ends("Error!\nCannot open file areas.cfg! Purge mode aborted.\n")
+           .AreasNew()
+           .Backup(Bak::kWhole)},
       {{P::kPurge, O::kRead, R::kAreas}, purgeRead},
       {{P::kPurge, O::kEof, R::kAreas}, purgeRead},
       {{P::kPurge, O::kClose, R::kAreas}, ignored},
@@ -295,7 +321,7 @@ void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
   EXPECT_EQ(Has(said, "Error!"), Has(rule.said, "Error!")) << said;
   EXPECT_EQ(Has(said, "[Secure mode]"), rule.secure) << said;
   const bool completes = rule.end == End::kCompletes;
-  EXPECT_EQ(Has(said, "Zelvane 0.22\nAll OK. Bye.\n"), completes) << said;
+  EXPECT_EQ(Has(said, VersionLine() + "\nAll OK. Bye.\n"), completes) << said;
   EXPECT_EQ(Has(said, "Purge mode finished. Found&killed "), completes) << said;
   if (rule.end == End::kRuntimeError) {
     EXPECT_EQ(code, 100);
@@ -359,9 +385,8 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
   clean.faults.RecordOperations();
   ASSERT_EQ(clean.Run({"p"}), 0);
   const std::string& cleanSaid = clean.console.transcript();
-  ASSERT_TRUE(Has(cleanSaid,
-                  "Purge mode finished. Found&killed 1 dead area's files\n"
-                  "Zelvane 0.22\nAll OK. Bye.\n"))
+  ASSERT_TRUE(Has(cleanSaid, "Purge mode finished. Found&killed 1 dead area's files\n" +
+                                 VersionLine() + "\nAll OK. Bye.\n"))
       << cleanSaid;
   ASSERT_FALSE(Has(cleanSaid, "Error!")) << cleanSaid;
   ASSERT_EQ(clean.Get("areas.cfg"), CrLf(kNewAreas));

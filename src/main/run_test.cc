@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/fault_plan.h"
+#include "run/banner.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -45,7 +46,7 @@ TEST(Run, WithoutControlFile) {
   Node node;
   EXPECT_EQ(node.Run(), 0);
   // The message, then the file as the system names it and its reason.
-  EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+  EXPECT_EQ(node.Screen(), (Lines{StartBanner(), "Reading zelvane.ctl... Done.",
                                   "Cannot open CTL - disk error or not found",
                                   "(" + node.dir / "zelvane.ctl: No such file or directory)"}));
   for (int row = 1; row <= 3; ++row) ExpectRowColours(node.console.screen(), row, kLightGrey);
@@ -56,14 +57,16 @@ TEST(Run, WithoutSquishLine) {
   Node node;
   node.Put("zelvane.ctl", CrLf({"; nothing here", "squish lower.cfg"}));
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
-                                  "Error!", "Squish CFG file not found ()!"}));
+  EXPECT_EQ(node.Screen(), (Lines{StartBanner(), "Reading zelvane.ctl... Done.", "Error!",
+                                  "Squish CFG file not found ()!"}));
   ExpectRowColours(node.console.screen(), 2, kLightGrey);
   ExpectRowColours(node.console.screen(), 3, kLightRed);
   ExpectRowColours(node.console.screen(), 4, kLightRed);
   EXPECT_EQ(node.console.screen().text_color(), kLightGrey);
 }
 
+// The one test that spells the banners out: every other test takes them from
+// run/banner, so a change of version shows here.
 TEST(Run, SwitchLines) {
   struct Case {
     Lines args;
@@ -110,9 +113,8 @@ TEST(Run, ParTossConfigurationNamesTheAreasFile) {
   MakeDir(node.dir / "toss");
   node.Put("toss/partoss.cfg", CrLf({"AREAFILE first.cfg", "; comment", "AreaFile areas.cfg"}));
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(TranscriptHead(node, 3),
-            (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
-                   "Reading toss\\partoss.cfg... Done."}));
+  EXPECT_EQ(TranscriptHead(node, 3), (Lines{StartBanner(), "Reading zelvane.ctl... Done.",
+                                            "Reading toss\\partoss.cfg... Done."}));
   EXPECT_NE(node.console.transcript().find("areas.cfg"), std::string::npos);
   EXPECT_EQ(node.console.transcript().find("ignored.cfg"), std::string::npos);
   EXPECT_EQ(node.console.transcript().find("first.cfg"), std::string::npos);
@@ -134,7 +136,7 @@ TEST(Run, ParTossConfigurationMissingOrUnnamed) {
     Node node;
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "ParToss Yes", c.cfgLine}));
     EXPECT_EQ(node.Run(), 0);
-    Lines expected = {"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", c.readingLine};
+    Lines expected = {StartBanner(), "Reading zelvane.ctl... Done.", c.readingLine};
     if (!c.reason.empty()) expected.push_back("(" + node.dir / c.reason);
     EXPECT_EQ(node.Screen(), expected);
     ExpectRowColours(node.console.screen(), 3, kLightGrey);
@@ -147,8 +149,8 @@ TEST(Run, ParTossConfigurationWithoutAreaFile) {
   node.Put("toss.cfg", CrLf({"; no area file here"}));
   EXPECT_EQ(node.Run(), 0);
   EXPECT_EQ(node.Screen(),
-            (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
-                   "Reading toss.cfg... Done.", "Error!", "Squish CFG file not found ()!"}));
+            (Lines{StartBanner(), "Reading zelvane.ctl... Done.", "Reading toss.cfg... Done.",
+                   "Error!", "Squish CFG file not found ()!"}));
 }
 
 TEST(Run, NoMemoryForTheTables) {
@@ -156,8 +158,8 @@ TEST(Run, NoMemoryForTheTables) {
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"}));
   node.heap = Heap(1000);
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(node.Screen(), (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
-                                  "Trying write to NIL pointer"}));
+  EXPECT_EQ(node.Screen(),
+            (Lines{StartBanner(), "Reading zelvane.ctl... Done.", "Trying write to NIL pointer"}));
 }
 
 TEST(Run, ControlFileReadErrors) {
@@ -168,13 +170,11 @@ TEST(Run, ControlFileReadErrors) {
   };
   const Case cases[] = {
       // The first read of zelvane.ctl fails.
-      {FileOp::kRead,
-       1,
-       {"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", "Error reading CTL"}},
+      {FileOp::kRead, 1, {StartBanner(), "Reading zelvane.ctl... Done.", "Error reading CTL"}},
       // The second read, for AreaFile, fails to open.
       {FileOp::kOpen,
        2,
-       {"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.",
+       {StartBanner(), "Reading zelvane.ctl... Done.",
         "Cannot open CTL - disk error or not found"}},
   };
   for (const Case& c : cases) {
@@ -206,7 +206,7 @@ TEST(Run, HelpAndVersionChangeNothing) {
     Lines screen = node.Screen();
     ASSERT_FALSE(screen.empty());
     if (std::string(arg) == "--version") {
-      EXPECT_EQ(screen, (Lines{"Zelvane 0.22"}));
+      EXPECT_EQ(screen, (Lines{VersionLine()}));
     } else {
       EXPECT_EQ(screen[0].rfind("Usage: zelvane", 0), 0u);
     }

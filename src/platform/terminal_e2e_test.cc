@@ -13,7 +13,7 @@ TEST(TmuxE2e, StartsInAnEmptyFolderAndEndsCleanly) {
   Tmux tmux({ZELVANE_BINARY}, dir.path());
   ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
   std::string screen = tmux.Screen();
-  EXPECT_NE(screen.find("Zelvane 0.22 + Tessil 0.2"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(StartBanner()), std::string::npos) << screen;
   EXPECT_NE(screen.find("Reading zelvane.ctl... Done."), std::string::npos) << screen;
   EXPECT_NE(screen.find("Cannot open CTL - disk error or not found"), std::string::npos) << screen;
   EXPECT_EQ(tmux.ExitStatus(), 0);

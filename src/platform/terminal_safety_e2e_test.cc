@@ -116,14 +116,14 @@ TEST(TmuxSafety, EscapesInFieldsAndNamesShowAsCharacters) {
   ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
   EXPECT_EQ(tmux.ExitStatus(), 0);
   Lines lines = {
-      "Zelvane 0.22 + Tessil 0.2",
+      StartBanner(),
       "Reading zelvane.ctl... Done.",
       "Reading " + Shown(kTossName) + "... Done.",
       "Backuping " + Shown(kAreasName) + "... Done.",
       "Reading " + Shown(kAreasName) + "... Done.",
       "Writing changes to " + Shown(kTempName) + "... Done.",
       "Renaming " + Shown(kTempName) + " to " + Shown(kAreasName) + "... Done.",
-      "Zelvane 0.22",
+      VersionLine(),
       "All OK. Bye.",
   };
   lines.resize(kScreenRows);

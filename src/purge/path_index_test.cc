@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "echoarea/area_line.h"
+#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -40,6 +46,86 @@ TEST(PathIndex, FirstLineWhosePathFieldHoldsTheBase) {
   index.Build("EchoArea A\r\n");
   EXPECT_EQ(index.FirstHolding(""), PathIndex::kNone);
   EXPECT_EQ(index.FirstHolding("FOO"), PathIndex::kNone);
+}
+
+// The answer the index must give, by the plain way: fold each path field and
+// search it, line by line.
+size_t FirstByLookingAtEachLine(const std::vector<std::string>& lines, std::string_view base) {
+  for (size_t line = 0; line < lines.size(); ++line) {
+    std::string field(AreaPathView(lines[line]));
+    UpperString(field);
+    if (!field.empty() && field.find(base) != std::string::npos) return line;
+  }
+  return PathIndex::kNone;
+}
+
+// Random areas files over a few characters, so that bases share their threes
+// with many fields without being in them; the bases are pieces of fields and
+// strings of those characters, folded.
+class RandomAreas {
+ public:
+  explicit RandomAreas(unsigned seed) : random_(seed) {}
+
+  std::string Word(size_t most) {
+    static const std::string kChars = "aAbB\\:.x\xa0\x80\xe0";
+    std::string word(Below(most + 1), ' ');
+    for (char& c : word) c = kChars[Below(kChars.size())];
+    return word;
+  }
+  std::string Line() {
+    static const char* const kShapes[] = {"EchoArea T ", "; c ", "  echoarea T\t", "EchoArea T"};
+    std::string line = kShapes[Below(4)] + Word(12);
+    if (Below(3) == 0) line += " -$";
+    return line;
+  }
+  std::string LineEnd() {
+    static const char* const kEnds[] = {"\r\n", "\n", "\r"};
+    return kEnds[Below(3)];
+  }
+  std::string Base(const std::vector<std::string>& lines) {
+    std::string base;
+    if (Below(2) == 0) {
+      const std::string field(AreaPathView(lines[Below(lines.size())]));
+      const size_t at = Below(field.size() + 1);
+      base = field.substr(at, Below(field.size() - at + 1));
+    } else {
+      base = Word(6);
+    }
+    UpperString(base);
+    return base;
+  }
+
+ private:
+  size_t Below(size_t n) { return static_cast<size_t>(random_() % n); }
+  std::mt19937 random_;
+};
+
+// The filter by threes may only pass over lines that cannot hold the base.
+TEST(PathIndex, AgreesWithALookAtEachLine) {
+  size_t found = 0;
+  size_t missed = 0;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE(seed);
+    RandomAreas random(seed);
+    std::vector<std::string> lines(1 + seed % 60);
+    std::string text;
+    for (std::string& line : lines) {
+      line = random.Line();
+      text += line + random.LineEnd();
+    }
+    PathIndex index;
+    index.Build(text);
+    ASSERT_EQ(index.lines(), lines.size());
+    for (int i = 0; i < 40; ++i) {
+      const std::string base = random.Base(lines);
+      const size_t want = FirstByLookingAtEachLine(lines, base);
+      ASSERT_EQ(index.FirstHolding(base), want) << "base " << base;
+      ++(want == PathIndex::kNone ? missed : found);
+    }
+  }
+  // Both answers were asked for often.
+  EXPECT_GT(found, 1000u);
+  EXPECT_GT(missed, 1000u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "run/banner.h"
 #include "testing/fixture.h"
 #include "testing/tmux.h"
 
@@ -61,7 +62,7 @@ TEST_F(TmuxPurge, ADeletedAreaAndAnOrphanAreErasedAfterTheList) {
       "for each founded packet (*.sq?). You can abort it at any time by pressing",
       "Esc button.",
       "Purge mode finished. Found&killed 2 dead area's files",
-      "Zelvane 0.22",
+      VersionLine(),
       "All OK. Bye.",
   };
   std::string tail;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "run/banner.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -131,10 +132,9 @@ TEST_F(DrivesRun, WithoutDrivesALetterIsAnOrdinaryName) {
 TEST_F(DrivesRun, ABadEntryEndsTheRunBeforeAnyFileIsTouched) {
   node.Put("zelvane.ctl", CrLf({"Squish C:\\SQUISH\\AREAS.CFG", "Drives C=c-drive D:/mnt/d"}));
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(node.Screen(),
-            (Lines{"Zelvane 0.22 + Tessil 0.2", "Reading zelvane.ctl... Done.", "Error!",
-                   "Bad Drives entry D:/mnt/d! A letter, = and a folder "
-                   "expected."}));
+  EXPECT_EQ(node.Screen(), (Lines{StartBanner(), "Reading zelvane.ctl... Done.", "Error!",
+                                  "Bad Drives entry D:/mnt/d! A letter, = and a folder "
+                                  "expected."}));
   EXPECT_EQ(node.console.screen().At(1, 3).fg, kLightRed);
   EXPECT_FALSE(node.Has("c-drive/Squish/AREAS.bak"));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "run/banner.h"
 #include "selector/keys.h"
 #include "selector/selector_testing.h"
 
@@ -48,7 +49,7 @@ TEST(ListFrame, RowsTextsAndColoursForEachRunMode) {
     EXPECT_TRUE(CellsAre(s, 18, 1, c.debugLabel, c.debugColor));
     EXPECT_TRUE(CellsAre(s, 30, 1, kFrame.substr(29), kRed));
     EXPECT_TRUE(CellsAre(s, 80, 1, " ", kLightGrey));
-    EXPECT_TRUE(CellsAre(s, 1, 2, "Zelvane 0.22 + Tessil 0.2", kRed));
+    EXPECT_TRUE(CellsAre(s, 1, 2, StartBanner(), kRed));
     EXPECT_TRUE(CellsAre(s, 1, 3,
                          "Up/Dn/PgUp/PgDn/Home/End select area, Space to mark area, Del to "
                          "delete area(s)",

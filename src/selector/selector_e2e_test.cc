@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "echoarea/message_base.h"
+#include "run/banner.h"
 #include "selector/selector_testing.h"
 #include "testing/fixture.h"
 #include "testing/tmux.h"
@@ -95,7 +96,7 @@ TEST_F(TmuxSelector, TheScreenFollowsTheKeys) {
   ASSERT_TRUE(WaitForRow(*tmux, 23, AreaRow(23, 18, ' ', kDownMark))) << tmux->Screen();
   std::vector<std::string> expected = {
       "===[Normal mode]===" + kFrame.substr(19),
-      "Zelvane 0.22 + Tessil 0.2",
+      StartBanner(),
       kHelp,
       "Squish config file: areas.cfg",
       "======AreaTo Address=Status=Area names" + kFrame.substr(38),

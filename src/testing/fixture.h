@@ -12,6 +12,9 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/run_exit.h"
+// The banners too: the platform's tests of the whole program see them but
+// sit below run/.
+#include "run/banner.h"  // IWYU pragma: export
 #include "run/run_state.h"
 #include "testing/fault_script.h"
 #include "testing/scripted_console.h"
