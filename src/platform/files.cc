@@ -14,6 +14,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/write_all.h"
+
 namespace zelvane {
 namespace {
 
@@ -105,17 +107,6 @@ void CopyModeAndOwner(int fd, const struct stat& model) {
     (void)::fchown(fd, static_cast<uid_t>(-1), model.st_gid);
   }
   ::fchmod(fd, model.st_mode & 07777);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 void SyncDirectory(const std::string& dir) {
@@ -872,7 +863,7 @@ bool TextWriter::WriteLine(std::string_view line) {
 }
 
 bool TextWriter::Flush() {
-  bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
+  bool ok = WriteAll(fd_, buffer_.data(), buffer_.size()) == buffer_.size();
   buffer_.clear();
   return ok;
 }

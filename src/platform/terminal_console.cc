@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/run_exit.h"
+#include "platform/write_all.h"
 
 namespace zelvane {
 namespace {
@@ -69,16 +70,7 @@ struct SignalState {
 SignalState g_signals;
 bool g_signals_claimed = false;
 
-void WriteRaw(int fd, const char* text) {
-  size_t left = strlen(text);
-  while (left > 0) {
-    ssize_t n = write(fd, text, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    left -= static_cast<size_t>(n);
-  }
-}
+void WriteRaw(int fd, const char* text) { WriteAll(fd, text, strlen(text)); }
 
 // Waits until the terminal has taken every byte written: a change of modes
 // may otherwise drop what is still on its way, the restore sequences too.
@@ -147,17 +139,6 @@ void StopHere() {
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   raise(SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
-}
-
-// Waits until fd takes output; false when it never will.
-bool AwaitWritable(int fd) {
-  struct pollfd out = {fd, POLLOUT, 0};
-  for (;;) {
-    int ready = poll(&out, 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0 && (out.revents & POLLOUT) != 0 &&
-           (out.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
-  }
 }
 
 // "\n" where the terminal itself adds the carriage return, or for a file.
@@ -765,15 +746,9 @@ void TerminalConsole::Flush() {
 
 // False once the terminal takes no more; what is left is dropped.
 bool TerminalConsole::WriteOut(size_t from, size_t to) {
-  while (from < to) {
-    ssize_t n = write(options_.out_fd, out_.data() + from, to - from);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN && AwaitWritable(options_.out_fd)) continue;
-    if (n <= 0) return false;
-    from += static_cast<size_t>(n);
-    bytes_sent_ += n;
-  }
-  return true;
+  const size_t sent = WriteAll(options_.out_fd, out_.data() + from, to - from, WhenFull::kWait);
+  bytes_sent_ += static_cast<long long>(sent);
+  return sent == to - from;
 }
 
 }  // namespace zelvane
