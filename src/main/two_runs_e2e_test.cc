@@ -133,6 +133,7 @@ class TwoDeleteRuns : public ::testing::Test {
   // whole file.
   static std::vector<int> AreasOf(int round, int run) {
     std::vector<int> areas;
+    areas.reserve(kTagsPerRun);
     for (int j = 0; j < kTagsPerRun; ++j) {
       areas.push_back(((round * 2 + run) * kTagsPerRun + j) * 13 % kAreas);
     }

@@ -20,7 +20,7 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
 int DescriptorBuffer::sync() { return Drain(); }
 
 int DescriptorBuffer::Drain() {
-  const size_t size = static_cast<size_t>(pptr() - pbase());
+  const auto size = static_cast<size_t>(pptr() - pbase());
   if (WriteAll(fd_, pbase(), size) != size) return -1;
   setp(buffer_, buffer_ + sizeof buffer_);
   return 0;

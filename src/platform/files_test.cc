@@ -7,10 +7,19 @@
 #include <cerrno>
 #include <functional>
 
+#include "platform/text_reader.h"
+#include "platform/text_writer.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
 namespace {
+
+// Whether the name reaches anything at all, a folder or a dangling link
+// included: the lookup that an erase makes, without the erase.
+bool Exists(const Files& files, std::string_view dos_path) {
+  FileId id;
+  return files.Identify(dos_path, Links::kKeep, &id);
+}
 
 std::vector<std::string> ReadAll(Files& files, const std::string& name, LineEnd* style = nullptr,
                                  Character26 character26 = Character26::kEndsText) {
@@ -306,7 +315,7 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
                              "ECHO\\link.sqp", "ECHO\\none.sqd", "ECHO\\."}) {
       FileId id;
       FileId followed;
-      add(node.files.Exists(name));
+      add(Exists(node.files, name));
       add(node.files.IsFile(name));
       add(node.files.Identify(name, Links::kKeep, &id));
       add(node.files.Identify(name, Links::kFollow, &followed) && followed == areas);
@@ -317,7 +326,7 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
     add(node.files.Erase("ECHO\\BAR.SQI", spared));
     add(node.files.Erase("ECHO\\BAR.SQI", spared));
     node.Put("echo/BAR.sqi", "x");
-    add(node.files.Exists("ECHO\\bar.SQI"));
+    add(Exists(node.files, "ECHO\\bar.SQI"));
     add(node.files.Erase("ECHO\\bar.sqi"));
     add(node.files.Erase("ECHO\\foo.sqd"));
     add(node.Has("echo/hard.sqd") && node.Has("echo/link.sqp") && node.Has("echo/dir.sql") &&
@@ -401,19 +410,24 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   TextReader reader;
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   std::string line;
-  EXPECT_TRUE(reader.ReadLine(&line));
-  EXPECT_FALSE(reader.ReadLine(&line));
-  EXPECT_TRUE(reader.ReadLine(&line));
+  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_FALSE(reader.Next(&line));
+  EXPECT_EQ(reader.stop(), ReadStop::kReadFailed);
+  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line, "2");
   reader.Close();
 
+  // The open, then the close of the descriptor read whole; each line then
+  // asks the end test, and the read where the text goes on.
   long before = node.faults.operations();
-  node.faults.FailNthOperation(2);
-  EXPECT_TRUE(node.files.Exists("a.txt"));  // not counted: no hookable operation
+  node.faults.FailNthOperation(3);
+  EXPECT_TRUE(Exists(node.files, "a.txt"));  // not counted: no hookable operation
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
-  bool at_end;
-  EXPECT_FALSE(reader.AtEnd(&at_end));
-  EXPECT_TRUE(reader.AtEnd(&at_end));
-  EXPECT_EQ(node.faults.operations(), before + 3);
+  EXPECT_EQ(node.faults.operations(), before + 2);
+  EXPECT_FALSE(reader.Next(&line));
+  EXPECT_EQ(reader.stop(), ReadStop::kEndTestFailed);
+  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_EQ(node.faults.operations(), before + 5);
 }
 
 // The reason of the last failure stays until the next failure; a fault of the
@@ -455,7 +469,7 @@ TEST(Files, AFolderThatCannotBeReadIsNoAnswer) {
     }
     std::vector<std::function<bool()>> asks = {
         [&] { return node.files.IsFile("echo\\FOO.SQD"); },
-        [&] { return node.files.Exists("echo\\FOO.SQD"); },
+        [&] { return Exists(node.files, "echo\\FOO.SQD"); },
         [&] { return node.files.Erase("echo\\FOO.SQD"); },
         [&] {
           std::vector<std::string> names;
