@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/area_fields.h"
 #include "testing/scripted_console.h"
 
 namespace zelvane {

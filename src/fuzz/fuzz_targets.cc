@@ -19,6 +19,7 @@
 #include "platform/text_reader.h"
 #include "run/run_state.h"
 #include "run/startup.h"
+#include "testing/area_fields.h"
 #include "testing/scripted_console.h"
 #include "text/upper.h"
 
