@@ -56,7 +56,8 @@ class Files {
   bool Erase(std::string_view dos_path, const std::vector<FileId>& spared);
   // Puts `from` in place of `to` in one step. A symbolic link at `to` stays and
   // its target is replaced; the new file takes the old one's permission bits
-  // (and owner, where allowed). False when `to` was left as it was.
+  // (and owner, where allowed). False when `to` was left as it was; the
+  // failure names `to`.
   bool Replace(std::string_view from, std::string_view to);
   // Which file the name reaches; false when nothing is there. With kFollow a
   // symbolic link gives the file it names; with kKeep the link itself, which

@@ -436,23 +436,36 @@ TEST(Files, KeepTheSystemsReasonForTheLastFailure) {
   Node node;
   MakeDir(node.dir / "folder");
   node.Put("a.txt", "");
+  // The reason, and the failure that names the file as it was asked for.
+  auto expect = [&node](int error, const std::string& file) {
+    EXPECT_EQ(node.files.error(), error);
+    EXPECT_EQ(node.files.failure().error, error);
+    EXPECT_EQ(node.files.failure().file, file);
+    EXPECT_EQ(node.files.failure().code, 0);
+  };
   EXPECT_FALSE(node.files.Erase("missing.txt"));
-  EXPECT_EQ(node.files.error(), ENOENT);
+  expect(ENOENT, "missing.txt");
   EXPECT_TRUE(node.files.Erase("a.txt"));
-  EXPECT_EQ(node.files.error(), ENOENT);
+  expect(ENOENT, "missing.txt");
   EXPECT_FALSE(node.files.Erase("folder"));
-  EXPECT_EQ(node.files.error(), EISDIR);
+  expect(EISDIR, "folder");
   TextReader reader;
   EXPECT_FALSE(reader.Open(node.files, "folder"));
-  EXPECT_EQ(node.files.error(), EISDIR);
+  expect(EISDIR, "folder");
   TextWriter writer;
   EXPECT_FALSE(writer.Create(node.files, "no\\such\\x.txt"));
-  EXPECT_EQ(node.files.error(), ENOENT);
+  expect(ENOENT, "no\\such\\x.txt");
   EXPECT_FALSE(node.files.Replace("missing.tmp", "b.txt"));
-  EXPECT_EQ(node.files.error(), ENOENT);
+  expect(ENOENT, "b.txt");
   node.faults.FailOn(FileOp::kCreate);
   EXPECT_FALSE(writer.Create(node.files, "c.txt"));
-  EXPECT_EQ(node.files.error(), 0);
+  expect(0, "c.txt");
+  node.faults.FailOn(FileOp::kRead, 1, "", EIO);
+  node.Put("d.txt", "1\r\n");
+  ASSERT_TRUE(reader.Open(node.files, "d.txt"));
+  std::string line;
+  EXPECT_FALSE(reader.Next(&line));
+  expect(EIO, "d.txt");
 }
 
 // A listing that breaks off (EIO after two entries) leaves no answer, held
@@ -483,6 +496,7 @@ TEST(Files, AFolderThatCannotBeReadIsNoAnswer) {
       EXPECT_FALSE(ask());
       EXPECT_TRUE(node.files.unreadable());
       EXPECT_EQ(node.files.error(), EIO);
+      EXPECT_EQ(node.files.failure().file.rfind("echo\\", 0), 0u) << node.files.failure().file;
     }
     EXPECT_TRUE(node.Has("echo/foo.sqd"));
     EXPECT_FALSE(node.files.IsFile("echo\\none.sqd"));
