@@ -60,8 +60,8 @@ class DosPaths {
   // listing cut short is no listing.
   bool ReadEntries(DIR* d, std::string_view folder,
                    const std::function<void(const char*)>& take) const;
-  // Whether a lookup since the last Reset met a folder that is there but
-  // could not be read.
+  // Whether a lookup since the file layer last cleared this met a folder
+  // that is there but could not be read.
   bool unreadable() const { return unreadable_; }
   void set_unreadable(bool unreadable) const { unreadable_ = unreadable; }
 

@@ -164,11 +164,9 @@ size_t TextReader::TextEnd() {
 
 bool TextReader::PassLines(size_t count) {
   std::string_view line;
-  const size_t asked = files_->LinesThePlanAsks(count);
-  for (size_t n = 0; n < asked; ++n) {
+  for (size_t n = files_->LinesThePlanAsks(count); n > 0; --n) {
     if (!NextView(&line)) return !failed();
   }
-  if (asked > 0) return true;
   stop_ = read_error_ ? ReadStop::kReadFailed : ReadStop::kNone;
   return !read_error_;
 }
