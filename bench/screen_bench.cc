@@ -93,7 +93,9 @@ void BM_ScreenBytes(benchmark::State& state) {
     CreateSettingsTables(run);
     run.SettingsTable->SetValue(kSettingSquish, "C:\\FIDO\\SQUISH\\SQUISH.CFG");
     run.SettingsTable->SetValue(kSettingMark, "-");
-    for (const std::string& line : lines) run.AreaList.push_back(AreaRecord{line, 0});
+    for (const std::string& line : lines) {
+      run.AreaList.push_back(AreaRecord{LineText::ViewOf(line), 0});
+    }
     SelectAreas(run);
     const std::vector<long long>& sent = console.sent_at_read;
     if (sent.size() != 5) {

@@ -54,7 +54,7 @@ std::vector<std::string_view> ReferenceSort(const std::vector<AreaRecord>& areas
 
 std::vector<AreaRecord> Records(const std::vector<std::string>& lines) {
   std::vector<AreaRecord> areas;
-  for (const std::string& line : lines) areas.push_back(AreaRecord{line, 0});
+  for (const std::string& line : lines) areas.push_back(AreaRecord{LineText::ViewOf(line), 0});
   return areas;
 }
 
@@ -85,7 +85,8 @@ BENCHMARK(BM_LoadAndSort)->Arg(0)->Arg(1)->ArgNames({"descending"})->Unit(benchm
 
 // Both sorts timed side by side on the same input, once each per shape.
 void BM_SortAgainstReferenceExchangeSort(benchmark::State& state) {
-  const std::vector<AreaRecord> input = Records(NodeLines(kMaxAreas, state.range(0) != 0));
+  const std::vector<std::string> lines = NodeLines(kMaxAreas, state.range(0) != 0);
+  const std::vector<AreaRecord> input = Records(lines);
   double sort = 0;
   double reference = 0;
   for (auto _ : state) {

@@ -93,15 +93,15 @@ void SortAreas(std::vector<AreaRecord>& areas) {
   // at order[k], and a slot done is marked by order[k] == k.
   for (size_t start = 0; start < areas.size(); ++start) {
     if (order[start] == start) continue;
-    AreaRecord held = std::move(areas[start]);
+    AreaRecord held = areas[start];
     size_t slot = start;
     while (order[slot] != start) {
       size_t from = order[slot];
-      areas[slot] = std::move(areas[from]);
+      areas[slot] = areas[from];
       order[slot] = slot;
       slot = from;
     }
-    areas[slot] = std::move(held);
+    areas[slot] = held;
     order[slot] = slot;
   }
 }

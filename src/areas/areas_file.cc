@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/held_signals.h"
 #include "platform/local_time.h"
+#include "platform/text_reader.h"
+#include "platform/text_writer.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "text/upper.h"

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/text_reader.h"
 #include "run/area_list.h"
 #include "run/banner.h"
 #include "run/ending.h"

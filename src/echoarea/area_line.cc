@@ -50,17 +50,6 @@ bool Split(std::string_view line, std::string_view* tag, std::string_view* path)
 
 }  // namespace
 
-AreaFields SplitAreaLine(std::string_view line) {
-  std::string_view tag;
-  std::string_view path;
-  AreaFields fields;
-  if (!Split(line, &tag, &path)) return fields;
-  fields.ok = true;
-  fields.tag = std::string(tag);
-  fields.path = std::string(path);
-  return fields;
-}
-
 std::string_view AreaTagView(std::string_view line) {
   std::string_view tag;
   std::string_view path;

@@ -8,14 +8,6 @@
 
 namespace zelvane {
 
-struct AreaFields {
-  bool ok = false;
-  std::string tag;
-  std::string path;
-};
-
-// The second and third words; ok is false when there is no second word.
-AreaFields SplitAreaLine(std::string_view line);
 std::string AreaTag(std::string_view line);
 std::string AreaPath(std::string_view line);
 // The second word, without a copy: the sort key.

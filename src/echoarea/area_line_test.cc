@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/area_fields.h"
+
 namespace zelvane {
 namespace {
 

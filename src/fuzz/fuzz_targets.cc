@@ -16,8 +16,10 @@
 #include "platform/heap.h"
 #include "platform/key_decoder.h"
 #include "platform/run_exit.h"
+#include "platform/text_reader.h"
 #include "run/run_state.h"
 #include "run/startup.h"
+#include "testing/area_fields.h"
 #include "testing/scripted_console.h"
 #include "text/upper.h"
 

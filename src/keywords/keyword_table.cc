@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/run_exit.h"
+#include "platform/text_reader.h"
 #include "text/capped.h"
 #include "text/upper.h"
 

@@ -4,12 +4,12 @@
 #include <climits>
 #include <cstdio>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
 #include "main/run.h"
+#include "platform/descriptor_buffer.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/process.h"
@@ -18,46 +18,10 @@
 
 namespace {
 
-// A buffered stream onto a file descriptor, for the commands. <iostream> would
-// set up the C++ locales at every start of the program, list screen included,
-// at a cost of about a megabyte of memory; this stream does so only when a
-// command runs.
-class DescriptorBuffer : public std::streambuf {
- public:
-  explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
-  ~DescriptorBuffer() override { Drain(); }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (Drain() != 0) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return Drain(); }
-
- private:
-  int Drain() {
-    const char* from = pbase();
-    while (from < pptr()) {
-      ssize_t n = ::write(fd_, from, static_cast<size_t>(pptr() - from));
-      if (n <= 0) return -1;
-      from += n;
-    }
-    setp(buffer_, buffer_ + sizeof buffer_);
-    return 0;
-  }
-
-  int fd_;
-  char buffer_[65536];
-};
-
 int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::Files& files,
                                 zelvane::Heap& heap) {
-  DescriptorBuffer outBuffer(1);
-  DescriptorBuffer errBuffer(2);
+  zelvane::DescriptorBuffer outBuffer(1);
+  zelvane::DescriptorBuffer errBuffer(2);
   // Data goes out raw to a file or a pipe; on a terminal, as `ls` does, its
   // control bytes are shown as '?'.
   zelvane::ShownBuffer shownOut(&outBuffer);

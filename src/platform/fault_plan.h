@@ -13,9 +13,14 @@ namespace zelvane {
 enum class FileOp {
   kOpen,
   kCreate,
+  // A text file is read whole when it is opened; these two are asked for
+  // each of its lines, as a reader that read line by line met them (the file
+  // layer's one hook, Files::LineFaulted): the read of a line, and the test
+  // for the end before it.
   kRead,
   kEof,
   kWrite,
+  // A writer's close completes its file; a reader's follows its one read.
   kClose,
   kErase,
   kRename,

@@ -1,19 +1,17 @@
 #include "platform/terminal_console.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <iterator>
 #include <thread>
 
 #include "platform/run_exit.h"
+#include "platform/terminal_signals.h"
+#include "platform/write_all.h"
 
 namespace zelvane {
 namespace {
@@ -28,137 +26,10 @@ constexpr int kLeftOutRow = kScreenRows - 1;
 constexpr int kEscTimeoutMs = 40;
 
 constexpr char kEnterAltScreen[] = "\x1b[?1049h";
-constexpr char kLeaveAltScreen[] = "\x1b[?1049l";
-constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kHideCursor[] = "\x1b[?25l";
-constexpr char kResetColors[] = "\x1b[0m";
-// CAN ends an escape sequence that a signal cut short.
-constexpr char kCancel[] = "\x18";
 
 // DOS colour numbers to ANSI colour numbers.
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Signals that end the program, the terminal restored by the handler itself.
-constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr size_t kExitSignalCount = std::size(kExitSignals);
-
-// Signals the handler only reports, through the pipe, for the key loop to act
-// on: a resize, a stop request (Ctrl-Z), a continue after a stop.
-struct JobSignal {
-  int signo;
-  char event;
-};
-constexpr JobSignal kJobSignals[] = {{SIGWINCH, 'w'}, {SIGTSTP, 'z'}, {SIGCONT, 'c'}};
-constexpr size_t kJobSignalCount = std::size(kJobSignals);
-enum Event { kResized = 1, kStopAsked = 2, kContinued = 4 };
-
-// What the signal handlers need, kept where they can reach it safely. The
-// two flags follow what has been written to the terminal, not what is queued.
-struct SignalState {
-  int out_fd = -1;      // -1: no escape sequences
-  int termios_fd = -1;  // -1: termios untouched
-  struct termios termios {};
-  int pipe[2] = {-1, -1};
-  volatile sig_atomic_t alt_screen = 0;
-  volatile sig_atomic_t cursor_hidden = 0;
-  struct sigaction old_exit[kExitSignalCount];
-  bool exit_installed[kExitSignalCount] = {};
-  struct sigaction old_job[kJobSignalCount];
-  bool job_installed[kJobSignalCount] = {};
-};
-SignalState g_signals;
-bool g_signals_claimed = false;
-
-void WriteRaw(int fd, const char* text) {
-  size_t left = strlen(text);
-  while (left > 0) {
-    ssize_t n = write(fd, text, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    left -= static_cast<size_t>(n);
-  }
-}
-
-// Waits until the terminal has taken every byte written: a change of modes
-// may otherwise drop what is still on its way, the restore sequences too.
-void Drain(int fd) {
-  while (tcdrain(fd) != 0 && errno == EINTR) {
-  }
-}
-
-void OnExitSignal(int signo) {
-  if (g_signals.out_fd >= 0) {
-    WriteRaw(g_signals.out_fd, kCancel);
-    if (g_signals.alt_screen) WriteRaw(g_signals.out_fd, kLeaveAltScreen);
-    if (g_signals.cursor_hidden) WriteRaw(g_signals.out_fd, kShowCursor);
-    WriteRaw(g_signals.out_fd, kResetColors);
-    if (!g_signals.alt_screen) WriteRaw(g_signals.out_fd, "\r\n");
-  }
-  if (g_signals.out_fd >= 0) Drain(g_signals.out_fd);
-  if (g_signals.termios_fd >= 0) tcsetattr(g_signals.termios_fd, TCSANOW, &g_signals.termios);
-  _exit(128 + signo);
-}
-
-void OnJobSignal(int signo) {
-  int saved_errno = errno;
-  for (const JobSignal& job : kJobSignals) {
-    if (job.signo == signo && write(g_signals.pipe[1], &job.event, 1) < 0) {
-      // A full pipe already holds a wake-up.
-    }
-  }
-  errno = saved_errno;
-}
-
-// Empties the pipe; the events it held.
-int TakeEvents() {
-  if (g_signals.pipe[0] < 0) return 0;
-  int events = 0;
-  char buf[64];
-  ssize_t got;
-  while ((got = read(g_signals.pipe[0], buf, sizeof buf)) > 0) {
-    for (ssize_t i = 0; i < got; ++i) {
-      if (buf[i] == 'w') events |= kResized;
-      if (buf[i] == 'z') events |= kStopAsked;
-      if (buf[i] == 'c') events |= kContinued;
-    }
-  }
-  return events;
-}
-
-// Every signal a handler of ours may catch.
-sigset_t HandledSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signo : kExitSignals) sigaddset(&set, signo);
-  for (const JobSignal& job : kJobSignals) sigaddset(&set, job.signo);
-  return set;
-}
-
-// Stops the process as the default action of SIGTSTP does, until SIGCONT.
-void StopHere() {
-  struct sigaction dfl {};
-  struct sigaction ours {};
-  dfl.sa_handler = SIG_DFL;
-  sigaction(SIGTSTP, &dfl, &ours);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &ours, nullptr);
-}
-
-// Waits until fd takes output; false when it never will.
-bool AwaitWritable(int fd) {
-  struct pollfd out = {fd, POLLOUT, 0};
-  for (;;) {
-    int ready = poll(&out, 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0 && (out.revents & POLLOUT) != 0 &&
-           (out.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
-  }
-}
 
 // "\n" where the terminal itself adds the carriage return, or for a file.
 const char* LineEnd(int out_fd, bool terminal_out) {
@@ -194,14 +65,17 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
   ReadWindowSize();
   bool in_terminal = isatty(options_.in_fd) != 0 && tcgetattr(options_.in_fd, &saved_termios_) == 0;
   // The handlers are in place before the terminal is changed.
-  if ((in_terminal || isatty(options_.out_fd)) && !g_signals_claimed) ClaimSignals(in_terminal);
+  if (in_terminal || isatty(options_.out_fd)) {
+    owns_signals_ = ClaimTerminalSignals(terminal_out_ ? options_.out_fd : -1,
+                                         in_terminal ? options_.in_fd : -1, saved_termios_);
+  }
   if (in_terminal) EnterRawMode();
 }
 
 TerminalConsole::~TerminalConsole() {
   LeaveTerminal();
   full_screen_ = false;
-  if (owns_signals_) ReleaseSignals();
+  if (owns_signals_) ReleaseTerminalSignals();
 }
 
 void TerminalConsole::EnterRawMode() {
@@ -217,54 +91,6 @@ void TerminalConsole::EnterRawMode() {
   raw_termios_.c_cc[VTIME] = 0;
   raw_termios_.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw_mode_ = tcsetattr(options_.in_fd, TCSANOW, &raw_termios_) == 0;
-}
-
-void TerminalConsole::ClaimSignals(bool restore_termios) {
-  g_signals_claimed = owns_signals_ = true;
-  g_signals.out_fd = terminal_out_ ? options_.out_fd : -1;
-  g_signals.termios_fd = restore_termios ? options_.in_fd : -1;
-  g_signals.termios = saved_termios_;
-  g_signals.alt_screen = 0;
-  g_signals.cursor_hidden = 0;
-  if (pipe2(g_signals.pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-    g_signals.pipe[0] = g_signals.pipe[1] = -1;
-
-  struct sigaction action {};
-  sigfillset(&action.sa_mask);
-  action.sa_handler = OnExitSignal;
-  for (size_t i = 0; i < kExitSignalCount; ++i) {
-    sigaction(kExitSignals[i], nullptr, &g_signals.old_exit[i]);
-    // A signal the caller chose to ignore (nohup) stays ignored.
-    g_signals.exit_installed[i] = g_signals.old_exit[i].sa_handler != SIG_IGN;
-    if (g_signals.exit_installed[i]) sigaction(kExitSignals[i], &action, nullptr);
-  }
-  if (g_signals.pipe[1] < 0) return;
-  action.sa_handler = OnJobSignal;
-  action.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < kJobSignalCount; ++i) {
-    int signo = kJobSignals[i].signo;
-    sigaction(signo, nullptr, &g_signals.old_job[i]);
-    // Without job control (an ignored SIGTSTP) Ctrl-Z stays without effect.
-    g_signals.job_installed[i] = signo != SIGTSTP || g_signals.old_job[i].sa_handler != SIG_IGN;
-    if (g_signals.job_installed[i]) sigaction(signo, &action, nullptr);
-  }
-}
-
-void TerminalConsole::ReleaseSignals() {
-  for (size_t i = 0; i < kExitSignalCount; ++i) {
-    if (g_signals.exit_installed[i]) sigaction(kExitSignals[i], &g_signals.old_exit[i], nullptr);
-    g_signals.exit_installed[i] = false;
-  }
-  for (size_t i = 0; i < kJobSignalCount; ++i) {
-    if (g_signals.job_installed[i]) sigaction(kJobSignals[i].signo, &g_signals.old_job[i], nullptr);
-    g_signals.job_installed[i] = false;
-  }
-  for (int& fd : g_signals.pipe) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-  g_signals.out_fd = g_signals.termios_fd = -1;
-  g_signals_claimed = owns_signals_ = false;
 }
 
 void TerminalConsole::ReadWindowSize() {
@@ -422,7 +248,7 @@ long TerminalConsole::NowMs() {
 
 TerminalConsole::Input TerminalConsole::ReadInput(int timeout_ms) {
   struct pollfd fds[2] = {{options_.in_fd, POLLIN, 0}, {-1, POLLIN, 0}};
-  if (owns_signals_) fds[1].fd = g_signals.pipe[0];
+  if (owns_signals_) fds[1].fd = SignalEventFd();
   int ready = poll(fds, 2, timeout_ms);
   if (ready < 0 && errno != EINTR) RuntimeError(kErrorConsole, "ReadKey");
   if (ready == 0) return Input::kTimeout;
@@ -521,15 +347,9 @@ void TerminalConsole::AppendState(const char* sequence, Undo what, bool on) {
 }
 
 // The terminal as it was found: normal screen, cursor shown, its own colours
-// and modes. SIGTTOU is held back meanwhile: after Ctrl-Z the shell may have
-// taken the terminal already (it sees a wrapper such as make stop first), and
-// a process in the background may still restore the terminal when it does.
+// and modes, even from a process that the shell has sent to the background.
 void TerminalConsole::LeaveTerminal() {
-  sigset_t ttou;
-  sigset_t old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
+  TerminalOutputHeld held;
   if (terminal_out_) {
     if (alt_shown_) {
       LeaveAltScreen();
@@ -540,9 +360,8 @@ void TerminalConsole::LeaveTerminal() {
     if (cursor_hidden_) SendCursorVisibility(false);
   }
   Flush();
-  if (terminal_out_) Drain(options_.out_fd);
+  if (terminal_out_) DrainTerminal(options_.out_fd);
   if (raw_mode_) tcsetattr(options_.in_fd, TCSANOW, &saved_termios_);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void TerminalConsole::Update() {
@@ -555,7 +374,7 @@ void TerminalConsole::Update() {
 // handlers, between two complete writes to the terminal.
 void TerminalConsole::ServiceSignals() {
   if (!owns_signals_) return;
-  int events = TakeEvents();
+  int events = TakeSignalEvents();
   if (events & kStopAsked) {
     Suspend();
     events |= kContinued;
@@ -571,9 +390,9 @@ void TerminalConsole::ServiceSignals() {
 void TerminalConsole::Suspend() {
   LeaveTerminal();
   // A continue that came meanwhile (fg typed at once) leaves nothing to stop.
-  if (!(TakeEvents() & kContinued)) StopHere();
+  if (!(TakeSignalEvents() & kContinued)) StopHere();
   // Whatever came while stopped is redone by the continue anyway.
-  TakeEvents();
+  TakeSignalEvents();
 }
 
 // Back after a stop: raw mode, the alternate screen and the cursor as they
@@ -746,16 +565,9 @@ void TerminalConsole::Flush() {
   bool ok = true;
   for (const StateChange& change : changes_) {
     ok = ok && WriteOut(done, change.start);
-    sigset_t handled = HandledSignals();
-    sigset_t old;
-    if (owns_signals_) sigprocmask(SIG_BLOCK, &handled, &old);
+    HandledSignalsHeld held(owns_signals_);
     ok = ok && WriteOut(change.start, change.end);
-    if (ok && owns_signals_) {
-      volatile sig_atomic_t& flag =
-          change.what == Undo::kAltScreen ? g_signals.alt_screen : g_signals.cursor_hidden;
-      flag = change.on ? 1 : 0;
-    }
-    if (owns_signals_) sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (ok && owns_signals_) NoteTerminalState(change.what, change.on);
     done = change.end;
   }
   if (ok) WriteOut(done, out_.size());
@@ -765,15 +577,9 @@ void TerminalConsole::Flush() {
 
 // False once the terminal takes no more; what is left is dropped.
 bool TerminalConsole::WriteOut(size_t from, size_t to) {
-  while (from < to) {
-    ssize_t n = write(options_.out_fd, out_.data() + from, to - from);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN && AwaitWritable(options_.out_fd)) continue;
-    if (n <= 0) return false;
-    from += static_cast<size_t>(n);
-    bytes_sent_ += n;
-  }
-  return true;
+  const size_t sent = WriteAll(options_.out_fd, out_.data() + from, to - from, WhenFull::kWait);
+  bytes_sent_ += static_cast<long long>(sent);
+  return sent == to - from;
 }
 
 }  // namespace zelvane

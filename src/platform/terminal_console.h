@@ -22,6 +22,7 @@
 #include "platform/charset.h"
 #include "platform/console.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_signals.h"
 
 namespace zelvane {
 
@@ -73,8 +74,6 @@ class TerminalConsole : public Console {
  private:
   using Cells = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
   enum class Input { kBytes, kTimeout, kEnd, kOther };
-  // Terminal states a signal handler has to undo.
-  enum class Undo { kAltScreen, kHiddenCursor };
   // A sequence in out_ that changes such a state once it has been written.
   struct StateChange {
     size_t start;
@@ -111,8 +110,6 @@ class TerminalConsole : public Console {
   // Takes the progress line off the row, before anything else is written.
   void EraseProgress();
   void EnterRawMode();
-  void ClaimSignals(bool restore_termios);
-  void ReleaseSignals();
 
   TerminalOptions options_;
   bool terminal_out_;  // escape sequences may be sent

@@ -9,6 +9,7 @@
 #include "echoarea/message_base.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/text_reader.h"
 #include "purge/path_index.h"
 #include "run/ending.h"
 #include "run/fatal.h"

@@ -1,7 +1,5 @@
 #include "run/area_list.h"
 
-#include <utility>
-
 #include "platform/heap.h"
 
 namespace zelvane {
@@ -16,10 +14,10 @@ size_t RemoveMarkedAreas(RunState& run, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     AreaRecord& area = run.AreaList[i];
     if (area.marked != 0) {
-      run.DeletedLines.push_back(std::move(area.line));
+      run.DeletedLines.push_back(area.line);
       run.heap.Give(kAreaRecordBytes);
     } else {
-      if (kept != i) run.AreaList[kept] = std::move(area);
+      if (kept != i) run.AreaList[kept] = area;
       ++kept;
     }
   }

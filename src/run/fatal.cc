@@ -4,6 +4,8 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/text_reader.h"
+#include "platform/text_writer.h"
 #include "run/ending.h"
 #include "run/output_names.h"
 

@@ -16,6 +16,7 @@
 #include "selector/keys.h"
 #include "selector/list_screen.h"
 #include "testing/fixture.h"
+#include "testing/kept_lines.h"
 #include "testing/scripted_console.h"
 #include "testing/tmux.h"
 
@@ -55,11 +56,12 @@ struct SelectorNode {
   Node node;
   RecordingConsole console;
   RunState run{console, node.files, node.heap};
+  KeptLines kept;
 
   explicit SelectorNode(const std::string& areasPath = "C:\\SQUISH\\SQUISH.CFG") {
     UseDefaultSettings(run, areasPath);
   }
-  void Add(const std::string& line) { run.AreaList.push_back(AreaRecord{line, 0}); }
+  void Add(const std::string& line) { run.AreaList.push_back(AreaRecord{kept.Keep(line), 0}); }
   // Areas AREA.001 .. with bases echo\a001 ..
   void AddNumbered(int count) {
     for (int i = 1; i <= count; ++i) Add(Numbered(i));

@@ -1,7 +1,7 @@
 // The text of one line held by a record: a view of bytes that outlive it (the
-// loaded areas file, which the run keeps until the areas are released), or a
-// copy of its own when made from a string. Sixteen bytes either way, so that
-// 8000 records of a loaded file cost no copy of their lines.
+// loaded areas file, which the run keeps until the areas are released).
+// Sixteen bytes, so that 8000 records of a loaded file cost no copy of their
+// lines.
 #ifndef ZELVANE_TEXT_LINE_TEXT_H_
 #define ZELVANE_TEXT_LINE_TEXT_H_
 
@@ -16,12 +16,6 @@ class LineText {
   LineText() = default;
   // Refers to `text`, which must outlive this.
   static LineText ViewOf(std::string_view text);
-  // A copy of its own.
-  LineText(const std::string& text);  // NOLINT(google-explicit-constructor)
-  LineText(const LineText& other);
-  LineText(LineText&& other) noexcept;
-  LineText& operator=(LineText other) noexcept;
-  ~LineText();
 
   std::string_view view() const { return {data_, size_}; }
   operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
@@ -36,11 +30,8 @@ class LineText {
   friend bool operator!=(const LineText& a, std::string_view b) { return a.view() != b; }
 
  private:
-  void Own(std::string_view text);
-
   const char* data_ = "";
   uint32_t size_ = 0;
-  bool owned_ = false;
 };
 
 }  // namespace zelvane

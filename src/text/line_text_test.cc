@@ -5,30 +5,40 @@
 #include <string>
 #include <utility>
 
+#include "testing/kept_lines.h"
+
 namespace zelvane {
 namespace {
 
-TEST(LineText, AViewRefersAndACopyOwns) {
+TEST(LineText, AViewRefersAndItsCopiesReferOn) {
   std::string source = "EchoArea A a";
   LineText view = LineText::ViewOf(source);
-  LineText copy = source;
   EXPECT_EQ(view.view().data(), source.data());
-  EXPECT_NE(copy.view().data(), source.data());
   source[9] = 'B';
   EXPECT_EQ(view, "EchoArea B a");
-  EXPECT_EQ(copy, "EchoArea A a");
+  LineText again = view;
+  EXPECT_EQ(again.view().data(), source.data());
+  EXPECT_EQ(LineText::ViewOf(again).view().data(), again.view().data());
+}
+
+// What tests make their records of: a kept line outlives the string it was
+// made from, and stays where it is as more lines are kept.
+TEST(LineText, AKeptLineOutlivesItsSource) {
+  KeptLines kept;
+  std::string source = "EchoArea A a";
+  LineText line = kept.Keep(source);
+  EXPECT_NE(line.view().data(), source.data());
+  source[9] = 'B';
   source.clear();
-  // Copies of a copy own their text too; copies of a view refer on.
-  LineText again = copy;
-  LineText moved = std::move(copy);
-  EXPECT_EQ(again, "EchoArea A a");
-  EXPECT_EQ(moved, "EchoArea A a");
-  EXPECT_NE(again.view().data(), moved.view().data());
-  EXPECT_EQ(LineText::ViewOf(moved).view().data(), moved.view().data());
+  const char* at = line.view().data();
+  for (int i = 0; i < 1000; ++i) kept.Keep("EchoArea X" + std::to_string(i));
+  EXPECT_EQ(line, "EchoArea A a");
+  EXPECT_EQ(line.view().data(), at);
 }
 
 TEST(LineText, SwapsAndConvertsLikeAString) {
-  LineText a = std::string("EchoArea A a");
+  KeptLines kept;
+  LineText a = kept.Keep("EchoArea A a");
   std::string b = "EchoArea B b";
   LineText c = LineText::ViewOf(b);
   std::swap(a, c);

@@ -1,0 +1,29 @@
+#include "platform/descriptor_buffer.h"
+
+#include "platform/write_all.h"
+
+namespace zelvane {
+
+DescriptorBuffer::DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+DescriptorBuffer::~DescriptorBuffer() { Drain(); }
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+  if (Drain() != 0) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int DescriptorBuffer::sync() { return Drain(); }
+
+int DescriptorBuffer::Drain() {
+  const auto size = static_cast<size_t>(pptr() - pbase());
+  if (WriteAll(fd_, pbase(), size) != size) return -1;
+  setp(buffer_, buffer_ + sizeof buffer_);
+  return 0;
+}
+
+}  // namespace zelvane

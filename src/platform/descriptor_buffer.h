@@ -1,0 +1,33 @@
+// A buffered stream onto a file descriptor, for the commands' output.
+// <iostream> would set up the C++ locales at every start of the program, list
+// screen included, at a cost of about a megabyte of memory; this buffer lets
+// a stream do so only when a command runs.
+#ifndef ZELVANE_PLATFORM_DESCRIPTOR_BUFFER_H_
+#define ZELVANE_PLATFORM_DESCRIPTOR_BUFFER_H_
+
+#include <streambuf>
+
+namespace zelvane {
+
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd);
+  ~DescriptorBuffer() override;
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  // Writes out what is buffered; -1 when the descriptor took not all of it.
+  int Drain();
+
+  int fd_;
+  char buffer_[65536];
+};
+
+}  // namespace zelvane
+
+#endif  // ZELVANE_PLATFORM_DESCRIPTOR_BUFFER_H_
