@@ -88,8 +88,10 @@ class WordsAfterPath {
 };
 
 bool GlobMatches(std::string_view pattern, std::string_view text) {
-  size_t p = 0, t = 0;
-  size_t starAt = std::string_view::npos, resumeAt = 0;
+  size_t p = 0;
+  size_t t = 0;
+  size_t starAt = std::string_view::npos;
+  size_t resumeAt = 0;
   while (t < text.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
       ++p;
@@ -192,7 +194,8 @@ bool ParseAddress(std::string_view word, NodeAddress* out) {
 }
 
 bool TagMatches(std::string_view pattern, std::string_view tag) {
-  std::string p(pattern), t(tag);
+  std::string p(pattern);
+  std::string t(tag);
   UpperString(p);
   UpperString(t);
   return GlobMatches(p, t);
@@ -200,7 +203,8 @@ bool TagMatches(std::string_view pattern, std::string_view tag) {
 
 bool LinksName(std::string_view line, const NodeAddress& wanted) {
   WordsAfterPath words(line);
-  NodeAddress prev, link;
+  NodeAddress prev;
+  NodeAddress link;
   bool hasPrev = false;
   std::string_view word;
   while (words.Next(&word)) {

@@ -121,7 +121,9 @@ TEST(BulkMarks, WhatLooksLikeAnAddress) {
 }
 
 TEST(BulkMarks, ShortLinksFollowTheLinkBefore) {
-  const NodeAddress node53{2, 5020, 53, 0}, point1{2, 5020, 52, 1}, other{2, 463, 7, 0};
+  const NodeAddress node53{2, 5020, 53, 0};
+  const NodeAddress point1{2, 5020, 52, 1};
+  const NodeAddress other{2, 463, 7, 0};
   const std::string line = "EchoArea X x -$ 2:5020/52 53 .1 463/7";
   EXPECT_TRUE(LinksName(line, node53));
   EXPECT_TRUE(LinksName(line, other));
