@@ -20,6 +20,7 @@ enum SettingIndex {
   kSettingAreaInfo = 9,
   kSettingDrives = 10,
   kSettingBackups = 11,
+  kSettingTrash = 12,
 };
 
 }  // namespace zelvane

@@ -25,6 +25,7 @@ const SettingDef kSettings[] = {
     {"MarkDown ", 3, "Yes"},          {"Echo ", kWholeValue, ""},   {"ParToss ", 3, "No"},
     {"ParTossCFG ", kWholeValue, ""}, {"QuickFind ", 3, "No"},      {"AreaInfo ", 3, "No"},
     {"Drives ", kWholeValue, ""},     {"Backups ", 1, "1"},
+    {"Trash ", kWholeValue, ""},
 };
 
 void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
