@@ -16,36 +16,10 @@
 
 #include "testing/fault_script.h"
 #include "testing/fixture.h"
+#include "testing/other_device.h"
 
 namespace zelvane {
 namespace {
-
-// A folder on another device than the temporary folder (/dev/shm is often
-// a tmpfs), removed with its contents; empty when there is none.
-class OtherDevice {
- public:
-  explicit OtherDevice(const std::string& near) {
-    std::string pattern = "/dev/shm/zelvane-XXXXXX";
-    struct stat here;
-    struct stat there;
-    if (::stat(near.c_str(), &here) != 0 || ::mkdtemp(pattern.data()) == nullptr) return;
-    if (::stat(pattern.c_str(), &there) == 0 && there.st_dev != here.st_dev) {
-      path_ = pattern;
-    } else {
-      ::rmdir(pattern.c_str());
-    }
-  }
-  ~OtherDevice() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  OtherDevice(const OtherDevice&) = delete;
-  OtherDevice& operator=(const OtherDevice&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Where the target folder is, and how the move gets there.
 enum class Way { kSameFileSystem, kForcedCopy, kOtherDevice };
