@@ -9,3 +9,5 @@ Echo F:\ECHO
 ParToss No
 QuickFind Yes
 AreaInfo Yes
+; Erased bases go to the trash folder of the node instead: zelvane --trash-list
+Trash F:\TRASH
