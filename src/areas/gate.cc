@@ -106,14 +106,17 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
   Files& files = run.files;
   bool there = false;
   if (IsAmong(spared, files, name, &there) || !there || !files.IsFile(name)) return false;
-  const std::string from = AbsoluteEntryPath(files.MapPath(name));
+  const std::string mapped = files.MapPath(name);
+  const std::string from = AbsoluteEntryPath(mapped);
   const std::string folder = TrashRunFolder(run);
-  const std::string to = folder + from;
+  const std::string to = folder + (from[0] == '/' ? "" : "/") + from;
   if (folder.empty() || !MakeFolderChain(files, to.substr(0, to.rfind('/'))) ||
       !MoveNoReplace(files, from, to)) {
     Tell(run, "cannot move " + from + " to the trash" + SystemReason(files));
     return false;
   }
+  // The folder as the run names it may be another spelling of the real one.
+  files.Changed(mapped);
   return true;
 }
 
