@@ -226,6 +226,25 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
   }
 }
 
+// The purges go on past a file they cannot move: the screen's as past a
+// failed erase, --erase-dead to status 3.
+TEST(Trash, APurgeGoesOnPastAFileItCannotMove) {
+  for (const Way& way : {kWays[2], kWays[3]}) {
+    SCOPED_TRACE(way.name);
+    TrashNode t;
+    t.node.Put("echo/yyy.sqd", "yyy.sqd");
+    t.node.faults.FailOn(FileOp::kRename, 1, "yyy.sqd", EACCES);
+    std::string said;
+    EXPECT_EQ(way.run(t.node, &said), way.name == kWays[2].name ? 0 : 3);
+    EXPECT_TRUE(Has(said, "cannot move " + RealPath(t.node.dir / "echo") +
+                              "/yyy.sqd to the trash: Permission denied\n"))
+        << said;
+    EXPECT_EQ(t.node.Get("echo/yyy.sqd"), "yyy.sqd");
+    EXPECT_FALSE(t.node.Has("echo/zzz.sqd"));
+    EXPECT_EQ(t.InTrash("zzz.sqd").size(), 1u);
+  }
+}
+
 // The run's own files are spared as an erase spares them, a link that
 // leads to one included; the link stays where it is.
 TEST(Trash, TheRunsOwnFilesStayOutOfIt) {
