@@ -10,3 +10,5 @@ ParToss No
 QuickFind Yes
 AreaInfo Yes
 MarkKeys Yes
+; Erased bases go to the trash folder of the node instead: zelvane --trash-list
+Trash F:\TRASH

@@ -1,6 +1,8 @@
 #include "areas/gate.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -8,11 +10,18 @@
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
+#include "platform/moves.h"
+#include "platform/process.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "run/output_names.h"
 
 namespace zelvane {
 namespace {
+
+// How many runs of one process may make their trash folders within one second.
+constexpr int kMaxRunsASecond = 99;
 
 // A debug run takes no lock: it changes nothing the operator has not
 // confirmed file by file.
@@ -58,7 +67,81 @@ const std::string* UserOf(const Users& users, const std::vector<FileId>& ids) {
   return nullptr;
 }
 
+std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The run's folder of the trash: made, with a copy of the backup beside what
+// will come, at the first file moved there. Empty, the reason in the files'
+// error(), when it cannot be made whole; then nothing of it is left.
+std::string TrashRunFolder(RunState& run) {
+  if (!run.TrashRun.empty()) return run.TrashRun;
+  Files& files = run.files;
+  const std::string trash = files.MapPath(run.Setting(kSettingTrash));
+  if (!MakeFolderChain(files, trash)) return "";
+  const std::string stem = trash + "/" + UtcStamp() + "-" + std::to_string(ProcessId());
+  std::string folder = stem;
+  // Runs of one process within a second (tests do that) get one each.
+  for (int n = 2; !MakeNewFolder(files, folder); ++n) {
+    if (files.error() != EEXIST || n > kMaxRunsASecond) return "";
+    folder = stem + "-" + std::to_string(n);
+  }
+  const std::string bak = OutputName(run, "bak");
+  if (files.IsFile(bak)) {
+    const std::string from = files.MapPath(bak);
+    if (!CopyNew(files, from, folder + "/" + LastName(from))) {
+      const int reason = files.error();
+      RemoveEmptyFolder(files, folder);
+      // The copy's reason, not the removal's, is the one to tell.
+      FileLayer::Failed(files, bak, reason);
+      return "";
+    }
+  }
+  run.TrashRun = folder;
+  return folder;
+}
+
+// Moves a file into the run's folder of the trash, below its whole path;
+// a file that cannot be moved stays where it is, and the run says so. The
+// run's own files are spared as an erase spares them; a name that reaches
+// nothing, or a folder, is no file to move, and nothing is said.
+bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
+  Files& files = run.files;
+  bool there = false;
+  if (IsAmong(spared, files, name, &there) || !there || !files.IsFile(name)) return false;
+  const std::string mapped = files.MapPath(name);
+  const std::string from = AbsoluteEntryPath(mapped);
+  const std::string folder = TrashRunFolder(run);
+  const std::string to = folder + (from[0] == '/' ? "" : "/") + from;
+  if (folder.empty() || !MakeFolderChain(files, to.substr(0, to.rfind('/'))) ||
+      !MoveNoReplace(files, from, to)) {
+    Tell(run, "cannot move " + from + " to the trash" + SystemReason(files));
+    return false;
+  }
+  // The folder as the run names it may be another spelling of the real one.
+  files.Changed(mapped);
+  return true;
+}
+
+// What an erase does: the file goes, or, with a trash, goes there.
+bool TakeAway(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
+  if (TrashNamed(run)) return MoveToTrash(run, name, spared);
+  return run.files.Erase(name, spared);
+}
+
 }  // namespace
+
+bool TrashNamed(const RunState& run) { return !run.Setting(kSettingTrash).empty(); }
+
+bool IsTrashRunName(std::string_view name) {
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (name.size() < 18 || name[8] != 'T' || name.substr(15, 2) != "Z-") return false;
+  if (!digits(name.substr(0, 8)) || !digits(name.substr(9, 6))) return false;
+  const std::string_view id = name.substr(17);
+  const size_t dash = id.find('-');
+  return digits(id.substr(0, dash)) && (dash == std::string_view::npos || digits(id.substr(dash + 1)));
+}
 
 void LockAreasOrEnd(RunState& run) {
   if (Locked(run)) return;
@@ -83,8 +166,7 @@ void UnlockAreas(RunState& run) { run.Lock.Release(); }
 
 bool EraseThroughGate(RunState& run, const std::string& name) {
   if (!Locked(run)) return false;
-  const std::vector<FileId> spared = RunFileIds(run);
-  return run.files.Erase(name, spared);
+  return TakeAway(run, name, RunFileIds(run));
 }
 
 void EraseBaseThroughGate(RunState& run, const std::string& base) {
@@ -95,7 +177,7 @@ void EraseBaseThroughGate(RunState& run, const std::string& base) {
   name.reserve(base.size() + 4);
   for (const char* ext : BaseExtensions) {
     name.assign(base).append(".").append(ext);
-    run.files.Erase(name, spared);
+    TakeAway(run, name, spared);
   }
 }
 

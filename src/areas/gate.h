@@ -25,12 +25,22 @@ void LockAreasOrEnd(RunState& run);
 // Gives the lock back: the list screen holds it only while it changes files.
 void UnlockAreas(RunState& run);
 
+// Whether zelvane.ctl names a Trash folder: every erase below then moves the
+// file into the run's own folder there, below its whole path, and never
+// replaces a file; a file that cannot be moved stays, said as "cannot move
+// FILE to the trash: reason".
+bool TrashNamed(const RunState& run);
+// Whether a name in the trash is one its runs give their folders: the UTC
+// date and time and the process id, "20261224T153000Z-12345", and "-2" and
+// on for another run of the process in the same second.
+bool IsTrashRunName(std::string_view name);
 // Erases one file, unless it (or what it leads to) is one of the run's own
 // files or the run holds no lock; false when nothing was erased.
 bool EraseThroughGate(RunState& run, const std::string& name);
 // Erases base + "." + each extension in turn, as EraseThroughGate does,
-// ignoring every failure (a missing file, a read-only one, a folder). An
-// empty base names no base, and nothing is erased.
+// passing over every failure (a missing file, a read-only one, a folder; only
+// a move to the trash that fails is said). An empty base names no base, and
+// nothing is erased.
 void EraseBaseThroughGate(RunState& run, const std::string& base);
 // Puts the temporary file in place of the areas file, under the lock.
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path);

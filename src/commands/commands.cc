@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/local_time.h"
+#include "platform/moves.h"
 #include "platform/run_exit.h"
 #include "purge/purge.h"
 #include "run/area_list.h"
@@ -32,9 +33,10 @@ namespace {
 constexpr const char* kName = "zelvane: ";
 constexpr const char* kUsage =
     "Usage: zelvane --list | --dead | --delete TAG... [--dry-run]\n"
-    "       zelvane --erase-dead [--dry-run] [--min-age MINUTES]\n";
+    "       zelvane --erase-dead [--dry-run] [--min-age MINUTES]\n"
+    "       zelvane --trash-list\n";
 
-enum class Command { kList, kDead, kEraseDead, kDelete };
+enum class Command { kList, kDead, kEraseDead, kDelete, kTrashList };
 
 // A tosser may create a new area's base a while before it adds the area's
 // line: an unattended purge leaves a base this young alone.
@@ -53,6 +55,7 @@ bool CommandOf(const std::string& arg, Command* command) {
       {"--dead", Command::kDead},
       {"--erase-dead", Command::kEraseDead},
       {"--delete", Command::kDelete},
+      {"--trash-list", Command::kTrashList},
   };
   const auto* found = std::find_if(std::begin(kCommands), std::end(kCommands),
                                    [&arg](const auto& named) { return arg == named.first; });
@@ -118,6 +121,7 @@ bool ParseRequest(const std::vector<std::string>& args, Request* request, std::s
       return ParseEraseDead(args, request, error);
     case Command::kList:
     case Command::kDead:
+    case Command::kTrashList:
       break;
   }
   if (args.size() > 1) *error = args[0] + " takes no arguments";
@@ -341,14 +345,17 @@ std::vector<KeptArea> ListedAreas(const RunState& run) {
 }
 
 // Prints each file erased (or, for a dry run, to be erased) as found on
-// disk; a file that could not be erased fails the command.
+// disk; a file that could not be erased fails the command. (A move to the
+// trash that failed the gate has said already.)
 BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& err, int* status) {
   BaseFileReport report;
   report.erased = [&out](const std::string& /*name*/, const std::string& found) {
     out << Clean(found) << '\n';
   };
   report.failed = [&run, &err, status](const std::string& /*name*/, const std::string& found) {
-    err << kName << "cannot erase " << Clean(found) << SystemReason(run.files) << '\n';
+    if (!TrashNamed(run)) {
+      err << kName << "cannot erase " << Clean(found) << SystemReason(run.files) << '\n';
+    }
     *status = kCommandFileFailed;
   };
   return report;
@@ -468,6 +475,52 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
   return status;
 }
 
+// Each run folder of the trash, in the order of their names (of their
+// times), and the files below it. False, with the message on err, when the
+// trash, or a folder in it, cannot be read; a trash that no run has moved a
+// file to yet holds nothing.
+bool ListTrash(RunState& run, std::ostream& out, std::ostream& err) {
+  Files& files = run.files;
+  const std::string trash = run.Setting(kSettingTrash);
+  std::vector<std::string> names;
+  if (!files.ListDirectory(trash, &names)) {
+    // Nothing at the name at all: no run has moved a file there yet.
+    if (!files.unreadable() && !files.IsFile(trash) && !files.IsFolder(trash)) return true;
+    err << kName << CannotReadFolder(files, trash) << '\n';
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  const std::string folder = Clean(files.MapPath(trash));
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    std::string inTrash = trash;
+    inTrash.append("\\").append(name);
+    if (!IsTrashRunName(name) || !files.IsFolder(inTrash)) continue;
+    std::string runFolder = folder;
+    runFolder.append("/").append(name);
+    if (!EntriesBelow(files, runFolder, &paths)) {
+      err << kName << CannotReadFolder(files, runFolder) << '\n';
+      return false;
+    }
+    out << runFolder << '\n';
+    for (const std::string& path : paths) out << path << '\n';
+  }
+  return true;
+}
+
+int TrashList(RunState& run, std::ostream& out, std::ostream& err) {
+  int status = kCommandDone;
+  if (!Step(run, err, &status, [&run] { StartUp(run, {}); })) return status;
+  if (!TrashNamed(run)) {
+    err << kName << "no Trash folder named (Trash in zelvane.ctl)\n";
+    status = kCommandBadUsage;
+  } else if (!ListTrash(run, out, err)) {
+    status = kCommandFileFailed;
+  }
+  ReleaseRun(run);
+  return status;
+}
+
 int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std::ostream& err,
         const std::string& name) {
   QuietConsole console;
@@ -481,6 +534,8 @@ int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std
         return Dead(run, request, out, err);
       case Command::kDelete:
         return Delete(run, request, out, err);
+      case Command::kTrashList:
+        return TrashList(run, out, err);
     }
   } catch (const std::bad_alloc&) {
     err << kName << RuntimeErrorText(kErrorHeapOverflow, name) << '\n';

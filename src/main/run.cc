@@ -44,8 +44,8 @@ const char* const kUsage[] = {
     "  --delete TAG...  deletes these areas (backup, rewrite, then their base files)",
     "                   and prints each file erased; a tag not found changes nothing",
     "  --dry-run        after either of these, prints and changes nothing",
-    "From cron, for example (more in the manual: man zelvane):",
-    "  30 5 * * * cd /var/spool/fido && zelvane --delete OLD.ECHO >> erased.log",
+    "  --trash-list     what erases moved to the Trash folder named in zelvane.ctl",
+    "More in the manual (Backups, Trash, examples for cron): man zelvane",
 };
 
 // The words that ask for the usage, in any case.

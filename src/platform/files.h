@@ -116,6 +116,7 @@ class Files {
  private:
   friend class TextReader;
   friend class TextWriter;
+  friend class FileLayer;
   friend bool IsAmong(const std::vector<FileId>& ids, const Files& files,
                       std::string_view dos_path, bool* there);
 
@@ -172,6 +173,18 @@ class Files {
 // ": " and the system's text for the last failed file operation; empty when
 // the system gave no reason.
 std::string SystemReason(const Files& files);
+
+// For the file layer's pieces outside Files (platform/moves): they ask the
+// fault plan and keep their failures as the primitives of Files do.
+class FileLayer {
+ public:
+  static bool Faulted(const Files& files, FileOp op, std::string_view path) {
+    return files.Faulted(op, path);
+  }
+  static bool Failed(const Files& files, std::string_view path, int error) {
+    return files.Failed(path, error);
+  }
+};
 
 }  // namespace zelvane
 

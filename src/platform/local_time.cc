@@ -24,4 +24,13 @@ std::string LocalStamp() {
   return {text, n};
 }
 
+std::string UtcStamp() {
+  time_t now = ::time(nullptr);
+  struct tm utc;
+  if (::gmtime_r(&now, &utc) == nullptr) return "unknown";
+  char text[32];
+  size_t n = ::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return {text, n};
+}
+
 }  // namespace zelvane

@@ -12,6 +12,9 @@ long long NowSeconds();
 std::string LocalDateTime(long long seconds);
 // "YYYYMMDD-HHMMSS" for now: a stamp that sorts by time in a file name.
 std::string LocalStamp();
+// "YYYYMMDDTHHMMSSZ" for now, in UTC: a stamp that sorts by time whatever the
+// zone of the run that made it.
+std::string UtcStamp();
 
 }  // namespace zelvane
 

@@ -9,4 +9,6 @@ bool IsTerminal(int fd) { return isatty(fd) != 0; }
 
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
+long ProcessId() { return static_cast<long>(getpid()); }
+
 }  // namespace zelvane

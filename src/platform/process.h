@@ -9,6 +9,8 @@ bool IsTerminal(int fd);
 // Under a file-size limit (ulimit -f) a write past it then fails with EFBIG,
 // reported as any write error, instead of killing the process in mid-write.
 void IgnoreFileSizeSignal();
+// This process's id.
+long ProcessId();
 
 }  // namespace zelvane
 

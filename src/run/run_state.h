@@ -73,6 +73,9 @@ struct RunState {
   // While the rewrite runs with bases of deleted areas still to erase: a
   // failure then leaves them, and its message says so.
   bool BasesPending = false;
+  // With a Trash folder named: the run's own folder in it (an OS path), once
+  // the first file erased was moved there.
+  std::string TrashRun;
 
   bool debug() const { return RunMode >= kDebugMode; }
   size_t AreaCount() const { return AreaList.size(); }

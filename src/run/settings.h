@@ -25,6 +25,7 @@ enum SettingIndex {
   kSettingDrives = 10,
   kSettingBackups = 11,
   kSettingMarkKeys = 12,
+  kSettingTrash = 13,
 };
 
 struct SettingDef {
@@ -49,6 +50,7 @@ constexpr SettingDef kSettings[] = {
     {kSettingDrives, "Drives ", kWholeValue, ""},
     {kSettingBackups, "Backups ", 1, "1"},
     {kSettingMarkKeys, "MarkKeys ", 3, "No"},
+    {kSettingTrash, "Trash ", kWholeValue, ""},
 };
 
 constexpr bool SettingsInOrder() {
