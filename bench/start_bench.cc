@@ -136,6 +136,12 @@ void BM_StartAndEscAgainstReference(benchmark::State& state) {
   AddTargetLine({"start to first screen, 8000 areas, normal mode",
                  "lock + one read + one screen to the pty", "≤ 3 ×",
                  RatioText(start, startRef, "ms"), start / startRef, 3});
+  // The program's start also writes its backup, synced and renamed into
+  // place: what the reference's Esc side does to the same file.
+  AddTargetLine({"start to first screen, 8000 areas, normal mode",
+                 "the reference's start and Esc side together, as if it wrote the backup "
+                 "(information)",
+                 "—", RatioText(start, startRef + escRef, "ms"), 0, 0});
   AddTargetLine({"Esc to end, no deletion (no lone-Esc wait on either side)",
                  "lock + write + fsync + rename + folder fsync", "≤ 2 ×",
                  RatioText(esc, escRef, "ms"), esc / escRef, 2});
