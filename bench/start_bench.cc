@@ -188,7 +188,8 @@ void Grow(benchmark::State& state, const std::vector<NodeShape>& shapes,
     for (size_t i = 0; i < shapes.size(); ++i) {
       BigNode node(shapes[i].entries() > 0, shapes[i]);
       node.PutDeadBases();
-      Sides sides = TimeSides(node, kRuns, false);
+      // A start takes milliseconds, and the backup's fsyncs in it vary most.
+      Sides sides = TimeSides(node, 3 * kRuns, false);
       if (!sides.problem.empty()) return state.SkipWithError(sides.problem.c_str());
       program.push_back(Median(sides.start[0]));
       reference.push_back(Median(sides.start[1]));
