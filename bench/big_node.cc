@@ -12,7 +12,7 @@ namespace zelvane {
 namespace {
 
 std::string Numbered(const char* prefix, int i) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "%s%04d", prefix, i);
   return name;
 }
@@ -41,20 +41,22 @@ const char* const kPreamble[] = {
 
 }  // namespace
 
-BigNode::BigNode(bool withBases) {
+BigNode::BigNode(bool withBases, NodeShape shape) : shape_(shape) {
   const std::string echoOs = node_.dir / "msgbase/echo";
   MakeDir(echoOs);
   echo_ = echoOs;
   static const char* const kGroups[] = {"RU.",  "SU.",  "FIDO.",      "N5020.",
                                         "R50.", "XSU.", "XSU.LOCAL.", "OS2."};
   std::vector<std::string> lines;
-  for (int i = 1; i <= kBigAreas; ++i) {
+  for (int i = 1; i <= shape_.areas; ++i) {
     std::string base = Numbered("area", i);
     std::string tag = std::string(kGroups[(i * 5) % 8]) + "TOPIC" + std::to_string(i * 7);
     lines.push_back("EchoArea " + tag + " " + echoOs + "/" + base + " -$ -p2:5020/" +
                     std::to_string(1000 + i % 977) + "." + std::to_string(i % 13) + " 2:5020/0");
-    // Two or three files each, round the six extensions: 20,000 in all.
-    int files = i % 2 == 0 ? 3 : 2;
+    // The live files spread evenly, round the six extensions: on the big
+    // node two or three each.
+    const long long live = shape_.liveFiles;
+    int files = static_cast<int>(i * live / shape_.areas - (i - 1) * live / shape_.areas);
     for (int k = 0; k < files; ++k) {
       liveFiles_.push_back(base + "." + BaseExtensions[(i + k) % 6]);
     }
@@ -72,7 +74,7 @@ BigNode::BigNode(bool withBases) {
 }
 
 void BigNode::PutDeadBases() {
-  for (int i = 1; i <= kBigDeadBases; ++i) {
+  for (int i = 1; i <= shape_.deadBases; ++i) {
     for (const char* ext : BaseExtensions) {
       WriteFile(echo_ + "/" + Numbered("dead", i) + "." + ext, "");
     }
@@ -81,10 +83,16 @@ void BigNode::PutDeadBases() {
 
 std::vector<std::string> BigNode::DeadFiles() const {
   std::vector<std::string> names;
-  for (int i = 1; i <= kBigDeadBases; ++i) {
+  for (int i = 1; i <= shape_.deadBases; ++i) {
     for (const char* ext : BaseExtensions) names.push_back(Numbered("dead", i) + "." + ext);
   }
   return names;
+}
+
+std::vector<std::string> BigNode::LiveStems() const {
+  std::vector<std::string> stems;
+  for (const std::string& name : liveFiles_) stems.push_back(name.substr(0, name.find('.')));
+  return stems;
 }
 
 std::string BigNode::EchoFolderProblem() const {

@@ -1,7 +1,8 @@
-// The node the benchmarks run on: 8000 areas with long absolute paths and
-// lower-case file names, as a Linux node has them. Its echo folder holds
-// 20,000 live files spread over all six extensions and 4,000 dead bases of six
-// files each, so that a purge judges 24,000 entries.
+// The nodes the benchmarks run on: areas with long absolute paths and
+// lower-case file names, as a Linux node has them, and an echo folder of live
+// files (bases of areas in the file) and dead bases of six files each. The big
+// one has 8000 areas, 20,000 live files spread over all six extensions and
+// 4,000 dead bases, so that a purge judges 24,000 entries.
 #ifndef ZELVANE_BENCH_BIG_NODE_H_
 #define ZELVANE_BENCH_BIG_NODE_H_
 
@@ -19,18 +20,32 @@ constexpr int kBigDeadBases = 4000;
 // the time the later extensions are searched.
 constexpr int kBigPurgeEntries = kBigLiveFiles + kBigDeadBases;
 
+struct NodeShape {
+  int areas = kBigAreas;
+  // At most six per area.
+  int liveFiles = kBigLiveFiles;
+  int deadBases = kBigDeadBases;
+
+  int entries() const { return liveFiles + 6 * deadBases; }
+  // The entries a purge judges.
+  int judged() const { return liveFiles + deadBases; }
+};
+
 class BigNode {
  public:
   // With `withBases` the echo folder gets its live files.
-  explicit BigNode(bool withBases);
+  explicit BigNode(bool withBases, NodeShape shape = NodeShape());
 
-  // The 24,000 files of the dead bases, put back after a purge took them.
+  // The files of the dead bases, put back after a purge took them.
   void PutDeadBases();
   // Their names in the echo folder.
   std::vector<std::string> DeadFiles() const;
+  // The names before the dot of the live files.
+  std::vector<std::string> LiveStems() const;
   // Empty when the echo folder holds exactly the live files; else what differs.
   std::string EchoFolderProblem() const;
 
+  const NodeShape& shape() const { return shape_; }
   const std::string& areasText() const { return areasText_; }
   // OS path of the areas file; its name in zelvane.ctl is "squish.cfg".
   std::string areasOsPath() const { return node_.dir / "squish.cfg"; }
@@ -39,6 +54,7 @@ class BigNode {
   Node& node() { return node_; }
 
  private:
+  NodeShape shape_;
   Node node_;
   std::string echo_;
   std::string areasText_;

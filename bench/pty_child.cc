@@ -14,16 +14,6 @@
 
 namespace zelvane {
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Milliseconds(Clock::duration d) { return 1000 * Seconds(d); }
-
-double Median(std::vector<double>& values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 PtyChild::~PtyChild() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);

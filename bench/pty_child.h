@@ -5,19 +5,13 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "measure.h"
+
 namespace zelvane {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d);
-double Milliseconds(Clock::duration d);
-// The middle value; the list is reordered.
-double Median(std::vector<double>& values);
 
 class PtyChild {
  public:

@@ -1,24 +1,30 @@
-// The purge on the big node: 24,000 entries, each judged against the areas file
-// as it stands at that entry. It is set against as many raw reads of the same
-// file: open, one read into a reused buffer, close (a file replaced by another
-// program is only seen by opening the name again). Target: at most 1.2 times
-// as long. The purge also erases the 24,000 dead files and lists the folder,
-// work no purge can leave out: a second reference adds those to the reads,
-// the unlinks by their names as they are on disk, relative to the folder
-// opened once, and one listing of the folder.
+// The purge, set against the two floors a purge cannot go below, side by side
+// in one run, each side on a folder with the dead bases put back, each checked
+// for the same result (the dead bases gone, every live file kept):
+// - the stat floor: one listing of the echo folder, then per entry judged one
+//   `fstatat` of the entry and one `stat` of the areas file, and the six
+//   unlinks of a dead base by their names as the folder holds them;
+// - the erase floor: the listing and the unlinks alone.
+// The purge runs in-process on a scripted console, as a purge without a
+// terminal: its key check per entry asks no terminal, and the floors make none.
+// Raw reads of the areas file, one per entry, are printed for information.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "big_node.h"
 #include "echoarea/message_base.h"
+#include "measure.h"
 #include "platform/files.h"
-#include "pty_child.h"
 #include "purge/purge.h"
 #include "run/startup.h"
 #include "testing/fixture.h"
@@ -26,9 +32,12 @@
 namespace zelvane {
 namespace {
 
+constexpr const char kBinary[] = ZELVANE_BINARY;
+constexpr const char kPeakRss[] = ZELVANE_PEAK_RSS;
+
 // A page-aligned buffer: the kernel's copy into a destination that is not
 // aligned like the page cache runs several times slower on some processors,
-// and the reference is to be the fastest read there is.
+// and the reads are to be the fastest there are.
 struct AlignedBuffer {
   explicit AlignedBuffer(size_t size)
       : bytes(static_cast<char*>(std::aligned_alloc(4096, (size + 4095) / 4096 * 4096))),
@@ -40,7 +49,8 @@ struct AlignedBuffer {
   size_t capacity;
 };
 
-// False unless every read got the whole file.
+// Open, one read, close, `count` times; false unless every read got the
+// whole file.
 bool RawReads(const std::string& path, int count, AlignedBuffer& buffer, size_t size) {
   for (int n = 0; n < count; ++n) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -53,21 +63,59 @@ bool RawReads(const std::string& path, int count, AlignedBuffer& buffer, size_t 
   return true;
 }
 
-// The unlinks and the listing of the second reference; false unless every
-// unlink took a file.
-bool UnlinksAndListing(const std::string& folder, const std::vector<std::string>& names) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool all = true;
-  for (const std::string& name : names) all = ::unlinkat(fd, name.c_str(), 0) == 0 && all;
-  ::close(fd);
-  size_t entries = 0;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (::readdir(d) != nullptr) ++entries;
-    ::closedir(d);
+// The names in the folder open as `fd`, read once.
+std::vector<std::string> Listing(int fd) {
+  std::vector<std::string> names;
+  DIR* d = ::fdopendir(::dup(fd));
+  if (d == nullptr) return names;
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] != '.') names.emplace_back(e->d_name);
   }
-  benchmark::DoNotOptimize(entries);
-  return all && entries > 0;
+  ::closedir(d);
+  return names;
+}
+
+// The stat floor; the count of the bases it erased. A base is dead when no
+// area's base has its name: the floor spends one hash look-up on it, where a
+// purge looks the name up in its index of the areas file.
+int StatFloor(const std::string& folder, const std::string& areas,
+              const std::unordered_set<std::string>& live) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const std::vector<std::string> names = Listing(fd);
+  std::unordered_set<std::string> taken;
+  std::string stem;
+  std::string name;
+  int erased = 0;
+  struct stat entry;
+  struct stat areasFile;
+  for (const std::string& listed : names) {
+    stem.assign(listed, 0, listed.find('.'));
+    if (taken.count(stem) != 0) continue;
+    if (::fstatat(fd, listed.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::stat(areas.c_str(), &areasFile) != 0) break;
+    if (live.count(stem) != 0) continue;
+    // The node's files are named in lower case, as the listing shows them.
+    for (const char* ext : BaseExtensions) {
+      name.assign(stem).append(".").append(ext);
+      ::unlinkat(fd, name.c_str(), 0);
+    }
+    taken.insert(stem);
+    ++erased;
+  }
+  ::close(fd);
+  return erased;
+}
+
+// The erase floor; the count of the files it erased.
+int EraseFloor(const std::string& folder, const std::vector<std::string>& dead) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  benchmark::DoNotOptimize(Listing(fd).size());
+  int erased = 0;
+  for (const std::string& name : dead) erased += ::unlinkat(fd, name.c_str(), 0) == 0 ? 1 : 0;
+  ::close(fd);
+  return erased;
 }
 
 // The purge as a run makes it, in normal mode and without the tests' fault
@@ -83,58 +131,218 @@ std::vector<std::string> Purge(BigNode& node) {
   return TranscriptLines(scratch.console);
 }
 
-void BM_PurgeAgainstRawReads(benchmark::State& state) {
+// The purge and its floors on one node: each round runs every side once, in
+// an order that turns from round to round, so that all see the machine alike.
+class PurgeSides {
+ public:
+  explicit PurgeSides(BigNode& node) : node_(node) {
+    const std::vector<std::string> stems = node.LiveStems();
+    live_.insert(stems.begin(), stems.end());
+    dead_ = node.DeadFiles();
+    const int bases = node.shape().deadBases;
+    finished_ = "Purge mode finished. Found&killed " + std::to_string(bases) + " dead area's files";
+    sides_ = {
+        [this] {
+          std::vector<std::string> lines = Purge(node_);
+          return !lines.empty() && lines.back() == finished_;
+        },
+        [this, bases] {
+          return StatFloor(node_.echoPath(), node_.areasOsPath(), live_) == bases;
+        },
+        [this, bases] { return EraseFloor(node_.echoPath(), dead_) == 6 * bases; },
+    };
+    times_.resize(sides_.size());
+  }
+
+  // Empty, or what went wrong.
+  std::string Round(int round) {
+    for (size_t k = 0; k < sides_.size(); ++k) {
+      const size_t side = (k + static_cast<size_t>(round)) % sides_.size();
+      node_.PutDeadBases();
+      Clock::time_point start = Clock::now();
+      const bool counted = sides_[side]();
+      times_[side].push_back(Seconds(Clock::now() - start));
+      std::string problem = node_.EchoFolderProblem();
+      if (!counted) problem = kNames[side] + std::string(" did not erase the dead bases");
+      if (!problem.empty()) return kNames[side] + (": " + problem);
+    }
+    return "";
+  }
+
+  double purge() const { return Median(times_[0]); }
+  double statFloor() const { return Median(times_[1]); }
+  double eraseFloor() const { return Median(times_[2]); }
+
+ private:
+  static constexpr const char* kNames[] = {"the purge", "the stat floor", "the erase floor"};
+  BigNode& node_;
+  std::unordered_set<std::string> live_;
+  std::vector<std::string> dead_;
+  std::string finished_;
+  std::vector<std::function<bool()>> sides_;
+  std::vector<std::vector<double>> times_;
+};
+
+void BM_PurgeAgainstFloors(benchmark::State& state) {
   BigNode node(true);
+  PurgeSides sides(node);
   const std::string path = node.areasOsPath();
   const size_t size = node.areasText().size();
   AlignedBuffer buffer(size + 1);
-  const std::string finished =
-      "Purge mode finished. Found&killed " + std::to_string(kBigDeadBases) + " dead area's files";
-  const std::vector<std::string> deadFiles = node.DeadFiles();
-  double raw = 0;
-  double purge = 0;
-  double unlinks = 0;
+  std::vector<double> raw;
   for (auto _ : state) {
-    state.PauseTiming();
-    node.PutDeadBases();
-    state.ResumeTiming();
-    // Half of the reads before the purge and half after, so that both see the
-    // machine alike.
-    Clock::time_point t0 = Clock::now();
-    bool read = RawReads(path, kBigPurgeEntries / 2, buffer, size);
-    Clock::time_point t1 = Clock::now();
-    std::vector<std::string> lines = Purge(node);
-    Clock::time_point t2 = Clock::now();
-    read = RawReads(path, kBigPurgeEntries - kBigPurgeEntries / 2, buffer, size) && read;
-    Clock::time_point t3 = Clock::now();
-    raw += Seconds(t1 - t0) + Seconds(t3 - t2);
-    purge += Seconds(t2 - t1);
-    std::string problem = node.EchoFolderProblem();
-    state.PauseTiming();
-    node.PutDeadBases();
-    state.ResumeTiming();
-    Clock::time_point t4 = Clock::now();
-    bool unlinked = UnlinksAndListing(node.echoPath(), deadFiles);
-    Clock::time_point t5 = Clock::now();
-    unlinks += Seconds(t5 - t4);
-    if (problem.empty()) problem = node.EchoFolderProblem();
-    if (!unlinked) problem = "an unlink of the reference took no file";
-    if (!read) problem = "a raw read did not get the whole file";
-    if (lines.empty() || lines.back() != finished) problem = "the purge did not count 4000";
-    if (!problem.empty()) {
-      state.SkipWithError(problem.c_str());
-      break;
+    for (int round = 0; round < kRuns; ++round) {
+      std::string problem = sides.Round(round);
+      Clock::time_point start = Clock::now();
+      if (!RawReads(path, kBigPurgeEntries, buffer, size)) problem = "a raw read fell short";
+      raw.push_back(Seconds(Clock::now() - start));
+      if (!problem.empty()) return state.SkipWithError(problem.c_str());
     }
   }
-  state.counters["entries"] = kBigPurgeEntries;
-  state.counters["raw_reads_s"] = raw / state.iterations();
-  state.counters["purge_s"] = purge / state.iterations();
-  state.counters["ratio"] = purge / raw;
-  state.counters["target"] = 1.2;
-  state.counters["unlinks_listing_s"] = unlinks / state.iterations();
-  state.counters["floor_ratio"] = purge / (raw + unlinks);
+  const double purge = sides.purge();
+  state.counters["purge_s"] = purge;
+  state.counters["stat_floor_s"] = sides.statFloor();
+  state.counters["stat_ratio"] = purge / sides.statFloor();
+  state.counters["stat_target"] = 1.25;
+  state.counters["erase_floor_s"] = sides.eraseFloor();
+  state.counters["erase_ratio"] = purge / sides.eraseFloor();
+  state.counters["erase_target"] = 2.0;
+  state.counters["raw_reads_s"] = Median(raw);
+  AddTargetLine({"purge, 24,000 entries", "stat floor", "≤ 1.25 ×",
+                 RatioText(1000 * purge, 1000 * sides.statFloor(), "ms"),
+                 purge / sides.statFloor(), 1.25});
+  AddTargetLine({"purge, 24,000 entries", "erase floor", "≤ 2.0 ×",
+                 RatioText(1000 * purge, 1000 * sides.eraseFloor(), "ms"),
+                 purge / sides.eraseFloor(), 2.0});
+  AddTargetLine({"purge, 24,000 entries", "24,000 raw reads of the areas file (information)",
+                 "—", RatioText(1000 * purge, 1000 * Median(raw), "ms"), 0, 0});
 }
-BENCHMARK(BM_PurgeAgainstRawReads)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PurgeAgainstFloors)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The purge and the stat floor on nodes of growing size: the medians at each
+// size, and the exponent of each side's growth.
+struct Growth {
+  std::vector<double> sizes, purge, floor;
+  std::string problem;
+};
+
+Growth Grow(const std::vector<NodeShape>& shapes, const std::vector<double>& sizes) {
+  Growth growth;
+  growth.sizes = sizes;
+  for (const NodeShape& shape : shapes) {
+    BigNode node(true, shape);
+    PurgeSides sides(node);
+    // The largest node is measured fewer times: a run there takes seconds.
+    const int runs = shape.entries() > 50000 ? 3 : kRuns;
+    for (int round = 0; round < runs && growth.problem.empty(); ++round) {
+      growth.problem = sides.Round(round);
+    }
+    growth.purge.push_back(1000 * sides.purge());
+    growth.floor.push_back(1000 * sides.statFloor());
+  }
+  return growth;
+}
+
+std::string GrowthText(const Growth& growth, const char* size) {
+  std::string text;
+  for (size_t i = 0; i < growth.sizes.size(); ++i) {
+    text += (i ? ", " : "") + Figure(growth.sizes[i]) + " " + size + ": " +
+            Figure(growth.purge[i]) + " ms";
+  }
+  char exponents[96];
+  std::snprintf(exponents, sizeof exponents, "; exponent %.2f (stat floor %.2f)",
+                Exponent(growth.sizes, growth.purge), Exponent(growth.sizes, growth.floor));
+  return text + exponents;
+}
+
+void ReportGrowth(benchmark::State& state, const Growth& growth) {
+  if (!growth.problem.empty()) return state.SkipWithError(growth.problem.c_str());
+  for (size_t i = 0; i < growth.sizes.size(); ++i) {
+    const std::string at = std::to_string(static_cast<long>(growth.sizes[i]));
+    state.counters["purge_ms_" + at] = growth.purge[i];
+    state.counters["floor_ms_" + at] = growth.floor[i];
+  }
+  state.counters["exponent"] = Exponent(growth.sizes, growth.purge);
+  state.counters["floor_exponent"] = Exponent(growth.sizes, growth.floor);
+}
+
+// 500 to 8000 areas, three folder entries per area: two live files each and
+// one dead base of six files for every six areas.
+void BM_PurgeGrowthWithAreas(benchmark::State& state) {
+  std::vector<NodeShape> shapes;
+  std::vector<double> sizes;
+  for (int areas : {500, 1000, 2000, 4000, 8000}) {
+    shapes.push_back({areas, 2 * areas, areas / 6});
+    sizes.push_back(areas);
+  }
+  Growth growth;
+  for (auto _ : state) growth = Grow(shapes, sizes);
+  ReportGrowth(state, growth);
+  AddTargetLine({"total purge time against areas, 500 → 8000 (3 folder entries per area)", "—",
+                 "exponent ≤ 1.1", GrowthText(growth, "areas"),
+                 Exponent(growth.sizes, growth.purge), 1.1});
+}
+BENCHMARK(BM_PurgeGrowthWithAreas)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 8000 areas, 1k to 100k folder entries: a third live files, two thirds the
+// files of dead bases.
+void BM_PurgeGrowthWithEntries(benchmark::State& state) {
+  std::vector<NodeShape> shapes;
+  std::vector<double> sizes;
+  for (int entries : {1000, 10000, 100000}) {
+    shapes.push_back({kBigAreas, entries / 3, entries / 9});
+    sizes.push_back(entries);
+  }
+  Growth growth;
+  for (auto _ : state) growth = Grow(shapes, sizes);
+  ReportGrowth(state, growth);
+  AddTargetLine({"total purge time against folder entries, 1k → 100k (8000 areas)", "—", "—",
+                 GrowthText(growth, "entries"), 0, 0});
+}
+BENCHMARK(BM_PurgeGrowthWithEntries)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Runs `argv` in `dir` with no terminal, its output thrown away; its exit
+// status as waitpid gives it.
+int RunQuietly(const std::vector<std::string>& argv, const std::string& dir) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = -1;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// The purge for cron on the big node, 8000 areas and 44,000 files.
+void BM_PurgePeakRss(benchmark::State& state) {
+  BigNode node(true);
+  const std::string out = node.dir() + "/peak_rss.txt";
+  double kb = 0;
+  for (auto _ : state) {
+    node.PutDeadBases();
+    int status = RunQuietly({kPeakRss, out, kBinary, "--erase-dead", "--min-age", "0"}, node.dir());
+    std::string problem = node.EchoFolderProblem();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) problem = "the purge did not end well";
+    if (!problem.empty()) return state.SkipWithError(problem.c_str());
+    kb = std::stod(ReadFile(out));
+  }
+  state.counters["peak_rss_kb"] = kb;
+  state.counters["target_kb"] = 8192;
+  AddTargetLine({"purge peak RSS, 8000 areas, 44,000 files (`--erase-dead --min-age 0`)", "—",
+                 "≤ 8 MiB", Figure(kb) + " KiB", kb, 8192});
+}
+BENCHMARK(BM_PurgePeakRss)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Erasing the six names of each dead base, upper case for lower-case files,
 // in the folder of 44,000 files: each erase must stay cheap and not read the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "measure.h"
 #include "platform/files.h"
 #include "platform/terminal_console.h"
 #include "run/startup.h"
@@ -111,6 +112,11 @@ void BM_ScreenBytes(benchmark::State& state) {
   state.counters["pgdn_bytes"] = static_cast<double>(pgdn);
   state.counters["down_share_pct"] = first ? 100.0 * down / first : 0;
   state.counters["target_pct"] = 5;
+  const double share = first ? 100.0 * down / first : 0;
+  AddTargetLine({"bytes sent for one Down key", "the first full screen", "≤ 5 %",
+                 Figure(static_cast<double>(down)) + " of " + Figure(static_cast<double>(first)) +
+                     " (" + Figure(share) + " %)",
+                 share, 5});
 }
 BENCHMARK(BM_ScreenBytes)->Unit(benchmark::kMillisecond);
 

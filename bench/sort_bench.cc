@@ -1,10 +1,10 @@
 // Loading and ordering an areas file of 8000 EchoArea lines. The sort is set
-// against the exchange sort itself, done as cheaply as it can be: on views of
-// the lines, each tag taken once. Both must give one order; target: the sort
-// at most a tenth of the reference's time.
+// against std::stable_sort on the same keys, for speed; its order is checked
+// against the exchange sort's, which it must give exactly.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "areas/area_sort.h"
 #include "areas/loader.h"
 #include "echoarea/area_line.h"
+#include "measure.h"
 #include "run/ending.h"
 #include "run/startup.h"
 #include "testing/fixture.h"
@@ -19,17 +20,37 @@
 namespace zelvane {
 namespace {
 
-// Tags as a node has them: groups sharing long prefixes, some twice.
-std::vector<std::string> NodeLines(size_t count, bool descending) {
+// The tag shapes: as a node has them (groups sharing long prefixes, some
+// twice), and the orders and repetitions that test a sort's worst.
+enum Shape { kNodeOrder, kDescending, kAscending, kOneTag, kTenTags, kLongPrefix, kShapes };
+const char* const kShapeNames[kShapes] = {"node order", "descending", "ascending",
+                                          "one tag",    "ten tags",   "long common prefix"};
+
+std::string Tag(Shape shape, size_t count, std::mt19937& random) {
   static const char* const kGroups[] = {"RU.", "SU.", "FIDO.", "N5020.", "R50.", "XSU.LOCAL."};
+  switch (shape) {
+    case kOneTag:
+      return "RU.SYSOP";
+    case kTenTags:
+      return "RU.TOPIC" + std::to_string(random() % 10);
+    case kLongPrefix:
+      return "XSU.LOCAL.MODERATED.DISCUSSION.OF.THE.NODELIST.SEGMENT." +
+             std::to_string(random() % count);
+    default:
+      return std::string(kGroups[random() % std::size(kGroups)]) + "AREA" +
+             std::to_string(random() % (count * 3 / 4));
+  }
+}
+
+std::vector<std::string> NodeLines(size_t count, Shape shape) {
   std::mt19937 random(8000);
   std::vector<std::string> lines;
   for (size_t i = 0; i < count; ++i) {
-    std::string tag = std::string(kGroups[random() % std::size(kGroups)]) + "AREA" +
-                      std::to_string(random() % (count * 3 / 4));
-    lines.push_back("EchoArea " + tag + " C:\\MAIL\\ECHO\\" + std::to_string(i) + " -$ -p2:5020/1");
+    lines.push_back("EchoArea " + Tag(shape, count, random) + " C:\\MAIL\\ECHO\\" +
+                    std::to_string(i) + " -$ -p2:5020/1");
   }
-  if (descending) std::sort(lines.rbegin(), lines.rend());
+  if (shape == kDescending) std::sort(lines.rbegin(), lines.rend());
+  if (shape == kAscending) std::sort(lines.begin(), lines.end());
   return lines;
 }
 
@@ -38,8 +59,8 @@ struct TaggedLine {
   std::string_view line;
 };
 
-// For I, for J > I: exchange when tag J < tag I.
-std::vector<std::string_view> ReferenceSort(const std::vector<AreaRecord>& areas) {
+// For I, for J > I: exchange when tag J < tag I. The order the sort must give.
+std::vector<std::string_view> ExchangeSort(const std::vector<AreaRecord>& areas) {
   std::vector<TaggedLine> lines;
   for (const AreaRecord& area : areas) lines.push_back({AreaTagView(area.line), area.line});
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -50,6 +71,23 @@ std::vector<std::string_view> ReferenceSort(const std::vector<AreaRecord>& areas
   std::vector<std::string_view> order;
   for (const TaggedLine& line : lines) order.push_back(line.line);
   return order;
+}
+
+// The reference for speed: the same keys taken once, std::stable_sort on
+// them, and the records moved into that order. Its order of equal tags is not
+// the exchange sort's.
+void StableSort(std::vector<AreaRecord>& areas) {
+  std::vector<std::string_view> tags;
+  tags.reserve(areas.size());
+  for (const AreaRecord& area : areas) tags.push_back(AreaTagView(area.line));
+  std::vector<size_t> order(areas.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&tags](size_t a, size_t b) { return tags[a] < tags[b]; });
+  std::vector<AreaRecord> sorted;
+  sorted.reserve(areas.size());
+  for (size_t from : order) sorted.push_back(std::move(areas[from]));
+  areas = std::move(sorted);
 }
 
 std::vector<AreaRecord> Records(const std::vector<std::string>& lines) {
@@ -66,10 +104,15 @@ bool SameOrder(const std::vector<AreaRecord>& a, const std::vector<std::string_v
   return true;
 }
 
+bool ByTag(const std::vector<AreaRecord>& areas) {
+  return std::is_sorted(areas.begin(), areas.end(), [](const AreaRecord& a, const AreaRecord& b) {
+    return AreaTagView(a.line) < AreaTagView(b.line);
+  });
+}
+
 void BM_LoadAndSort(benchmark::State& state) {
-  const bool descending = state.range(0) != 0;
   Node node;
-  node.Put("AREAS.BBS", CrLf(NodeLines(kMaxAreas, descending)));
+  node.Put("AREAS.BBS", CrLf(NodeLines(kMaxAreas, static_cast<Shape>(state.range(0)))));
   RunState run = node.State();
   CreateSettingsTables(run);
   run.SettingsTable->SetValue(kSettingSquish, "AREAS.BBS");
@@ -81,36 +124,47 @@ void BM_LoadAndSort(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LoadAndSort)->Arg(0)->Arg(1)->ArgNames({"descending"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndSort)->Arg(kNodeOrder)->Arg(kDescending)->Unit(benchmark::kMillisecond);
 
-// Both sorts timed side by side on the same input, once each per shape.
-void BM_SortAgainstReferenceExchangeSort(benchmark::State& state) {
-  const std::vector<std::string> lines = NodeLines(kMaxAreas, state.range(0) != 0);
-  const std::vector<AreaRecord> input = Records(lines);
-  double sort = 0;
-  double reference = 0;
+// Both sorts side by side on the same input of every shape, in turns; the
+// sort's order checked against the exchange sort, once per shape.
+void BM_SortAgainstStableSort(benchmark::State& state) {
+  double worst = 0;
+  std::string text;
   for (auto _ : state) {
-    std::vector<AreaRecord> areas = input;
-    auto t0 = std::chrono::steady_clock::now();
-    SortAreas(areas);
-    auto t1 = std::chrono::steady_clock::now();
-    std::vector<std::string_view> order = ReferenceSort(input);
-    auto t2 = std::chrono::steady_clock::now();
-    sort += std::chrono::duration<double>(t1 - t0).count();
-    reference += std::chrono::duration<double>(t2 - t1).count();
-    if (!SameOrder(areas, order)) state.SkipWithError("the orders differ");
+    for (int shape = 0; shape < kShapes; ++shape) {
+      // The records refer to these lines, which outlive them.
+      const std::vector<std::string> lines = NodeLines(kMaxAreas, static_cast<Shape>(shape));
+      const std::vector<AreaRecord> input = Records(lines);
+      const std::vector<std::string_view> exact = ExchangeSort(input);
+      std::vector<double> sort, reference;
+      for (int round = 0; round < 3 * kRuns; ++round) {
+        std::vector<AreaRecord> ours = input;
+        std::vector<AreaRecord> theirs = input;
+        // In turns, first one and then the other first.
+        for (int k = 0; k < 2; ++k) {
+          const bool program = (k + round) % 2 == 0;
+          Clock::time_point start = Clock::now();
+          program ? SortAreas(ours) : StableSort(theirs);
+          (program ? sort : reference).push_back(Milliseconds(Clock::now() - start));
+        }
+        if (!SameOrder(ours, exact) || !ByTag(theirs)) {
+          return state.SkipWithError((std::string(kShapeNames[shape]) + ": the orders differ").c_str());
+        }
+      }
+      const double ratio = Median(sort) / Median(reference);
+      worst = std::max(worst, ratio);
+      state.counters[std::string("ratio_") + std::to_string(shape)] = ratio;
+      text += (shape ? ", " : "") + std::string(kShapeNames[shape]) + " " +
+              RatioText(Median(sort), Median(reference), "ms");
+    }
   }
-  state.counters["sort_ms"] = 1000 * sort / state.iterations();
-  state.counters["reference_ms"] = 1000 * reference / state.iterations();
-  state.counters["ratio"] = sort / reference;
-  state.counters["target"] = 0.1;
+  state.counters["worst_ratio"] = worst;
+  state.counters["target"] = 1.5;
+  AddTargetLine({"sort, 8000 areas, every tag shape (worst shape counts)",
+                 "`std::stable_sort`, same keys", "≤ 1.5 ×, order exact", text, worst, 1.5});
 }
-BENCHMARK(BM_SortAgainstReferenceExchangeSort)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgNames({"descending"})
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAgainstStableSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelvane
