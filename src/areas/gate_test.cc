@@ -20,6 +20,7 @@
 #include "run/area_list.h"
 #include "run/limits.h"
 #include "testing/fixture.h"
+#include "testing/held_lock.h"
 
 namespace zelvane {
 namespace {
@@ -104,21 +105,6 @@ TEST(SharedBase, ADryRunSaysTheSame) {
   EXPECT_TRUE(Has(err, "kept echo/shared.sqd: still used by NEW.NAME")) << err;
   EXPECT_TRUE(Has(t.node.Get("areas.cfg"), "OLD.NAME"));
 }
-
-// A run of another process holds the lock: open the folder, flock it.
-class HeldLock {
- public:
-  explicit HeldLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
-  }
-  ~HeldLock() { ::close(fd_); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  int fd_;
-};
 
 const Lines kAreas = {"; areas", "EchoArea AAA echo/aaa", "EchoArea BBB echo/bbb"};
 

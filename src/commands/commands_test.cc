@@ -19,6 +19,7 @@
 #include "purge/purge.h"
 #include "run/limits.h"
 #include "testing/fixture.h"
+#include "testing/held_lock.h"
 #include "testing/program.h"
 
 namespace zelvane {
@@ -414,22 +415,6 @@ TEST(CommandEraseDead, ALinkThatSquishNamesIsErasedByNoOne) {
   }
 }
 
-// The lock of the node's folder, held as another run would hold it.
-class OtherRun {
- public:
-  explicit OtherRun(const std::string& folder)
-      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
-  }
-  ~OtherRun() { ::close(fd_); }
-  OtherRun(const OtherRun&) = delete;
-  OtherRun& operator=(const OtherRun&) = delete;
-
- private:
-  int fd_;
-};
-
 // While another run changes the areas file, the purge waits no longer than
 // it is told to, erases nothing and says it is busy; looking takes no lock.
 TEST(CommandEraseDead, ABusyNodeIsLeftAsItIs) {
@@ -440,7 +425,7 @@ TEST(CommandEraseDead, ABusyNodeIsLeftAsItIs) {
   const Tree before = t.Files();
   const Lines orphan = t.OnDisk(Lines{"echo/orphan.sqd", "echo/orphan.sqi", "echo/orphan.sql"});
   {
-    OtherRun other(t.node.dir.path());
+    HeldLock other(t.node.dir.path());
     EXPECT_EQ(t.Run({"--erase-dead"}), kCommandBusy);
     EXPECT_EQ(t.out, "");
     EXPECT_EQ(t.err, "zelvane: AREAS.BBS is in use by another run\n");

@@ -6,31 +6,25 @@ namespace zelvane {
 
 long long NowSeconds() { return static_cast<long long>(::time(nullptr)); }
 
+namespace {
+
+// The time in `format`, in the local time zone or in UTC.
+std::string Formatted(time_t t, const char* format, bool utc, const char* unknown) {
+  struct tm parts;
+  if ((utc ? ::gmtime_r(&t, &parts) : ::localtime_r(&t, &parts)) == nullptr) return unknown;
+  char text[32];
+  size_t n = ::strftime(text, sizeof text, format, &parts);
+  return {text, n};
+}
+
+}  // namespace
+
 std::string LocalDateTime(long long seconds) {
-  auto t = static_cast<time_t>(seconds);
-  struct tm local;
-  if (::localtime_r(&t, &local) == nullptr) return "unknown date";
-  char text[32];
-  size_t n = ::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return {text, n};
+  return Formatted(static_cast<time_t>(seconds), "%Y-%m-%d %H:%M", false, "unknown date");
 }
 
-std::string LocalStamp() {
-  time_t now = ::time(nullptr);
-  struct tm local;
-  if (::localtime_r(&now, &local) == nullptr) return "unknown";
-  char text[32];
-  size_t n = ::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return {text, n};
-}
+std::string LocalStamp() { return Formatted(::time(nullptr), "%Y%m%d-%H%M%S", false, "unknown"); }
 
-std::string UtcStamp() {
-  time_t now = ::time(nullptr);
-  struct tm utc;
-  if (::gmtime_r(&now, &utc) == nullptr) return "unknown";
-  char text[32];
-  size_t n = ::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-  return {text, n};
-}
+std::string UtcStamp() { return Formatted(::time(nullptr), "%Y%m%dT%H%M%SZ", true, "unknown"); }
 
 }  // namespace zelvane
