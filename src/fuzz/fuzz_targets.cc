@@ -1,15 +1,13 @@
 #include "fuzz/fuzz_targets.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "echoarea/area_line.h"
+#include "fuzz/fuzz_support.h"
 #include "keywords/keyword_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -18,122 +16,23 @@
 #include "platform/run_exit.h"
 #include "run/run_state.h"
 #include "run/startup.h"
-#include "testing/scripted_console.h"
 #include "text/upper.h"
 
 namespace zelvane {
 
-const FuzzTarget kFuzzTargets[4] = {
+const FuzzTarget kFuzzTargets[kFuzzTargetCount] = {
     {"keyword_reader", FuzzKeywordReader},
     {"text_reader", FuzzTextReader},
     {"area_line", FuzzAreaLine},
     {"key_decoder", FuzzKeyDecoder},
+    {"drives", FuzzDrives},
+    {"quick_find", FuzzQuickFind},
+    {"path_index", FuzzPathIndex},
+    {"command_line", FuzzCommandLine},
+    {"rewrite", FuzzRewrite},
 };
 
 namespace {
-
-// One folder for the whole process: a fuzzer runs millions of inputs, and a
-// folder per input would cost more than the reading it tests.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelvane-fuzz-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) throw FuzzFailure("cannot make a scratch folder");
-    path_ = buf.data();
-  }
-  ~ScratchFolder() {
-    for (const std::string& name : names_) ::unlink((path_ + "/" + name).c_str());
-    ::rmdir(path_.c_str());
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  void Put(const std::string& name, std::string_view bytes) {
-    std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw FuzzFailure("cannot write " + name);
-    for (const std::string& known : names_) {
-      if (known == name) return;
-    }
-    names_.push_back(name);
-  }
-
- private:
-  std::string path_;
-  std::vector<std::string> names_;
-};
-
-ScratchFolder& Scratch() {
-  static ScratchFolder folder;
-  return folder;
-}
-
-// Bytes as a readable C string literal body, for failure messages.
-std::string Shown(std::string_view bytes) {
-  std::string out = "\"";
-  for (char c : bytes) {
-    auto b = static_cast<uint8_t>(c);
-    if (b >= 32 && b < 127 && c != '"' && c != '\\') {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    }
-  }
-  return out + "\"";
-}
-
-void Require(bool holds, const char* rule) {
-  if (!holds) throw FuzzFailure(rule);
-}
-
-// For a rule whose text tells the input's bytes: `rule` builds that text, and
-// only once the check has failed. The checks pass millions of times a run.
-template <typename Rule>
-void Require(bool holds, const Rule& rule) {
-  if (!holds) throw FuzzFailure(rule());
-}
-
-struct Lines {
-  std::vector<std::string> text;
-  LineEnd first_end = LineEnd::kCrLf;  // what a reader reports before any line end
-};
-
-// Text lines as every reader of the program sees them: a byte-order mark at
-// the start goes; a character 26 ends the text where it is told to; CR, CR LF
-// and a lone LF end a line; a last line needs no line end.
-Lines ExpectedLines(std::string_view bytes, Character26 character26) {
-  Lines lines;
-  std::string_view text = bytes;
-  if (character26 == Character26::kEndsText) text = text.substr(0, text.find('\x1a'));
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  bool saw_end = false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t stop = text.find_first_of("\r\n", pos);
-    if (stop == std::string_view::npos) {
-      lines.text.emplace_back(text.substr(pos));
-      break;
-    }
-    lines.text.emplace_back(text.substr(pos, stop - pos));
-    bool lone_lf = text[stop] == '\n';
-    if (!saw_end) lines.first_end = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
-    saw_end = true;
-    pos = stop + 1;
-    if (!lone_lf && pos < text.size() && text[pos] == '\n') ++pos;
-  }
-  return lines;
-}
-
-std::string AsText(const uint8_t* data, size_t size) {
-  return {reinterpret_cast<const char*>(data), size};
-}
 
 // --- keyword reader ---
 
@@ -158,11 +57,11 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
 void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lines) {
   Require(table != nullptr, [&] { return std::string(name) + ": table not created"; });
   for (const KeywordEntry& entry : table->entries) {
-    auto where = [&] { return std::string(name) + " " + Shown(entry.keyword); };
+    auto where = [&] { return std::string(name) + " " + Quoted(entry.keyword); };
     Require(!entry.notYetRead, [&] { return where() + ": still not read after a complete read"; });
     std::string expected = ExpectedValue(entry, table->caseInsensitive, lines);
     Require(entry.value == expected, [&] {
-      return where() + ": value " + Shown(entry.value) + ", expected " + Shown(expected);
+      return where() + ": value " + Quoted(entry.value) + ", expected " + Quoted(expected);
     });
     if (entry.value != entry.defaultValue) {
       Require(entry.value.size() <= entry.maxLength,
@@ -204,7 +103,7 @@ void ReadBothTables(RunState& run, const Lines& lines) {
 void CheckLine(std::string_view line, Character26 character26) {
   const char* stops = character26 == Character26::kEndsText ? "\r\n\x1a" : "\r\n";
   Require(line.find_first_of(stops) == std::string_view::npos,
-          [&] { return "line " + Shown(line) + " holds a line end or a character 26 that ends"; });
+          [&] { return "line " + Quoted(line) + " holds a line end or a character 26 that ends"; });
 }
 
 std::vector<std::string> ReadAll(TextReader& reader, Character26 character26, bool by_view,
@@ -230,8 +129,8 @@ void CheckReadLines(const std::vector<std::string>& got, const Lines& expected, 
   });
   for (size_t i = 0; i < got.size(); ++i) {
     Require(got[i] == expected.text[i], [&] {
-      return std::string(how) + ": line " + std::to_string(i + 1) + " is " + Shown(got[i]) +
-             ", expected " + Shown(expected.text[i]);
+      return std::string(how) + ": line " + std::to_string(i + 1) + " is " + Quoted(got[i]) +
+             ", expected " + Quoted(expected.text[i]);
     });
   }
 }
@@ -277,13 +176,13 @@ void CheckSplit(std::string_view line) {
   Require(fields.ok == !fields.tag.empty(), "tag empty although the split worked, or the reverse");
   Require(fields.ok || fields.path.empty(), "a path from a failed split");
   Require(fields.tag.find_first_of(" \t") == std::string::npos,
-          [&] { return "tag " + Shown(fields.tag) + " holds a blank"; });
+          [&] { return "tag " + Quoted(fields.tag) + " holds a blank"; });
   Require(fields.path.find_first_of(" \t") == std::string::npos,
-          [&] { return "path " + Shown(fields.path) + " holds a blank"; });
+          [&] { return "path " + Quoted(fields.path) + " holds a blank"; });
   Require(fields.tag == tag,
-          [&] { return "tag " + Shown(fields.tag) + ", expected " + Shown(tag); });
+          [&] { return "tag " + Quoted(fields.tag) + ", expected " + Quoted(tag); });
   Require(fields.path == path,
-          [&] { return "path " + Shown(fields.path) + ", expected " + Shown(path); });
+          [&] { return "path " + Quoted(fields.path) + ", expected " + Quoted(path); });
 
   Require(AreaTag(line) == fields.tag, "AreaTag differs from the split");
   Require(AreaPath(line) == fields.path, "AreaPath differs from the split");
@@ -307,38 +206,23 @@ void CheckAddress(std::string_view line) {
   std::string expected = word;
   if (expected.size() < 14) expected.resize(14, ' ');
   Require(address == expected,
-          [&] { return "address " + Shown(address) + ", expected " + Shown(expected); });
+          [&] { return "address " + Quoted(address) + ", expected " + Quoted(expected); });
 }
 
 void CheckStatus(std::string_view line) {
-  ScriptedConsole console;
+  static ColourConsole console;
   console.SetTextColor(kWhite);
   std::string status = AreaStatus(line, console);
   bool pass = TabsAsBlanks(line).find(" -0 ") != std::string::npos;
-  Require(status == (pass ? "Pass" : "Here"), [&] { return "status " + Shown(status); });
-  Require(console.screen().text_color() == (pass ? kYellow : kWhite),
-          [&] { return "status colour " + std::to_string(console.screen().text_color()); });
+  Require(status == (pass ? "Pass" : "Here"), [&] { return "status " + Quoted(status); });
+  Require(console.text_color() == (pass ? kYellow : kWhite),
+          [&] { return "status colour " + std::to_string(console.text_color()); });
 }
 
 // --- key decoder ---
 
 bool KnownScan(uint8_t value) {
-  switch (value) {
-    case kScanCtrlAt:
-    case kScanHome:
-    case kScanUp:
-    case kScanPgUp:
-    case kScanLeft:
-    case kScanRight:
-    case kScanEnd:
-    case kScanDown:
-    case kScanPgDn:
-    case kScanIns:
-    case kScanDel:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kScanCodes), std::end(kScanCodes), value) != std::end(kScanCodes);
 }
 
 // What went into the decoder: a byte, or the timeout.
@@ -366,15 +250,25 @@ void CheckStep(const std::vector<uint8_t>& keys, size_t from, int previous, int 
   });
 }
 
+// The folder of the readers' input file, and the files over it, made once.
+struct ReaderScratch {
+  ScratchFolder folder;
+  Files files{folder.path()};
+};
+
+ReaderScratch& Readers() {
+  static ReaderScratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 int FuzzKeywordReader(const uint8_t* data, size_t size) {
-  std::string bytes = AsText(data, size);
-  Scratch().Put(kControlFile, bytes);
-  Files files(Scratch().path());
+  std::string_view bytes = AsText(data, size);
+  Readers().folder.Put(kControlFile, bytes);
+  static QuietConsole console;
   Heap heap;
-  ScriptedConsole console;
-  RunState run(console, files, heap);
+  RunState run(console, Readers().files, heap);
   CreateSettingsTables(run);
   try {
     ReadBothTables(run, ExpectedLines(bytes, Character26::kEndsText));
@@ -387,9 +281,9 @@ int FuzzKeywordReader(const uint8_t* data, size_t size) {
 }
 
 int FuzzTextReader(const uint8_t* data, size_t size) {
-  std::string bytes = AsText(data, size);
-  Scratch().Put("input.txt", bytes);
-  Files files(Scratch().path());
+  std::string_view bytes = AsText(data, size);
+  Readers().folder.Put("input.txt", bytes);
+  Files& files = Readers().files;
   size_t most_lines = size + 1;
   for (Character26 character26 : {Character26::kEndsText, Character26::kOrdinary}) {
     Lines expected = ExpectedLines(bytes, character26);
@@ -411,7 +305,7 @@ int FuzzTextReader(const uint8_t* data, size_t size) {
 }
 
 int FuzzAreaLine(const uint8_t* data, size_t size) {
-  std::string line = AsText(data, size);
+  std::string_view line = AsText(data, size);
   CheckSplit(line);
   CheckAddress(line);
   CheckStatus(line);

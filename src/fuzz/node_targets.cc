@@ -1,0 +1,260 @@
+// The targets over a node on disk: the command line, and the backup, load and
+// rewrite of the areas file. Each node is made once for the process and put
+// back only after an input that changed it.
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "areas/areas_file.h"
+#include "areas/loader.h"
+#include "commands/commands.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_targets.h"
+#include "main/run.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "platform/run_exit.h"
+#include "run/area_list.h"
+#include "run/run_state.h"
+#include "run/settings.h"
+#include "run/startup.h"
+#include "text/upper.h"
+
+namespace zelvane {
+namespace {
+
+// --- command line ---
+
+constexpr const char* kAreasFile = "AREAS.BBS";
+constexpr const char* kNodeAreas =
+    "; areas of a fuzzed node\r\n"
+    "EchoArea ALPHA echo\\alpha -0\r\n"
+    "EchoArea BETA echo\\beta -$ -p2:5020/1\r\n"
+    "EchoArea gamma echo\\gamma\r\n";
+// The bases of the node: those of its areas, and one that none names.
+const char* const kBases[] = {"echo/alpha", "echo/beta", "echo/orphan"};
+const char* const kBaseExtensions[] = {".sqd", ".sqi", ".sql"};
+// Parameters taken from one input: more only repeat what these reach.
+constexpr size_t kMostArgs = 8;
+
+class CommandNode {
+ public:
+  CommandNode() {
+    folder_.PutAnew(kControlFile, "Squish AREAS.BBS\r\nEcho echo\r\n");
+    folder_.MakeFolder("echo");
+    PutBack();
+  }
+
+  Files& files() { return files_; }
+  void PutBack() {
+    folder_.PutAnew(kAreasFile, kNodeAreas);
+    for (const char* base : kBases) {
+      for (const char* extension : kBaseExtensions) {
+        if (!folder_.Has(std::string(base) + extension)) {
+          folder_.PutAnew(std::string(base) + extension, base);
+        }
+      }
+    }
+  }
+  bool AsMade() const {
+    if (folder_.Get(kAreasFile) != kNodeAreas) return false;
+    for (const char* base : kBases) {
+      for (const char* extension : kBaseExtensions) {
+        if (!folder_.Has(std::string(base) + extension)) return false;
+      }
+    }
+    return true;
+  }
+  std::string Backup() const { return folder_.Get("AREAS.bak"); }
+
+ private:
+  ScratchFolder folder_;
+  Files files_{folder_.path()};
+};
+
+CommandNode& Commands() {
+  static CommandNode node;
+  return node;
+}
+
+bool Holds(const std::vector<std::string>& args, const char* word) {
+  return std::find(args.begin(), args.end(), word) != args.end();
+}
+
+// Whether the command may change the node: it is asked to, and not only to show what it would do.
+bool Changing(const std::vector<std::string>& args) {
+  return (args[0] == "--delete" || args[0] == "--erase-dead") && !Holds(args, "--dry-run");
+}
+
+void CheckCommand(const std::vector<std::string>& args) {
+  static std::ostringstream out;
+  static std::ostringstream err;
+  out.str("");
+  err.str("");
+  CommandNode& node = Commands();
+  Heap heap;
+  int status = 0;
+  try {
+    status = RunCommand(args, node.files(), heap, out, err);
+  } catch (const RunExit& exit) {
+    throw FuzzFailure("a command ended the run instead of returning: " + exit.message);
+  }
+  Require(status >= kCommandDone && status <= kCommandBusy,
+          [&] { return "status " + std::to_string(status); });
+  Require(status == kCommandDone || !err.str().empty(), "a failed command said nothing");
+  if (status == kCommandBadUsage) Require(out.str().empty(), "bad usage printed data");
+  if (!Changing(args) || status != kCommandDone) {
+    Require(node.AsMade(), [&] {
+      return "the node changed under " + Quoted(args[0]) + ", status " + std::to_string(status);
+    });
+    return;
+  }
+  Require(node.Backup() == kNodeAreas, "the backup is not the areas file as it was");
+  node.PutBack();
+}
+
+// The words that print a text and read no settings, in any case.
+bool IsHelpOrVersion(const std::string& arg) {
+  const char* const words[] = {"--help", "-h", "-?", "/?", "help", "-help", "/help", "/h"};
+  return arg == "--version" || std::any_of(std::begin(words), std::end(words), [&arg](const char* w) {
+           return SameIgnoringAsciiCase(arg, w);
+         });
+}
+
+// A first parameter starting with "--" is a word of the program or refused.
+bool Refused(const std::vector<std::string>& args) {
+  const char* const words[] = {"--list", "--dead", "--erase-dead", "--delete", "--debug", "--purge"};
+  const std::string& first = args[0];
+  return first.rfind("--", 0) == 0 && !IsHelpOrVersion(first) &&
+         std::find(std::begin(words), std::end(words), first) == std::end(words);
+}
+
+bool HasLetter(const std::string& arg, char upper) {
+  return std::any_of(arg.begin(), arg.end(),
+                     [upper](char c) { return AsciiUpper(static_cast<uint8_t>(c)) == upper; });
+}
+
+// The switch letters: D and P in either case, anywhere in the first parameter.
+void CheckLetters(const std::vector<std::string>& args) {
+  static QuietConsole console;
+  const bool refused = !StartRefusal(args, true, true).empty();
+  Require(refused == Refused(args), [&] { return "first parameter " + Quoted(args[0]) + " refused wrongly"; });
+  if (refused || IsHelpOrVersion(args[0])) return;
+  Heap heap;
+  RunState run(console, Commands().files(), heap);
+  try {
+    StartUp(run, args);
+  } catch (const RunExit& exit) {
+    throw FuzzFailure("start-up ended the run: " + exit.message);
+  }
+  Require(run.debug() == HasLetter(args[0], 'D'), [&] { return "debug mode from " + Quoted(args[0]); });
+  Require((run.PurgeSwitch == 1) == HasLetter(args[0], 'P'),
+          [&] { return "purge switch from " + Quoted(args[0]); });
+}
+
+// --- rewrite ---
+
+class RewriteNode {
+ public:
+  RewriteNode() = default;
+  ScratchFolder& folder() { return folder_; }
+  Files& files() { return files_; }
+
+ private:
+  ScratchFolder folder_;
+  // Absolute paths of the areas file stay inside the node: a deleted area's
+  // bases are erased.
+  Files files_{folder_.path(), folder_.path()};
+};
+
+RewriteNode& Rewrites() {
+  static RewriteNode node;
+  return node;
+}
+
+void UseSettings(RunState& run) {
+  CreateSettingsTables(run);
+  const int count = static_cast<int>(run.SettingsTable->entries.size());
+  for (int i = 1; i <= count; ++i) ResetKeywordValue(run.SettingsTable, i);
+  SetKeywordValue(run.SettingsTable, kSettingSquish, kAreasFile);
+}
+
+// Marks the areas that the bits of `mask` pick, in list order; never one
+// whose path could lead out of the node, whose bases the rewrite erases.
+void MarkAreas(RunState& run, uint8_t mask) {
+  for (size_t i = 0; i < run.AreaCount(); ++i) {
+    AreaRecord& area = run.AreaList[i];
+    area.marked = ((mask >> (i % 8)) & 1) != 0 && area.line.view().find("..") == std::string_view::npos;
+  }
+  RemoveMarkedAreas(run, run.AreaCount());
+}
+
+// The areas file with the deleted area lines left out, each with its line
+// end, every other byte as it was.
+std::string WithoutDeleted(std::string_view bytes, const std::vector<std::string>& deleted) {
+  const std::unordered_set<std::string_view> drop(deleted.begin(), deleted.end());
+  size_t begin = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  std::string kept(bytes.substr(0, begin));
+  for (size_t pos = begin; pos < bytes.size();) {
+    const size_t from = pos;
+    const std::string_view line = TextLineAt(bytes, &pos);
+    if (IsAreaLine(line) && drop.count(line) != 0) continue;
+    kept.append(bytes.substr(from, pos - from));
+  }
+  return kept;
+}
+
+template <typename Phase>
+void RunPhase(Phase phase, RunState& run, const char* name) {
+  try {
+    phase(run);
+  } catch (const RunExit& exit) {
+    throw FuzzFailure(std::string(name) + " ended the run: " + exit.message);
+  }
+}
+
+}  // namespace
+
+int FuzzCommandLine(const uint8_t* data, size_t size) {
+  std::vector<std::string> args;
+  for (std::string_view piece : Pieces(AsText(data, size), '\n')) {
+    if (args.size() == kMostArgs) break;
+    args.emplace_back(piece);
+  }
+  if (args.empty()) return 0;
+  if (IsCommand(args)) {
+    CheckCommand(args);
+  } else {
+    CheckLetters(args);
+  }
+  return 0;
+}
+
+int FuzzRewrite(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view bytes = AsText(data + 1, size - 1);
+  RewriteNode& node = Rewrites();
+  node.folder().PutAnew(kAreasFile, bytes);
+  static QuietConsole console;
+  Heap heap;
+  RunState run(console, node.files(), heap);
+  UseSettings(run);
+  RunPhase(BackupAreasFile, run, "the backup");
+  Require(node.folder().Get("AREAS.bak") == bytes, "the backup differs from the areas file");
+  RunPhase(LoadAreas, run, "the load");
+  MarkAreas(run, data[0]);
+  const std::vector<std::string> deleted(run.DeletedLines.begin(), run.DeletedLines.end());
+  RunPhase(RewriteAreasFile, run, "the rewrite");
+  const std::string expected = WithoutDeleted(bytes, deleted);
+  Require(node.folder().Get(kAreasFile) == expected, [&] {
+    return "rewritten as " + Quoted(node.folder().Get(kAreasFile)) + ", expected " + Quoted(expected);
+  });
+  Require(node.folder().Get("AREAS.bak") == bytes, "the rewrite changed the backup");
+  return 0;
+}
+
+}  // namespace zelvane
