@@ -42,7 +42,7 @@ FUZZ_CXX ?= clang++
 # Every target built, unless FUZZ_TARGETS="drives rewrite" names some.
 FUZZ_TARGETS ?=
 
-.PHONY: fuzz fuzz-build
+.PHONY: fuzz fuzz-build fuzz-run
 
 fuzz-build:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZELVANE_FUZZ=ON \
@@ -50,6 +50,10 @@ fuzz-build:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target zelvane_fuzz
 
 fuzz: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run
+
+# The targets as built last, without building them again.
+fuzz-run:
 	@status=0; \
 	for t in $(or $(FUZZ_TARGETS),$(patsubst $(FUZZ_DIR)/%_fuzz,%,$(wildcard $(FUZZ_DIR)/*_fuzz))); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/found/$$t; \

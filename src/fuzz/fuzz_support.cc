@@ -70,10 +70,10 @@ Lines ExpectedLines(std::string_view bytes, Character26 character26) {
   while (pos < text.size()) {
     size_t stop = text.find_first_of("\r\n", pos);
     if (stop == std::string_view::npos) {
-      lines.text.emplace_back(text.substr(pos));
+      lines.text.push_back(text.substr(pos));
       break;
     }
-    lines.text.emplace_back(text.substr(pos, stop - pos));
+    lines.text.push_back(text.substr(pos, stop - pos));
     bool lone_lf = text[stop] == '\n';
     if (!saw_end) lines.first_end = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
     saw_end = true;

@@ -39,7 +39,7 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 std::vector<std::string_view> Pieces(std::string_view bytes, char separator);
 
 struct Lines {
-  std::vector<std::string> text;
+  std::vector<std::string_view> text;  // in the bytes given
   LineEnd first_end = LineEnd::kCrLf;  // what a reader reports before any line end
 };
 

@@ -193,16 +193,23 @@ void MarkAreas(RunState& run, uint8_t mask) {
   RemoveMarkedAreas(run, run.AreaCount());
 }
 
-// The areas file with the deleted area lines left out, each with its line
+// The texts of the area lines to leave out: deleted, and held by no area
+// still listed (two lines alike stand for one area while one is kept).
+std::unordered_set<std::string> Dropped(const RunState& run) {
+  std::unordered_set<std::string> drop(run.DeletedLines.begin(), run.DeletedLines.end());
+  for (const AreaRecord& area : run.AreaList) drop.erase(std::string(area.line.view()));
+  return drop;
+}
+
+// The areas file with the dropped area lines left out, each with its line
 // end, every other byte as it was.
-std::string WithoutDeleted(std::string_view bytes, const std::vector<std::string>& deleted) {
-  const std::unordered_set<std::string_view> drop(deleted.begin(), deleted.end());
+std::string WithoutDropped(std::string_view bytes, const std::unordered_set<std::string>& drop) {
   size_t begin = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   std::string kept(bytes.substr(0, begin));
   for (size_t pos = begin; pos < bytes.size();) {
     const size_t from = pos;
     const std::string_view line = TextLineAt(bytes, &pos);
-    if (IsAreaLine(line) && drop.count(line) != 0) continue;
+    if (IsAreaLine(line) && drop.count(std::string(line)) != 0) continue;
     kept.append(bytes.substr(from, pos - from));
   }
   return kept;
@@ -244,16 +251,16 @@ int FuzzRewrite(const uint8_t* data, size_t size) {
   RunState run(console, node.files(), heap);
   UseSettings(run);
   RunPhase(BackupAreasFile, run, "the backup");
-  Require(node.folder().Get("AREAS.bak") == bytes, "the backup differs from the areas file");
   RunPhase(LoadAreas, run, "the load");
   MarkAreas(run, data[0]);
-  const std::vector<std::string> deleted(run.DeletedLines.begin(), run.DeletedLines.end());
+  const std::unordered_set<std::string> drop = Dropped(run);
   RunPhase(RewriteAreasFile, run, "the rewrite");
-  const std::string expected = WithoutDeleted(bytes, deleted);
+  const std::string expected = WithoutDropped(bytes, drop);
   Require(node.folder().Get(kAreasFile) == expected, [&] {
     return "rewritten as " + Quoted(node.folder().Get(kAreasFile)) + ", expected " + Quoted(expected);
   });
-  Require(node.folder().Get("AREAS.bak") == bytes, "the rewrite changed the backup");
+  // Nothing after the backup writes it: one look at the end tells both.
+  Require(node.folder().Get("AREAS.bak") == bytes, "the backup is not the areas file as it was");
   return 0;
 }
 
