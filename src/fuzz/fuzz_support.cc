@@ -132,6 +132,8 @@ bool ScratchFolder::Has(const std::string& name) const {
   return ::access((*this / name).c_str(), F_OK) == 0;
 }
 
+void ScratchFolder::Remove(const std::string& name) const { ::unlink((*this / name).c_str()); }
+
 void ScratchFolder::MakeFolder(const std::string& name) const {
   ::mkdir((*this / name).c_str(), 0755);
 }

@@ -83,6 +83,7 @@ class ScratchFolder {
   // The file's bytes; empty when there is none.
   std::string Get(const std::string& name) const;
   bool Has(const std::string& name) const;
+  void Remove(const std::string& name) const;
   void MakeFolder(const std::string& name) const;
 
  private:

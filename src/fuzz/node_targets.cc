@@ -37,6 +37,7 @@ constexpr const char* kNodeAreas =
     "EchoArea gamma echo\\gamma\r\n";
 // The bases of the node: those of its areas, and one that none names.
 const char* const kBases[] = {"echo/alpha", "echo/beta", "echo/orphan"};
+const char* const kBaseTags[] = {"ALPHA", "BETA"};
 const char* const kBaseExtensions[] = {".sqd", ".sqi", ".sql"};
 // Parameters taken from one input: more only repeat what these reach.
 constexpr size_t kMostArgs = 8;
@@ -50,8 +51,11 @@ class CommandNode {
   }
 
   Files& files() { return files_; }
+  // The node as made, after a command that changed it: no backup, so that
+  // the next one is seen to make its own.
   void PutBack() {
     folder_.PutAnew(kAreasFile, kNodeAreas);
+    folder_.Remove("AREAS.bak");
     for (const char* base : kBases) {
       for (const char* extension : kBaseExtensions) {
         if (!folder_.Has(std::string(base) + extension)) {
@@ -60,14 +64,11 @@ class CommandNode {
       }
     }
   }
-  bool AsMade() const {
-    if (folder_.Get(kAreasFile) != kNodeAreas) return false;
-    for (const char* base : kBases) {
-      for (const char* extension : kBaseExtensions) {
-        if (!folder_.Has(std::string(base) + extension)) return false;
-      }
-    }
-    return true;
+  bool AreasAsMade() const { return folder_.Get(kAreasFile) == kNodeAreas; }
+  // Whether every file of the base is there.
+  bool HasBase(const char* base) const {
+    return std::all_of(std::begin(kBaseExtensions), std::end(kBaseExtensions),
+                       [&](const char* extension) { return folder_.Has(std::string(base) + extension); });
   }
   std::string Backup() const { return folder_.Get("AREAS.bak"); }
 
@@ -85,9 +86,35 @@ bool Holds(const std::vector<std::string>& args, const char* word) {
   return std::find(args.begin(), args.end(), word) != args.end();
 }
 
-// Whether the command may change the node: it is asked to, and not only to show what it would do.
-bool Changing(const std::vector<std::string>& args) {
-  return (args[0] == "--delete" || args[0] == "--erase-dead") && !Holds(args, "--dry-run");
+// Whether the command is asked to change the node, not only to show what it would do.
+bool Changing(const std::vector<std::string>& args, const char* command) {
+  return args[0] == command && !Holds(args, "--dry-run");
+}
+
+// What a command may change: --delete the areas file and the bases of the
+// areas it deletes, after a backup; --erase-dead the base that no area names.
+void CheckNode(const std::vector<std::string>& args, int status) {
+  CommandNode& node = Commands();
+  const bool deleted = Changing(args, "--delete") && status == kCommandDone;
+  auto told = [&](const char* what) {
+    return what + std::string(" under ") + Quoted(args[0]) + ", status " + std::to_string(status);
+  };
+  if (deleted) {
+    Require(node.Backup() == kNodeAreas, [&] { return told("the backup is not the areas file as it was"); });
+    for (size_t i = 0; i < std::size(kBaseTags); ++i) {
+      const bool named = std::any_of(args.begin() + 1, args.end(), [&](const std::string& arg) {
+        return SameIgnoringAsciiCase(arg, kBaseTags[i]);
+      });
+      Require(named || node.HasBase(kBases[i]), [&] { return told("the base of an area kept went"); });
+    }
+  } else {
+    Require(node.AreasAsMade(), [&] { return told("the areas file changed"); });
+    Require(node.HasBase(kBases[0]) && node.HasBase(kBases[1]), [&] { return told("a named base went"); });
+  }
+  if (!Changing(args, "--erase-dead")) {
+    Require(node.HasBase(kBases[2]), [&] { return told("the dead base went"); });
+  }
+  if (deleted || Changing(args, "--erase-dead")) node.PutBack();
 }
 
 void CheckCommand(const std::vector<std::string>& args) {
@@ -95,11 +122,10 @@ void CheckCommand(const std::vector<std::string>& args) {
   static std::ostringstream err;
   out.str("");
   err.str("");
-  CommandNode& node = Commands();
   Heap heap;
   int status = 0;
   try {
-    status = RunCommand(args, node.files(), heap, out, err);
+    status = RunCommand(args, Commands().files(), heap, out, err);
   } catch (const RunExit& exit) {
     throw FuzzFailure("a command ended the run instead of returning: " + exit.message);
   }
@@ -107,14 +133,7 @@ void CheckCommand(const std::vector<std::string>& args) {
           [&] { return "status " + std::to_string(status); });
   Require(status == kCommandDone || !err.str().empty(), "a failed command said nothing");
   if (status == kCommandBadUsage) Require(out.str().empty(), "bad usage printed data");
-  if (!Changing(args) || status != kCommandDone) {
-    Require(node.AsMade(), [&] {
-      return "the node changed under " + Quoted(args[0]) + ", status " + std::to_string(status);
-    });
-    return;
-  }
-  Require(node.Backup() == kNodeAreas, "the backup is not the areas file as it was");
-  node.PutBack();
+  CheckNode(args, status);
 }
 
 // The words that print a text and read no settings, in any case.
