@@ -123,7 +123,8 @@ std::string ScratchFolder::Get(const std::string& name) const {
   int fd = ::open((*this / name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return bytes;
   char block[4096];
-  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+    bytes.append(block, static_cast<size_t>(n));
   ::close(fd);
   return bytes;
 }

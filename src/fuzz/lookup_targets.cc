@@ -54,16 +54,18 @@ void CheckDrives(std::string_view value, const std::vector<DriveFolder>& drives,
                  const std::string& bad, const DriveModel& model) {
   Require(ok == model.ok, [&] { return "Drives " + Quoted(value) + ": taken or refused wrongly"; });
   if (!ok) {
-    Require(bad == model.bad, [&] { return "bad pair " + Quoted(bad) + ", expected " + Quoted(model.bad); });
+    Require(bad == model.bad,
+            [&] { return "bad pair " + Quoted(bad) + ", expected " + Quoted(model.bad); });
     return;
   }
   size_t mapped = 0;
   for (const std::string& folder : model.folders) mapped += folder.empty() ? 0 : 1;
   Require(drives.size() == mapped, "a pair lost or added");
   for (const DriveFolder& drive : drives) {
-    Require(IsAsciiLetter(drive.letter) &&
-                drive.folder == model.folders[AsciiUpper(static_cast<uint8_t>(drive.letter)) - 'A'],
-            [&] { return "drive " + std::string(1, drive.letter) + " at " + Quoted(drive.folder); });
+    Require(
+        IsAsciiLetter(drive.letter) &&
+            drive.folder == model.folders[AsciiUpper(static_cast<uint8_t>(drive.letter)) - 'A'],
+        [&] { return "drive " + std::string(1, drive.letter) + " at " + Quoted(drive.folder); });
   }
 }
 
@@ -104,8 +106,8 @@ bool LooksUpNothing(const std::string& path) {
          path.find('\0') == std::string::npos;
 }
 
-void CheckMapping(const std::vector<std::string_view>& lines, const std::vector<DriveFolder>& drives,
-                  const DriveModel& model) {
+void CheckMapping(const std::vector<std::string_view>& lines,
+                  const std::vector<DriveFolder>& drives, const DriveModel& model) {
   const std::string work = std::string(kNowhere) + "/work";
   const std::string root = std::string(kNowhere) + "/root";
   Files files(work, root);
@@ -121,7 +123,8 @@ void CheckMapping(const std::vector<std::string_view>& lines, const std::vector<
     if (!LooksUpNothing(expected)) continue;
     const std::string mapped = files.MapPath(lines[i]);
     Require(mapped == expected, [&] {
-      return "path " + Quoted(lines[i]) + " maps to " + Quoted(mapped) + ", expected " + Quoted(expected);
+      return "path " + Quoted(lines[i]) + " maps to " + Quoted(mapped) + ", expected " +
+             Quoted(expected);
     });
   }
 }

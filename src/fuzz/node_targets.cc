@@ -67,8 +67,9 @@ class CommandNode {
   bool AreasAsMade() const { return folder_.Get(kAreasFile) == kNodeAreas; }
   // Whether every file of the base is there.
   bool HasBase(const char* base) const {
-    return std::all_of(std::begin(kBaseExtensions), std::end(kBaseExtensions),
-                       [&](const char* extension) { return folder_.Has(std::string(base) + extension); });
+    return std::all_of(
+        std::begin(kBaseExtensions), std::end(kBaseExtensions),
+        [&](const char* extension) { return folder_.Has(std::string(base) + extension); });
   }
   std::string Backup() const { return folder_.Get("AREAS.bak"); }
 
@@ -100,16 +101,19 @@ void CheckNode(const std::vector<std::string>& args, int status) {
     return what + std::string(" under ") + Quoted(args[0]) + ", status " + std::to_string(status);
   };
   if (deleted) {
-    Require(node.Backup() == kNodeAreas, [&] { return told("the backup is not the areas file as it was"); });
+    Require(node.Backup() == kNodeAreas,
+            [&] { return told("the backup is not the areas file as it was"); });
     for (size_t i = 0; i < std::size(kBaseTags); ++i) {
       const bool named = std::any_of(args.begin() + 1, args.end(), [&](const std::string& arg) {
         return SameIgnoringAsciiCase(arg, kBaseTags[i]);
       });
-      Require(named || node.HasBase(kBases[i]), [&] { return told("the base of an area kept went"); });
+      Require(named || node.HasBase(kBases[i]),
+              [&] { return told("the base of an area kept went"); });
     }
   } else {
     Require(node.AreasAsMade(), [&] { return told("the areas file changed"); });
-    Require(node.HasBase(kBases[0]) && node.HasBase(kBases[1]), [&] { return told("a named base went"); });
+    Require(node.HasBase(kBases[0]) && node.HasBase(kBases[1]),
+            [&] { return told("a named base went"); });
   }
   if (!Changing(args, "--erase-dead")) {
     Require(node.HasBase(kBases[2]), [&] { return told("the dead base went"); });
@@ -139,20 +143,21 @@ void CheckCommand(const std::vector<std::string>& args) {
 // The words that print a text and read no settings, in any case.
 bool IsHelpOrVersion(const std::string& arg) {
   const char* const words[] = {"--help", "-h", "-?", "/?", "help", "-help", "/help", "/h"};
-  return arg == "--version" || std::any_of(std::begin(words), std::end(words), [&arg](const char* w) {
-           return SameIgnoringAsciiCase(arg, w);
-         });
+  return arg == "--version" ||
+         std::any_of(std::begin(words), std::end(words),
+                     [&arg](const char* w) { return SameIgnoringAsciiCase(arg, w); });
 }
 
 // A first parameter starting with "--" is a word of the program or refused.
 bool Refused(const std::vector<std::string>& args) {
-  const char* const words[] = {"--list", "--dead", "--erase-dead", "--delete", "--debug", "--purge"};
+  const char* const words[] = {"--list",   "--dead",  "--erase-dead",
+                               "--delete", "--debug", "--purge"};
   const std::string& first = args[0];
   return first.rfind("--", 0) == 0 && !IsHelpOrVersion(first) &&
          std::find(std::begin(words), std::end(words), first) == std::end(words);
 }
 
-bool HasLetter(const std::string& arg, char upper) {
+bool HasLetter(const std::string& arg, uint8_t upper) {
   return std::any_of(arg.begin(), arg.end(),
                      [upper](char c) { return AsciiUpper(static_cast<uint8_t>(c)) == upper; });
 }
@@ -161,7 +166,8 @@ bool HasLetter(const std::string& arg, char upper) {
 void CheckLetters(const std::vector<std::string>& args) {
   static QuietConsole console;
   const bool refused = !StartRefusal(args, true, true).empty();
-  Require(refused == Refused(args), [&] { return "first parameter " + Quoted(args[0]) + " refused wrongly"; });
+  Require(refused == Refused(args),
+          [&] { return "first parameter " + Quoted(args[0]) + " refused wrongly"; });
   if (refused || IsHelpOrVersion(args[0])) return;
   Heap heap;
   RunState run(console, Commands().files(), heap);
@@ -170,7 +176,8 @@ void CheckLetters(const std::vector<std::string>& args) {
   } catch (const RunExit& exit) {
     throw FuzzFailure("start-up ended the run: " + exit.message);
   }
-  Require(run.debug() == HasLetter(args[0], 'D'), [&] { return "debug mode from " + Quoted(args[0]); });
+  Require(run.debug() == HasLetter(args[0], 'D'),
+          [&] { return "debug mode from " + Quoted(args[0]); });
   Require((run.PurgeSwitch == 1) == HasLetter(args[0], 'P'),
           [&] { return "purge switch from " + Quoted(args[0]); });
 }
@@ -207,7 +214,8 @@ void UseSettings(RunState& run) {
 void MarkAreas(RunState& run, uint8_t mask) {
   for (size_t i = 0; i < run.AreaCount(); ++i) {
     AreaRecord& area = run.AreaList[i];
-    area.marked = ((mask >> (i % 8)) & 1) != 0 && area.line.view().find("..") == std::string_view::npos;
+    const bool picked = ((mask >> (i % 8)) & 1) != 0;
+    area.marked = picked && area.line.view().find("..") == std::string_view::npos ? 1 : 0;
   }
   RemoveMarkedAreas(run, run.AreaCount());
 }
@@ -276,7 +284,8 @@ int FuzzRewrite(const uint8_t* data, size_t size) {
   RunPhase(RewriteAreasFile, run, "the rewrite");
   const std::string expected = WithoutDropped(bytes, drop);
   Require(node.folder().Get(kAreasFile) == expected, [&] {
-    return "rewritten as " + Quoted(node.folder().Get(kAreasFile)) + ", expected " + Quoted(expected);
+    return "rewritten as " + Quoted(node.folder().Get(kAreasFile)) + ", expected " +
+           Quoted(expected);
   });
   // Nothing after the backup writes it: one look at the end tells both.
   Require(node.folder().Get("AREAS.bak") == bytes, "the backup is not the areas file as it was");
