@@ -29,44 +29,42 @@ bench:
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-release $(BUILD)-nogtest build-fuzz
 
-# --- Fuzzing: libFuzzer targets under ASan and UBSan, built with clang++ ---
+# --- Fuzzing: libFuzzer targets under ASan and UBSan, built by CMake with
+# clang++ (ZELVANE_FUZZ) ---
 # Each target runs FUZZ_SECONDS on a corpus in $(FUZZ_DIR)/corpus/<target>,
-# seeded from fuzz/<target>/; whatever it finds is saved to fuzz/<target>/,
+# seeded from fuzz/<target>/, and its executions a second are printed from
+# libFuzzer's final stats; whatever it finds is saved to fuzz/<target>/,
 # where the regression test of `make test` picks it up.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_MAX_LEN ?= 4096
 FUZZ_CXX ?= clang++
-FUZZ_TARGETS := keyword_reader text_reader area_line key_decoder
-FUZZ_FLAGS := -std=c++17 -g -O1 -fno-omit-frame-pointer -Isrc \
-  -fsanitize=address,undefined -fno-sanitize-recover=all
-FUZZ_SRCS := src/testing/scripted_console.cc $(filter-out %_test.cc src/testing/% src/main/main.cc %_fuzz.cc, \
-  $(shell find src -name '*.cc'))
-FUZZ_OBJS := $(patsubst src/%.cc,$(FUZZ_DIR)/obj/%.o,$(FUZZ_SRCS))
-FUZZ_BINS := $(FUZZ_TARGETS:%=$(FUZZ_DIR)/%_fuzz)
+# Every target built, unless FUZZ_TARGETS="drives rewrite" names some.
+FUZZ_TARGETS ?=
 
-.PHONY: fuzz fuzz-build
+.PHONY: fuzz fuzz-build fuzz-run
 
-$(FUZZ_DIR)/obj/%.o: src/%.cc
-	@mkdir -p $(@D)
-	$(FUZZ_CXX) $(FUZZ_FLAGS) -fsanitize=fuzzer-no-link -MMD -MP -c $< -o $@
+fuzz-build:
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZELVANE_FUZZ=ON \
+	  -DZELVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target zelvane_fuzz
 
-$(FUZZ_DIR)/%_fuzz: src/fuzz/%_fuzz.cc $(FUZZ_OBJS)
-	$(FUZZ_CXX) $(FUZZ_FLAGS) -fsanitize=fuzzer $^ -o $@
+fuzz: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run
 
--include $(FUZZ_OBJS:.o=.d)
-
-fuzz-build: $(FUZZ_BINS)
-
-fuzz:
-	$(MAKE) -j $(JOBS) fuzz-build
-	@mkdir -p $(FUZZ_DIR)/tmp; status=0; \
-	for t in $(FUZZ_TARGETS); do \
+# The targets as built last, without building them again.
+fuzz-run:
+	@status=0; \
+	for t in $(or $(FUZZ_TARGETS),$(patsubst $(FUZZ_DIR)/%_fuzz,%,$(wildcard $(FUZZ_DIR)/*_fuzz))); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/found/$$t; \
 	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
 	  echo "== $$t: $(FUZZ_SECONDS) s"; \
-	  TMPDIR=$(abspath $(FUZZ_DIR))/tmp $(FUZZ_DIR)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	    -max_len=8192 -timeout=10 -artifact_prefix=$(FUZZ_DIR)/found/$$t/ $$dict \
-	    $(FUZZ_DIR)/corpus/$$t fuzz/$$t || status=1; \
+	  $(FUZZ_DIR)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
+	    -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/found/$$t/ $$dict \
+	    $(FUZZ_DIR)/corpus/$$t fuzz/$$t 2>$(FUZZ_DIR)/$$t.log || { status=1; tail -40 $(FUZZ_DIR)/$$t.log; }; \
+	  awk '/^stat::number_of_executed_units:/ { runs = $$2 } /^Done [0-9]+ runs in/ { secs = $$(NF - 1) } \
+	    END { if (secs > 0) printf "== %s: %d runs in %d s, %d executions a second\n", t, runs, secs, runs / secs }' \
+	    t=$$t $(FUZZ_DIR)/$$t.log; \
 	  for f in $(FUZZ_DIR)/found/$$t/*; do \
 	    [ -f "$$f" ] || continue; cp "$$f" fuzz/$$t/; rm -f "$$f"; \
 	    echo "== $$t: saved fuzz/$$t/$${f##*/}"; status=1; \

@@ -58,5 +58,17 @@ std::string TargetName(const testing::TestParamInfo<FuzzTarget>& param) { return
 
 INSTANTIATE_TEST_SUITE_P(Targets, SavedFuzzInputs, testing::ValuesIn(kFuzzTargets), TargetName);
 
+// The build makes a fuzzer for each folder under fuzz/: each must name a target.
+TEST(SavedFuzzInputs, EveryFolderNamesATarget) {
+  fs::path folder = fs::path(ZELVANE_SOURCE_DIR) / "fuzz";
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_directory()) continue;
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(std::any_of(std::begin(kFuzzTargets), std::end(kFuzzTargets),
+                            [&name](const FuzzTarget& target) { return name == target.name; }))
+        << "fuzz/" << name << " names no fuzz target";
+  }
+}
+
 }  // namespace
 }  // namespace zelvane

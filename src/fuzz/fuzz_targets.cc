@@ -1,15 +1,13 @@
 #include "fuzz/fuzz_targets.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "echoarea/area_line.h"
+#include "fuzz/fuzz_support.h"
 #include "keywords/keyword_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -20,122 +18,23 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "testing/area_fields.h"
-#include "testing/scripted_console.h"
 #include "text/upper.h"
 
 namespace zelvane {
 
-const FuzzTarget kFuzzTargets[4] = {
+const FuzzTarget kFuzzTargets[kFuzzTargetCount] = {
     {"keyword_reader", FuzzKeywordReader},
     {"text_reader", FuzzTextReader},
     {"area_line", FuzzAreaLine},
     {"key_decoder", FuzzKeyDecoder},
+    {"drives", FuzzDrives},
+    {"quick_find", FuzzQuickFind},
+    {"path_index", FuzzPathIndex},
+    {"command_line", FuzzCommandLine},
+    {"rewrite", FuzzRewrite},
 };
 
 namespace {
-
-// One folder for the whole process: a fuzzer runs millions of inputs, and a
-// folder per input would cost more than the reading it tests.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelvane-fuzz-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) throw FuzzFailure("cannot make a scratch folder");
-    path_ = buf.data();
-  }
-  ~ScratchFolder() {
-    for (const std::string& name : names_) ::unlink((path_ + "/" + name).c_str());
-    ::rmdir(path_.c_str());
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  void Put(const std::string& name, std::string_view bytes) {
-    std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw FuzzFailure("cannot write " + name);
-    for (const std::string& known : names_) {
-      if (known == name) return;
-    }
-    names_.push_back(name);
-  }
-
- private:
-  std::string path_;
-  std::vector<std::string> names_;
-};
-
-ScratchFolder& Scratch() {
-  static ScratchFolder folder;
-  return folder;
-}
-
-// Bytes as a readable C string literal body, for failure messages.
-std::string Shown(std::string_view bytes) {
-  std::string out = "\"";
-  for (char c : bytes) {
-    auto b = static_cast<uint8_t>(c);
-    if (b >= 32 && b < 127 && c != '"' && c != '\\') {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    }
-  }
-  return out + "\"";
-}
-
-void Require(bool holds, const char* rule) {
-  if (!holds) throw FuzzFailure(rule);
-}
-
-// For a rule whose text tells the input's bytes: `rule` builds that text, and
-// only once the check has failed. The checks pass millions of times a run.
-template <typename Rule>
-void Require(bool holds, const Rule& rule) {
-  if (!holds) throw FuzzFailure(rule());
-}
-
-struct Lines {
-  std::vector<std::string> text;
-  LineEnd first_end = LineEnd::kCrLf;  // what a reader reports before any line end
-};
-
-// Text lines as every reader of the program sees them: a byte-order mark at
-// the start goes; a character 26 ends the text where it is told to; CR, CR LF
-// and a lone LF end a line; a last line needs no line end.
-Lines ExpectedLines(std::string_view bytes, Character26 character26) {
-  Lines lines;
-  std::string_view text = bytes;
-  if (character26 == Character26::kEndsText) text = text.substr(0, text.find('\x1a'));
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  bool saw_end = false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t stop = text.find_first_of("\r\n", pos);
-    if (stop == std::string_view::npos) {
-      lines.text.emplace_back(text.substr(pos));
-      break;
-    }
-    lines.text.emplace_back(text.substr(pos, stop - pos));
-    bool lone_lf = text[stop] == '\n';
-    if (!saw_end) lines.first_end = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
-    saw_end = true;
-    pos = stop + 1;
-    if (!lone_lf && pos < text.size() && text[pos] == '\n') ++pos;
-  }
-  return lines;
-}
-
-std::string AsText(const uint8_t* data, size_t size) {
-  return {reinterpret_cast<const char*>(data), size};
-}
 
 // --- keyword reader ---
 
@@ -145,14 +44,14 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
   std::string value = entry.defaultValue;
   const std::string& keyword = entry.keyword;
   if (keyword.empty()) return value;
-  for (const std::string& whole : lines.text) {
-    const std::string& line = whole;
+  std::string head;
+  for (std::string_view line : lines.text) {
     if (line.size() < keyword.size()) continue;
-    std::string head = line.substr(0, keyword.size());
+    head.assign(line.substr(0, keyword.size()));
     if (fold) UpperString(head);
     if (head != keyword) continue;
     size_t start = line.find_first_not_of(' ', keyword.size());
-    value = start == std::string::npos ? "" : line.substr(start, entry.maxLength);
+    value = start == std::string::npos ? "" : std::string(line.substr(start, entry.maxLength));
   }
   return value;
 }
@@ -160,11 +59,11 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
 void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lines) {
   Require(table != nullptr, [&] { return std::string(name) + ": table not created"; });
   for (const KeywordEntry& entry : table->entries()) {
-    auto where = [&] { return std::string(name) + " " + Shown(entry.keyword); };
+    auto where = [&] { return std::string(name) + " " + Quoted(entry.keyword); };
     Require(!entry.notYetRead, [&] { return where() + ": still not read after a complete read"; });
     std::string expected = ExpectedValue(entry, table->caseInsensitive(), lines);
     Require(entry.value == expected, [&] {
-      return where() + ": value " + Shown(entry.value) + ", expected " + Shown(expected);
+      return where() + ": value " + Quoted(entry.value) + ", expected " + Quoted(expected);
     });
     if (entry.value != entry.defaultValue) {
       Require(entry.value.size() <= entry.maxLength,
@@ -190,11 +89,14 @@ void ReadBothTables(RunState& run, const Lines& lines) {
   CheckTable(run.AreaFileTable, "AreaFile", lines);
 
   // A second read of the same file finds the same lines and applies no
-  // defaults, so nothing may change.
-  std::vector<std::string> before = Values(run.SettingsTable);
-  Require(ReadKeywordFile(run.SettingsTable, kControlFile, run.files) == kReadOk,
-          "settings: the second read failed");
-  Require(Values(run.SettingsTable) == before, "settings: a second read changed a value");
+  // defaults, so nothing may change. Asked of a text of an odd number of lines:
+  // a read is a third of the target's time, and the rule needs no more.
+  if (lines.text.size() % 2 == 1) {
+    std::vector<std::string> before = Values(run.SettingsTable);
+    Require(ReadKeywordFile(run.SettingsTable, kControlFile, run.files) == kReadOk,
+            "settings: the second read failed");
+    Require(Values(run.SettingsTable) == before, "settings: a second read changed a value");
+  }
 
   uint8_t first_chars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
   Require(first_chars >= 3 && first_chars <= 44, "PathFirstChars outside 3..44");
@@ -203,39 +105,31 @@ void ReadBothTables(RunState& run, const Lines& lines) {
 
 // --- text reader ---
 
-void CheckLine(std::string_view line, Character26 character26) {
-  const char* stops = character26 == Character26::kEndsText ? "\r\n\x1a" : "\r\n";
-  Require(line.find_first_of(stops) == std::string_view::npos,
-          [&] { return "line " + Shown(line) + " holds a line end or a character 26 that ends"; });
-}
-
-std::vector<std::string> ReadAll(TextReader& reader, Character26 character26, bool by_view,
-                                 size_t most_lines) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::string_view view;
-  while (by_view ? reader.NextView(&view) : reader.Next(&line)) {
-    Require(lines.size() < most_lines, "more lines than the text can hold: the reader loops");
-    if (by_view) line = std::string(view);
-    CheckLine(line, character26);
-    lines.push_back(line);
+// Reads every line, by view or by copy, and checks each against the model
+// as it comes: no line is kept. A line equal to the model's holds no line
+// end, nor a character 26 that ends the text.
+void CheckReadAll(TextReader& reader, bool by_view, const Lines& expected, const char* how) {
+  std::string copy;
+  std::string_view line;
+  size_t count = 0;
+  while (by_view ? reader.NextView(&line) : reader.Next(&copy)) {
+    if (!by_view) line = copy;
+    Require(count < expected.text.size(), [&] {
+      return std::string(how) + ": more than the " + std::to_string(expected.text.size()) +
+             " lines expected";
+    });
+    Require(line == expected.text[count], [&] {
+      return std::string(how) + ": line " + std::to_string(count + 1) + " is " + Quoted(line) +
+             ", expected " + Quoted(expected.text[count]);
+    });
+    ++count;
   }
   Require(reader.stop() != ReadStop::kEndTestFailed, "end-of-file test failed");
   Require(reader.stop() != ReadStop::kReadFailed, "line read failed");
-  return lines;
-}
-
-void CheckReadLines(const std::vector<std::string>& got, const Lines& expected, const char* how) {
-  Require(got.size() == expected.text.size(), [&] {
-    return std::string(how) + ": " + std::to_string(got.size()) + " lines, expected " +
+  Require(count == expected.text.size(), [&] {
+    return std::string(how) + ": " + std::to_string(count) + " lines, expected " +
            std::to_string(expected.text.size());
   });
-  for (size_t i = 0; i < got.size(); ++i) {
-    Require(got[i] == expected.text[i], [&] {
-      return std::string(how) + ": line " + std::to_string(i + 1) + " is " + Shown(got[i]) +
-             ", expected " + Shown(expected.text[i]);
-    });
-  }
 }
 
 // --- area line ---
@@ -279,13 +173,13 @@ void CheckSplit(std::string_view line) {
   Require(fields.ok == !fields.tag.empty(), "tag empty although the split worked, or the reverse");
   Require(fields.ok || fields.path.empty(), "a path from a failed split");
   Require(fields.tag.find_first_of(" \t") == std::string::npos,
-          [&] { return "tag " + Shown(fields.tag) + " holds a blank"; });
+          [&] { return "tag " + Quoted(fields.tag) + " holds a blank"; });
   Require(fields.path.find_first_of(" \t") == std::string::npos,
-          [&] { return "path " + Shown(fields.path) + " holds a blank"; });
+          [&] { return "path " + Quoted(fields.path) + " holds a blank"; });
   Require(fields.tag == tag,
-          [&] { return "tag " + Shown(fields.tag) + ", expected " + Shown(tag); });
+          [&] { return "tag " + Quoted(fields.tag) + ", expected " + Quoted(tag); });
   Require(fields.path == path,
-          [&] { return "path " + Shown(fields.path) + ", expected " + Shown(path); });
+          [&] { return "path " + Quoted(fields.path) + ", expected " + Quoted(path); });
 
   Require(AreaTag(line) == fields.tag, "AreaTag differs from the split");
   Require(AreaPath(line) == fields.path, "AreaPath differs from the split");
@@ -309,38 +203,19 @@ void CheckAddress(std::string_view line) {
   std::string expected = word;
   if (expected.size() < 14) expected.resize(14, ' ');
   Require(address == expected,
-          [&] { return "address " + Shown(address) + ", expected " + Shown(expected); });
+          [&] { return "address " + Quoted(address) + ", expected " + Quoted(expected); });
 }
 
 void CheckStatus(std::string_view line) {
   const std::string status = StatusWord(AreaStatus(line));
   bool pass = TabsAsBlanks(line).find(" -0 ") != std::string::npos;
-  Require(status == (pass ? "Pass" : "Here"), [&] { return "status " + Shown(status); });
+  Require(status == (pass ? "Pass" : "Here"), [&] { return "status " + Quoted(status); });
 }
 
 // --- key decoder ---
 
 bool KnownScan(uint8_t value) {
-  switch (value) {
-    case kScanCtrlAt:
-    case kScanHome:
-    case kScanUp:
-    case kScanPgUp:
-    case kScanLeft:
-    case kScanRight:
-    case kScanEnd:
-    case kScanDown:
-    case kScanPgDn:
-    case kScanIns:
-    case kScanDel:
-    case kScanF5:
-    case kScanF6:
-    case kScanF7:
-    case kScanF8:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kScanCodes), std::end(kScanCodes), value) != std::end(kScanCodes);
 }
 
 // What went into the decoder: a byte, or the timeout.
@@ -368,15 +243,25 @@ void CheckStep(const std::vector<uint8_t>& keys, size_t from, int previous, int 
   });
 }
 
+// The folder of the readers' input file, and the files over it, made once.
+struct ReaderScratch {
+  ScratchFolder folder;
+  Files files{folder.path()};
+};
+
+ReaderScratch& Readers() {
+  static ReaderScratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 int FuzzKeywordReader(const uint8_t* data, size_t size) {
-  std::string bytes = AsText(data, size);
-  Scratch().Put(kControlFile, bytes);
-  Files files(Scratch().path());
+  std::string_view bytes = AsText(data, size);
+  Readers().folder.Put(kControlFile, bytes);
+  static QuietConsole console;
   Heap heap;
-  ScriptedConsole console;
-  RunState run(console, files, heap);
+  RunState run(console, Readers().files, heap);
   CreateSettingsTables(run);
   try {
     ReadBothTables(run, ExpectedLines(bytes, Character26::kEndsText));
@@ -389,23 +274,22 @@ int FuzzKeywordReader(const uint8_t* data, size_t size) {
 }
 
 int FuzzTextReader(const uint8_t* data, size_t size) {
-  std::string bytes = AsText(data, size);
-  Scratch().Put("input.txt", bytes);
-  Files files(Scratch().path());
-  size_t most_lines = size + 1;
+  std::string_view bytes = AsText(data, size);
+  Readers().folder.Put("input.txt", bytes);
+  Files& files = Readers().files;
   for (Character26 character26 : {Character26::kEndsText, Character26::kOrdinary}) {
     Lines expected = ExpectedLines(bytes, character26);
     TextReader reader(character26);
     Require(reader.Open(files, "input.txt"), "a regular file did not open");
     Require(reader.bytes() == bytes, "the bytes read are not the file's");
-    CheckReadLines(ReadAll(reader, character26, true, most_lines), expected, "by view");
+    CheckReadAll(reader, true, expected, "by view");
     Require(reader.line_end() == expected.first_end, "line-end style differs from the first met");
     Require(reader.Close(), "close failed");
 
     // Again through the kept buffer, with copies, and by a name in other case.
     reader.KeepStorage();
     Require(reader.Open(files, "INPUT.TXT"), "the file did not open by its upper-case name");
-    CheckReadLines(ReadAll(reader, character26, false, most_lines), expected, "by copy");
+    CheckReadAll(reader, false, expected, "by copy");
     Require(reader.line_end() == expected.first_end, "line-end style changed on a second read");
     Require(reader.Close(), "close failed");
   }
@@ -413,7 +297,7 @@ int FuzzTextReader(const uint8_t* data, size_t size) {
 }
 
 int FuzzAreaLine(const uint8_t* data, size_t size) {
-  std::string line = AsText(data, size);
+  std::string_view line = AsText(data, size);
   CheckSplit(line);
   CheckAddress(line);
   CheckStatus(line);

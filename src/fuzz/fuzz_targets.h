@@ -27,12 +27,27 @@ int FuzzAreaLine(const uint8_t* data, size_t size);
 // timeout strikes.
 int FuzzKeyDecoder(const uint8_t* data, size_t size);
 
+// The first line as the Drives setting, each further line a DOS path mapped
+// through those drives.
+int FuzzDrives(const uint8_t* data, size_t size);
+// The first line as the text typed, the others as the area lines of the list.
+int FuzzQuickFind(const uint8_t* data, size_t size);
+// The input up to its first NUL as an areas file, each NUL-separated piece
+// after it a base looked up in that file's path index.
+int FuzzPathIndex(const uint8_t* data, size_t size);
+// Each line a command-line parameter, run on a node made once.
+int FuzzCommandLine(const uint8_t* data, size_t size);
+// The input as the areas file of a node: backed up, loaded, its areas
+// deleted as the first byte's bits say, and rewritten.
+int FuzzRewrite(const uint8_t* data, size_t size);
+
 struct FuzzTarget {
   const char* name;  // also the folder of its saved inputs under fuzz/
   int (*run)(const uint8_t* data, size_t size);
 };
 
-extern const FuzzTarget kFuzzTargets[4];
+constexpr size_t kFuzzTargetCount = 9;
+extern const FuzzTarget kFuzzTargets[kFuzzTargetCount];
 
 }  // namespace zelvane
 

@@ -1,9 +1,0 @@
-// libFuzzer entry for the text reader target; the body is in fuzz_targets.cc.
-#include <cstddef>
-#include <cstdint>
-
-#include "fuzz/fuzz_targets.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return zelvane::FuzzTextReader(data, size);
-}
