@@ -219,7 +219,7 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
       }
       done.push_back(ids.front());
       const std::string found = run.files.MapPath(name);
-      if (dry || EraseThroughGate(run, name)) {
+      if (dry || (Locked(run) && TakeAway(run, name, spared))) {
         if (report.erased) report.erased(name, found);
       } else if (report.failed) {
         report.failed(name, found);
