@@ -202,7 +202,7 @@ Failure BackupAreasFile(RunState& run) {
     failure = run.LastFailure;
     run.ListWarning = FatalMessage(failed, path);
   }
-  if (failed == kFatalBackupCreate) run.RunMode = run.DebugBase + kSecureMode;
+  if (failed == kFatalBackupCreate) run.run_mode = run.DebugBase + kSecureMode;
   areas.Close();
   console.WriteLine("Done.");
   return failure;

@@ -137,7 +137,7 @@ TEST_F(AreasFileTest, DebugModeTouchesNothing) {
   node.Put(kFile, bytes);
   const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (node.dir / kFile).c_str(), old, 0), 0);
-  run.RunMode = kDebugMode;
+  run.run_mode = kDebugMode;
   node.console.Type("x");
   ASSERT_TRUE(Backup());
   ASSERT_TRUE(Load());
@@ -162,7 +162,7 @@ TEST_F(AreasFileTest, SecureModeStillRewrites) {
   ExpectFatal(node, "Backuping AREAS.BBS... ",
               "Cannot backup file AREAS.BBS! Forsing Secure mode... ");
   EXPECT_EQ(node.console.screen().RowText(3), "Done.");
-  EXPECT_EQ(run.RunMode, kSecureMode);
+  EXPECT_EQ(run.run_mode, kSecureMode);
   ASSERT_TRUE(Load());
   Delete(run, "EchoArea B b");
   ASSERT_TRUE(Rewrite());
@@ -265,7 +265,7 @@ TEST(BackupFailures, EachReportsAndLeavesTheAreasFileAlone) {
     if (!c.ends) {
       EXPECT_EQ(node.console.screen().RowText(3), "Done.");
     }
-    EXPECT_EQ(run.RunMode, c.op == FileOp::kCreate ? kSecureMode : kNormalMode);
+    EXPECT_EQ(run.run_mode, c.op == FileOp::kCreate ? kSecureMode : kNormalMode);
     EXPECT_EQ(node.Get(kFile), all);
     if (c.output) {
       EXPECT_EQ(node.Get("AREAS.bak"), *c.output);
@@ -335,7 +335,7 @@ TEST(OwnNames, NeverOverwriteTheAreasFile) {
     if (!c.sibling.empty()) node.Put(c.sibling, "sibling");
     node.console.Type("x");
     ASSERT_TRUE(Completes(BackupAreasFile, run));
-    EXPECT_EQ(run.RunMode, c.backupRefused ? kSecureMode : kNormalMode);
+    EXPECT_EQ(run.run_mode, c.backupRefused ? kSecureMode : kNormalMode);
     if (c.backupRefused) {
       ExpectFatal(node, "Backuping " + c.path + "... ",
                   "Cannot backup file " + c.path + "! Forsing Secure mode... ");
@@ -388,7 +388,7 @@ TEST(OwnNames, LinksAtTheOutputNames) {
     bool backupRefused = c.output == "AREAS.bak";
     if (backupRefused) {
       ExpectFatal(node, kBackupProgress, kBackupCreate);
-      EXPECT_EQ(run.RunMode, kSecureMode);
+      EXPECT_EQ(run.run_mode, kSecureMode);
     }
     ASSERT_TRUE(Completes(LoadAreas, run));
     Delete(run, "EchoArea B b");
@@ -538,7 +538,7 @@ TEST_F(AreasFileTest, BackupIsInPlaceBeforeAnyChange) {
   Node debug;
   RunState quiet = AreasState(debug);
   debug.Put(kFile, CrLf(kAreas));
-  quiet.RunMode = kDebugMode;
+  quiet.run_mode = kDebugMode;
   ASSERT_TRUE(Completes(BackupAreasFile, quiet));
   EXPECT_EQ(FolderEntries(debug), (Lines{"AREAS.BBS"}));
 }

@@ -17,7 +17,7 @@ namespace {
 
 void ForceDebugMode(RunState& run) {
   run.console.WriteLine("Force debug mode.");
-  if (run.RunMode < kDebugMode) run.RunMode += kDebugMode;
+  run.run_mode.debug = true;
 }
 
 // True to go on reading; false at an early stop, after its messages.
@@ -67,7 +67,7 @@ void LoadAreas(RunState& run) {
     run.Lock.Release();
     console.ReadKey();
   }
-  for (AreaRecord& area : run.AreaList) area.marked = 0;
+  for (AreaRecord& area : run.AreaList) area.marked = false;
   SortAreas(run.AreaList);
 }
 

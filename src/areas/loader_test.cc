@@ -66,7 +66,7 @@ TEST_F(LoaderTest, ExactlyTheLimitLoadsWithoutWarning) {
   node.Put("AREAS.BBS", CrLf(AreaLines(kMaxAreas)));
   ASSERT_TRUE(Load());
   EXPECT_EQ(run.AreaCount(), 8000u);
-  EXPECT_EQ(run.RunMode, kNormalMode);
+  EXPECT_EQ(run.run_mode, kNormalMode);
   EXPECT_EQ(node.console.transcript(), "Reading AREAS.BBS... Done.\n");
 }
 
@@ -79,7 +79,7 @@ TEST_F(LoaderTest, AreaBeyondTheLimitForcesDebugMode) {
   EXPECT_EQ(run.AreaCount(), 8000u);
   EXPECT_EQ(Loaded().front(), "EchoArea A100000 p");
   EXPECT_EQ(Loaded().back(), "EchoArea A107999 p");
-  EXPECT_EQ(run.RunMode, kDebugMode);
+  EXPECT_EQ(run.run_mode, kDebugMode);
   EXPECT_EQ(node.console.transcript(),
             std::string("Reading AREAS.BBS... Warning! CFG file exceeds area limit of current "
                         "version ( ") +
@@ -92,16 +92,17 @@ TEST_F(LoaderTest, AreaBeyondTheLimitForcesDebugMode) {
   EXPECT_EQ(node.console.keys_left(), 0u);
 }
 
+// An early stop makes the run a debug run, whatever else its mode holds.
 TEST_F(LoaderTest, EarlyStopAddsSixteenOnlyBelowDebug) {
-  const uint8_t modes[][2] = {{kSecureMode, kSecureMode + kDebugMode}, {kDebugMode, kDebugMode}};
+  const RunMode modes[][2] = {{kSecureMode, kSecureMode + kDebugMode}, {kDebugMode, kDebugMode}};
   for (const auto& mode : modes) {
     Node other;
     RunState state = AreasState(other);
     other.Put("AREAS.BBS", CrLf(AreaLines(kMaxAreas + 1)));
     other.console.Type("x");
-    state.RunMode = mode[0];
+    state.run_mode = mode[0];
     LoadAreas(state);
-    EXPECT_EQ(state.RunMode, mode[1]);
+    EXPECT_EQ(state.run_mode, mode[1]);
   }
 }
 
@@ -113,7 +114,7 @@ TEST_F(LoaderTest, StopsWhenMemoryRunsShort) {
   node.console.Type("x");
   ASSERT_TRUE(Load());
   EXPECT_EQ(Loaded(), (Lines{"EchoArea A p", "EchoArea B p", "EchoArea C p"}));
-  EXPECT_EQ(run.RunMode, kDebugMode);
+  EXPECT_EQ(run.run_mode, kDebugMode);
   EXPECT_EQ(node.console.transcript(),
             "Reading AREAS.BBS... Out of memory. Work with 3 areas only.\n"
             "Force debug mode.\n"
@@ -124,7 +125,7 @@ TEST_F(LoaderTest, StopsWhenMemoryRunsShort) {
 
 TEST_F(LoaderTest, DebugModePausesForOneKey) {
   node.Put("AREAS.BBS", CrLf({"EchoArea A p"}));
-  run.RunMode = kDebugMode;
+  run.run_mode = kDebugMode;
   node.console.Type("xy");
   ASSERT_TRUE(Load());
   EXPECT_EQ(node.console.transcript(),

@@ -327,7 +327,7 @@ std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>&
     bool found = false;
     for (size_t i = 0; i < areaTags.size(); ++i) {
       if (areaTags[i] != wanted) continue;
-      run.AreaList[i].marked = 1;
+      run.AreaList[i].marked = true;
       found = true;
     }
     if (!found) missing.push_back(tag);

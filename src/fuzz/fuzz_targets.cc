@@ -100,7 +100,6 @@ void ReadBothTables(RunState& run, const Lines& lines) {
 
   uint8_t first_chars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
   Require(first_chars >= 3 && first_chars <= 44, "PathFirstChars outside 3..44");
-  Require(ReadYesNo(run.Setting(kSettingMarkDown), 1) <= 1, "MarkDown neither 0 nor 1");
 }
 
 // --- text reader ---

@@ -178,7 +178,7 @@ void CheckLetters(const std::vector<std::string>& args) {
   }
   Require(run.debug() == HasLetter(args[0], 'D'),
           [&] { return "debug mode from " + Quoted(args[0]); });
-  Require((run.PurgeSwitch == 1) == HasLetter(args[0], 'P'),
+  Require(run.PurgeSwitch == HasLetter(args[0], 'P'),
           [&] { return "purge switch from " + Quoted(args[0]); });
 }
 

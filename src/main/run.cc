@@ -87,7 +87,7 @@ void Phases(RunState& run, const std::vector<std::string>& args, const char** ph
   *phase = "RewriteAreasFile";
   RewriteAreasFile(run);
   *phase = "PurgeDeadBases";
-  if (run.PurgeSwitch == 1) PurgeDeadBases(run);
+  if (run.PurgeSwitch) PurgeDeadBases(run);
   *phase = "NormalEnd";
   NormalEnd(run);
 }

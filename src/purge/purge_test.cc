@@ -241,7 +241,7 @@ TEST_F(PurgeTest, DebugModeAsksBeforeEachErasure) {
   const std::string question = "Debug mode. Do you sure about deleting packet FOO? (y/n)";
   const std::string pause = "Press any key to continue or Esc to abort.";
   Areas({});
-  run.RunMode = kDebugMode;
+  run.run_mode = kDebugMode;
 
   // No keeps the files, and the base is asked about again for its next file.
   // A key typed ahead is taken by the check between two entries: "." each time.
@@ -261,7 +261,7 @@ TEST_F(PurgeTest, DebugModeAsksBeforeEachErasure) {
 
 TEST_F(PurgeTest, DebugModeYesErasesAfterThePause) {
   Areas({});
-  run.RunMode = kDebugMode + kSecureMode;
+  run.run_mode = kDebugMode + kSecureMode;
   Bases({"foo.sqd", "foo.sqi"});
   node.console.Type(".");
   node.console.Pause(1);
@@ -276,7 +276,7 @@ TEST_F(PurgeTest, DebugModeYesErasesAfterThePause) {
 
 TEST_F(PurgeTest, EscAtTheDebugPauseEndsTheRunBeforeErasing) {
   Areas({});
-  run.RunMode = kDebugMode;
+  run.run_mode = kDebugMode;
   Bases({"foo.sqd"});
   node.console.Type(".");
   node.console.Pause(1);
@@ -309,7 +309,7 @@ TEST_F(PurgeTest, EscBetweenEntriesAbortsAndOtherKeysAreDropped) {
 
 TEST_F(PurgeTest, EscWhileTheDebugQuestionsGoOnStopsAtTheNextEntry) {
   Areas({});
-  run.RunMode = kDebugMode;
+  run.run_mode = kDebugMode;
   Bases({"foo.sqd", "bar.sqd"});
   node.console.Type(".");
   node.console.Pause(1);
@@ -589,7 +589,7 @@ struct LongPurge {
     node.console.set_progress_line(terminal);
     UseDefaultSettings(run, "squish.cfg");
     run.SettingsTable->SetValue(kSettingEcho, "ECHO");
-    if (debug) run.RunMode = kDebugMode;
+    if (debug) run.run_mode = kDebugMode;
     MakeDir(node.dir / "ECHO");
     Lines areas;
     for (int i = 10; i < 30; ++i) {

@@ -13,7 +13,7 @@ size_t RemoveMarkedAreas(RunState& run, size_t count) {
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     AreaRecord& area = run.AreaList[i];
-    if (area.marked != 0) {
+    if (area.marked) {
       run.DeletedLines.push_back(area.line);
       run.heap.Give(kAreaRecordBytes);
     } else {

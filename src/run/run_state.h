@@ -24,7 +24,7 @@ class Heap;
 // One area line of the areas file, as loaded; run/area_list adds and removes them.
 struct AreaRecord {
   LineText line;  // the whole line, as read
-  uint8_t marked = 0;
+  bool marked = false;
 };
 
 struct RunState {
@@ -34,23 +34,24 @@ struct RunState {
   Files& files;
   Heap& heap;
 
-  uint8_t RunMode = kNormalMode;
-  uint8_t DebugBase = 0;
-  uint8_t PurgeSwitch = 0;
+  RunMode run_mode = kNormalMode;
+  // The mode the switches give: debug or normal.
+  RunMode DebugBase = kNormalMode;
+  bool PurgeSwitch = false;
   KeywordTableRef SettingsTable;
   KeywordTableRef AreaFileTable;
   // The failure reported last, a fatal code or a control file's read; its
   // code is 0 while none was.
   Failure LastFailure;
   uint8_t PathFirstChars = 12;
-  uint8_t MarkDownFlag = 1;
-  uint8_t ParTossFlag = 0;
+  bool MarkDownFlag = true;
+  bool ParTossFlag = false;
   // The list screen's additions, each off unless zelvane.ctl turns it on.
-  uint8_t QuickFindFlag = 0;
-  uint8_t AreaInfoFlag = 0;
+  bool QuickFindFlag = false;
+  bool AreaInfoFlag = false;
   // How many backups are kept: the newest as bak, older ones as ba1 .. ba8.
   uint8_t Backups = 1;
-  uint8_t MarkKeysFlag = 0;
+  bool MarkKeysFlag = false;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.
@@ -77,7 +78,8 @@ struct RunState {
   // the first file erased was moved there.
   std::string TrashRun;
 
-  bool debug() const { return RunMode >= kDebugMode; }
+  bool debug() const { return run_mode.debug; }
+  bool secure() const { return run_mode.secure; }
   size_t AreaCount() const { return AreaList.size(); }
   // The current value of setting 1: the areas file.
   std::string AreasPath() const;

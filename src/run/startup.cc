@@ -22,7 +22,7 @@ void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
     run.console.WriteLine("Work in debug mode optionally.");
   }
   if (letters.find('P') != std::string::npos) {
-    run.PurgeSwitch = 1;
+    run.PurgeSwitch = true;
     run.console.WriteLine("Purge dead area's files mode enabled.");
   }
 }
@@ -49,15 +49,15 @@ void NormaliseSettings(RunState& run) {
     run.SettingsTable->ResetValue(kSettingMark);
   }
   run.PathFirstChars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
-  run.MarkDownFlag = ReadYesNo(run.Setting(kSettingMarkDown), 1);
+  run.MarkDownFlag = ReadYesNo(run.Setting(kSettingMarkDown), true);
   std::string echo = run.Setting(kSettingEcho);
   while (!echo.empty() && echo.back() == '\\') echo.pop_back();
   run.SettingsTable->SetValue(kSettingEcho, echo);
-  run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), 0);
-  run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), 0);
-  run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), 0);
+  run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), false);
+  run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), false);
+  run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), false);
   run.Backups = BackupsFrom(run.Setting(kSettingBackups));
-  run.MarkKeysFlag = ReadYesNo(run.Setting(kSettingMarkKeys), 0);
+  run.MarkKeysFlag = ReadYesNo(run.Setting(kSettingMarkKeys), false);
 }
 
 // Before any other file is opened, so that every path may name a drive.
@@ -86,7 +86,7 @@ void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::stri
 
 void ChooseAreasFile(RunState& run) {
   Console& console = run.console;
-  if (run.ParTossFlag == 1) {
+  if (run.ParTossFlag) {
     std::string cfg = run.Setting(kSettingParTossCfg);
     console.Write("Reading " + cfg + "... ");
     ReadControlFileOrEnd(run, run.AreaFileTable, cfg);
@@ -138,11 +138,11 @@ bool ParseNumber(std::string_view s, long* out) {
 
 }  // namespace
 
-uint8_t ReadYesNo(std::string_view value, uint8_t defaultValue) {
+bool ReadYesNo(std::string_view value, bool defaultValue) {
   std::string head(value.substr(0, 3));
   UpperString(head);
-  if (head == "YES") return 1;
-  if (head.find("NO") != std::string::npos) return 0;
+  if (head == "YES") return true;
+  if (head.find("NO") != std::string::npos) return false;
   return defaultValue;
 }
 
@@ -161,12 +161,12 @@ uint8_t PathFirstCharsFrom(std::string_view value) {
 
 void StartUp(RunState& run, const std::vector<std::string>& args) {
   Console& console = run.console;
-  run.DebugBase = 0;
+  run.DebugBase = kNormalMode;
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
   console.WriteLine(StartBanner());
   ReadSwitches(run, args);
-  run.RunMode = run.DebugBase;
+  run.run_mode = run.DebugBase;
   CreateSettingsTables(run);
   console.Write(std::string("Reading ") + kControlFile + "... ");
   // "Done." stands even before the message of a control file that could not be read.

@@ -122,17 +122,19 @@ TEST(StartUp, ParTossValues) {
 TEST(StartUp, SwitchLetters) {
   struct Case {
     std::vector<std::string> args;
-    uint8_t runMode;
-    uint8_t purge;
+    RunMode runMode;
+    bool purge;
   };
   const Case cases[] = {
-      {{}, 0, 0},     {{"dp"}, 16, 1},    {{"UPDATE"}, 16, 1}, {{"-d"}, 16, 0},
-      {{"/P"}, 0, 1}, {{"x", "d"}, 0, 0}, {{""}, 0, 0},
+      {{}, kNormalMode, false},     {{"dp"}, kDebugMode, true},
+      {{"UPDATE"}, kDebugMode, true}, {{"-d"}, kDebugMode, false},
+      {{"/P"}, kNormalMode, true},   {{"x", "d"}, kNormalMode, false},
+      {{""}, kNormalMode, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
     StartedRun s({"Squish a.cfg"}, c.args);
-    EXPECT_EQ(s.run.RunMode, c.runMode);
+    EXPECT_EQ(s.run.run_mode, c.runMode);
     EXPECT_EQ(s.run.DebugBase, c.runMode);
     EXPECT_EQ(s.run.PurgeSwitch, c.purge);
   }

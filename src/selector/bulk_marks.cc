@@ -111,8 +111,8 @@ bool GlobMatches(std::string_view pattern, std::string_view text) {
 }
 
 void SetMark(ListState& list, AreaRecord& area, bool on) {
-  if ((area.marked != 0) == on) return;
-  area.marked = on ? 1 : 0;
+  if (area.marked == on) return;
+  area.marked = on;
   if (on)
     ++list.MarkedCount;
   else
@@ -165,7 +165,7 @@ void InvertMarks(RunState& run, ListState& list) {
   if (list.ListCount == 0) return Beep(run);
   for (size_t i = 0; i < list.ListCount; ++i) {
     AreaRecord& area = run.AreaList[i];
-    SetMark(list, area, area.marked == 0);
+    SetMark(list, area, !area.marked);
   }
 }
 
@@ -231,7 +231,7 @@ bool AreaMatches(std::string_view pattern, std::string_view line) {
 }
 
 uint8_t BulkMarkCommand(const RunState& run, uint8_t key, bool extended) {
-  if (run.MarkKeysFlag != 1) return 0;
+  if (!run.MarkKeysFlag) return 0;
   if (extended) return IsBulkMarkCommand(key) ? key : 0;
   switch (key) {
     case kCtrlK:

@@ -39,7 +39,7 @@ void AddAreas(SelectorNode& t) {
 std::vector<int> Marked(const SelectorNode& t) {
   std::vector<int> marked;
   for (size_t i = 0; i < t.run.AreaList.size(); ++i) {
-    if (t.run.AreaList[i].marked != 0) marked.push_back(static_cast<int>(i) + 1);
+    if (t.run.AreaList[i].marked) marked.push_back(static_cast<int>(i) + 1);
   }
   return marked;
 }

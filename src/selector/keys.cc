@@ -84,15 +84,15 @@ void PageDown(RunState& run, ListState& list) {
 
 void ToggleMark(RunState& run, ListState& list) {
   if (list.ListCount == 0) return Beep(run);
-  uint8_t& marked = run.AreaList[list.CursorIndex - 1].marked;
-  if (marked != 0) {
-    marked = 0;
+  bool& marked = run.AreaList[list.CursorIndex - 1].marked;
+  if (marked) {
+    marked = false;
     --list.MarkedCount;
   } else {
-    marked = 1;
+    marked = true;
     ++list.MarkedCount;
   }
-  if (run.MarkDownFlag == 1 && list.CursorIndex < list.ListCount) MoveDown(run, list);
+  if (run.MarkDownFlag && list.CursorIndex < list.ListCount) MoveDown(run, list);
 }
 
 // With nothing marked the message takes one read: an extended key leaves its
@@ -104,7 +104,7 @@ void DeleteKey(RunState& run, ListState& list) {
     ClearStatusRow(run);
     return;
   }
-  if (run.MarkKeysFlag == 1) {
+  if (run.MarkKeysFlag) {
     std::string count = std::to_string(list.MarkedCount);
     ShowMessage(run, ("Are YOU deleting these " + count + " area(s)??? (y/n)").c_str());
   } else {
@@ -164,7 +164,7 @@ void DeleteMarked(RunState& run, ListState& list) {
   } else {
     for (size_t i = 0; i < list.ListCount; ++i) {
       const AreaRecord& area = run.AreaList[i];
-      if (area.marked != 0) ShowDeleting(run, AreaPath(area.line));
+      if (area.marked) ShowDeleting(run, AreaPath(area.line));
     }
   }
   list.ListCount = static_cast<uint16_t>(RemoveMarkedAreas(run, list.ListCount));

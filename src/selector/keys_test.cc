@@ -95,7 +95,7 @@ TEST(SelectorKeys, KeyTable) {
     EXPECT_EQ(list.CursorIndex, c.wantCursor);
     EXPECT_EQ(list.MarkedCount, c.wantMarked);
     int flags = 0;
-    for (const AreaRecord& a : t.run.AreaList) flags += a.marked != 0 ? 1 : 0;
+    for (const AreaRecord& a : t.run.AreaList) flags += a.marked ? 1 : 0;
     EXPECT_EQ(flags, c.wantMarked);
     EXPECT_TRUE(Beeped(t.console, c.beeps));
     EXPECT_EQ(t.console.now_ms(), 500L * c.beeps);
@@ -348,7 +348,7 @@ TEST_F(SelectorDelete, EveryAreaDeletedLeavesAnEmptyListThatStillAnswersKeys) {
 }
 
 TEST_F(SelectorDelete, DebugModeErasesNoFile) {
-  t.run.RunMode = kDebugMode;
+  t.run.run_mode = kDebugMode;
   ListState list = t.List(1, 1);
   Mark({2, 3}, list);
   RunKeys(t, list, {kDel, Pause(1), Typed('y')});
@@ -399,7 +399,7 @@ TEST(SelectorDeleteCursor, TheCursorKeepsItsIndexOrGoesToTheNewLastArea) {
   for (const CursorCase& c : cases) {
     SCOPED_TRACE(c.name);
     SelectorNode t;
-    t.run.RunMode = kDebugMode;
+    t.run.run_mode = kDebugMode;
     t.AddNumbered(c.areas);
     ListState list = t.List(c.top, c.cursor);
     std::vector<int> marked = c.marked;
@@ -419,7 +419,7 @@ TEST(SelectorDeleteCursor, TheCursorKeepsItsIndexOrGoesToTheNewLastArea) {
 
 TEST(SelectorDeleteCursor, OneOfThreeHundredAreasLeavesTwoHundredNinetyNine) {
   SelectorNode t;
-  t.run.RunMode = kDebugMode;
+  t.run.run_mode = kDebugMode;
   t.AddNumbered(300);
   ListState list = t.List();
   std::vector<KeyPress> keys = Times(299, kDown);

@@ -26,7 +26,7 @@ std::string_view TagOf(const RunState& run, int index) {
 void DrawModeLabels(RunState& run) {
   Console& console = run.console;
   console.GotoXY(kModeLabelCol, kTopFrameRow);
-  if ((run.RunMode & 15) == kSecureMode) {
+  if (run.secure()) {
     console.SetTextColor(kLightRed);
     console.Write("[Secure mode]");
   } else {
@@ -34,7 +34,7 @@ void DrawModeLabels(RunState& run) {
     console.Write("[Normal mode]");
   }
   console.GotoXY(kDebugLabelCol, kTopFrameRow);
-  if (run.RunMode / 16 == 0) {
+  if (!run.debug()) {
     console.SetTextColor(kRed);
     console.Write("============");
   } else {
@@ -67,7 +67,7 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
   }
   console.SetTextColor(kWhite);
   console.GotoXY(kMarkCol, y);
-  if (shown && run.AreaList[index - 1].marked != 0) {
+  if (shown && run.AreaList[index - 1].marked) {
     console.Write(mark);
   } else {
     console.Write(" ");

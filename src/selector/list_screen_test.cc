@@ -18,7 +18,7 @@ const std::string kFrame =
 // ---------------------------------------------------------------- the frame
 
 struct ModeCase {
-  uint8_t runMode;
+  RunMode runMode;
   const char* label;
   int labelColor;
   const char* debugLabel;
@@ -27,15 +27,15 @@ struct ModeCase {
 
 TEST(ListFrame, RowsTextsAndColoursForEachRunMode) {
   const ModeCase cases[] = {
-      {0, "[Normal mode]", kLightGreen, "============", kRed},
-      {2, "[Secure mode]", kLightRed, "============", kRed},
-      {16, "[Normal mode]", kLightGreen, "<Debug mode>", kYellow},
-      {18, "[Secure mode]", kLightRed, "<Debug mode>", kYellow},
+      {kNormalMode, "[Normal mode]", kLightGreen, "============", kRed},
+      {kSecureMode, "[Secure mode]", kLightRed, "============", kRed},
+      {kDebugMode, "[Normal mode]", kLightGreen, "<Debug mode>", kYellow},
+      {kDebugMode + kSecureMode, "[Secure mode]", kLightRed, "<Debug mode>", kYellow},
   };
   for (const ModeCase& c : cases) {
-    SCOPED_TRACE(int(c.runMode));
+    SCOPED_TRACE(std::string(c.label) + c.debugLabel);
     SelectorNode t("C:\\FIDO\\SQUISH.CFG");
-    t.run.RunMode = c.runMode;
+    t.run.run_mode = c.runMode;
     // Leftovers of the start-up lines, in a colour the frame must not keep.
     t.console.SetBackground(kGreen);
     t.console.GotoXY(5, 25);

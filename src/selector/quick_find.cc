@@ -27,17 +27,17 @@ bool IsPrintable(uint8_t key) { return key > ' ' && key != 127; }
 
 // Row 25 holds something of ours that a message must not mix with.
 bool StatusRowInUse(const RunState& run) {
-  return run.QuickFindFlag == 1 || run.AreaInfoFlag == 1 || run.MarkKeysFlag == 1;
+  return run.QuickFindFlag || run.AreaInfoFlag || run.MarkKeysFlag;
 }
 
 void ShowWaitingRow(RunState& run, const ListState& list, const TypeAhead& typed) {
   if (!typed.text.empty()) {
     ShowStatus(run, "Find: " + typed.text, kWhite);
-  } else if (run.AreaInfoFlag == 1) {
+  } else if (run.AreaInfoFlag) {
     ShowAreaInfo(run, list);
-  } else if (run.MarkKeysFlag == 1) {
+  } else if (run.MarkKeysFlag) {
     ShowStatus(run, MarkKeysRow(list), kLightGrey);
-  } else if (run.QuickFindFlag == 1) {
+  } else if (run.QuickFindFlag) {
     ClearStatusRow(run);
   }
 }
@@ -114,7 +114,7 @@ uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed) {
 }
 
 bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extended) {
-  if (run.QuickFindFlag == 1) {
+  if (run.QuickFindFlag) {
     if (!extended && IsFindChar(list.LastKey)) {
       TypeChar(run, list, typed, static_cast<char>(list.LastKey));
       return true;
@@ -122,11 +122,11 @@ bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extende
     typed.text.clear();
   }
   if (StatusRowInUse(run)) ClearStatusRow(run);
-  if (run.QuickFindFlag == 1 && extended && list.LastKey == kScanCtrlHome) {
+  if (run.QuickFindFlag && extended && list.LastKey == kScanCtrlHome) {
     FirstArea(list);
     return true;
   }
-  if (run.QuickFindFlag == 1 && extended && list.LastKey == kScanCtrlEnd) {
+  if (run.QuickFindFlag && extended && list.LastKey == kScanCtrlEnd) {
     LastArea(list);
     return true;
   }
@@ -136,7 +136,7 @@ bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extende
 namespace {
 
 uint8_t PlainKeyTableValue(const RunState& run, uint8_t key, bool extended) {
-  if (run.QuickFindFlag == 1) return extended || !IsPrintable(key) ? key : kNoCommand;
+  if (run.QuickFindFlag) return extended || !IsPrintable(key) ? key : kNoCommand;
   if (!extended) return key;
   if (key == kScanCtrlHome) return kScanHome;
   if (key == kScanCtrlEnd) return kScanEnd;

@@ -14,7 +14,7 @@ void SelectAreas(RunState& run) {
   list.ListCount = static_cast<uint16_t>(run.AreaCount());
   console.SetTextColor(kWhite);
   console.HideCursor();
-  console.UseFunctionKeys(run.MarkKeysFlag == 1);
+  console.UseFunctionKeys(run.MarkKeysFlag);
   RunKeyLoop(run, list);
   console.UseFunctionKeys(false);
   console.SetTextColor(kLightGrey);

@@ -51,7 +51,7 @@ TEST(SelectAreas, MarksLeftAtEscDeleteNothing) {
 
 TEST(SelectAreas, AnEmptyListStillShowsItsFrame) {
   SelectorNode t;
-  t.run.RunMode = kDebugMode + kSecureMode;
+  t.run.run_mode = kDebugMode + kSecureMode;
   t.console.Key(kEsc);
   SelectAreas(t.run);
   const CellScreen& first = t.console.seen.front();
