@@ -36,7 +36,7 @@ void ReferenceSort(std::vector<AreaRecord>& areas) {
 // Records that view `lines`, which outlive them.
 std::vector<AreaRecord> Records(const Lines& lines) {
   std::vector<AreaRecord> areas;
-  for (const std::string& line : lines) areas.push_back(AreaRecord{LineText::ViewOf(line), 0});
+  for (const std::string& line : lines) areas.push_back(AreaRecord{LineText::ViewOf(line), false});
   return areas;
 }
 

@@ -295,7 +295,7 @@ TEST(ChangedUnderTheRewrite, TheChangeIsKeptOrNothingChanges) {
     RunState run(node.console, files, node.heap);
     UseDefaultSettings(run, "areas.cfg");
     ASSERT_TRUE(Completes(LoadAreas, run));
-    run.AreaList[0].marked = 1;
+    run.AreaList[0].marked = true;
     RemoveMarkedAreas(run, run.AreaCount());
     const bool replaced = Completes(RewriteAreasFile, run);
     EXPECT_EQ(replaced, times < 3);

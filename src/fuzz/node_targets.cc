@@ -214,7 +214,7 @@ void MarkAreas(RunState& run, uint8_t mask) {
   for (size_t i = 0; i < run.AreaCount(); ++i) {
     AreaRecord& area = run.AreaList[i];
     const bool picked = ((mask >> (i % 8)) & 1) != 0;
-    area.marked = picked && area.line.view().find("..") == std::string_view::npos ? 1 : 0;
+    area.marked = picked && area.line.view().find("..") == std::string_view::npos;
   }
   RemoveMarkedAreas(run, run.AreaCount());
 }

@@ -6,7 +6,7 @@ namespace zelvane {
 
 void AddArea(RunState& run, std::string_view line) {
   run.heap.Take(kAreaRecordBytes);
-  run.AreaList.push_back(AreaRecord{LineText::ViewOf(line), 0});
+  run.AreaList.push_back(AreaRecord{LineText::ViewOf(line), false});
 }
 
 size_t RemoveMarkedAreas(RunState& run, size_t count) {

@@ -48,7 +48,7 @@ class AreaInfoRow : public ::testing::Test {
   void SetUp() override {
     MakeDir(t.node.dir / "echo");
     t.AddNumbered(3);
-    t.run.AreaInfoFlag = 1;
+    t.run.AreaInfoFlag = true;
   }
   void PutBase(int area, const char* ext, size_t size, long long mtime) const {
     std::string path = t.node.dir / ("echo/a" + SelectorNode::Number(area) + "." + ext);
@@ -110,7 +110,7 @@ TEST_F(AreaInfoRow, AnEmptyListAndALineWithoutAPath) {
 TEST_F(AreaInfoRow, TheLoopShowsItForTheCursorsAreaAndTheDelQuestionReplacesIt) {
   PutBase(2, "sql", 42, 1798055460);
   ListState list = t.List();
-  t.run.AreaList[0].marked = 1;
+  t.run.AreaList[0].marked = true;
   list.MarkedCount = 1;
   RunKeys(t, list, {kDown, kDel, Pause(1), Typed('n')});
   const std::vector<CellScreen>& seen = t.console.seen;
@@ -124,7 +124,7 @@ TEST_F(AreaInfoRow, TheLoopShowsItForTheCursorsAreaAndTheDelQuestionReplacesIt) 
 }
 
 TEST_F(AreaInfoRow, OffWithoutTheKeyword) {
-  t.run.AreaInfoFlag = 0;
+  t.run.AreaInfoFlag = false;
   ListState list = t.List();
   RunKeys(t, list, {kDown});
   for (const CellScreen& s : t.console.seen) EXPECT_EQ(s.RowText(25), "");

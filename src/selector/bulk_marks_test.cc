@@ -191,8 +191,8 @@ TEST(BulkMarks, KeyTable) {
     SCOPED_TRACE(c.name);
     SelectorNode t;
     AddAreas(t);
-    t.run.MarkKeysFlag = c.markKeys ? 1 : 0;
-    t.run.QuickFindFlag = c.quickFind ? 1 : 0;
+    t.run.MarkKeysFlag = c.markKeys;
+    t.run.QuickFindFlag = c.quickFind;
     ListState list = t.List();
     RunKeys(t, list, c.keys);
     EXPECT_EQ(Marked(t), c.marked);
@@ -211,7 +211,7 @@ TEST(BulkMarks, KeyTable) {
 TEST(BulkMarks, ThePromptStandsOnRowTwentyFive) {
   SelectorNode t;
   AddAreas(t);
-  t.run.MarkKeysFlag = 1;
+  t.run.MarkKeysFlag = true;
   ListState list = t.List();
   RunKeys(t, list, Keys({{kF5}, Text("2:50"), {kBackspace, kEnter}, {kF6}, Text("x"), {kEscKey}}));
   // Reads: the hint with 0 and F5, then "2", ":", "5", "0", Backspace, Enter.
@@ -234,7 +234,7 @@ TEST(BulkMarks, TheDelQuestionNamesTheCount) {
     SCOPED_TRACE(markKeys);
     SelectorNode t;
     AddAreas(t);
-    t.run.MarkKeysFlag = markKeys ? 1 : 0;
+    t.run.MarkKeysFlag = markKeys;
     ListState list = t.List();
     RunKeys(t, list, {kSpace, kSpace, kSpace, kDel, Pause(1), Typed('n')});
     const std::string question = markKeys ? "    Are YOU deleting these 3 area(s)??? (y/n)"

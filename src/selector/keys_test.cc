@@ -88,7 +88,7 @@ TEST(SelectorKeys, KeyTable) {
     SCOPED_TRACE(c.name);
     SelectorNode t;
     t.AddNumbered(c.areas);
-    t.run.MarkDownFlag = c.markDown;
+    t.run.MarkDownFlag = (c.markDown != 0u);
     ListState list = t.List(c.top, c.cursor);
     RunKeys(t, list, c.keys);
     EXPECT_EQ(list.TopIndex, c.wantTop);
@@ -169,7 +169,7 @@ class SelectorDelete : public ::testing::Test {
   }
   void Mark(std::initializer_list<int> areas, ListState& list) {
     for (int i : areas) {
-      t.run.AreaList[i - 1].marked = 1;
+      t.run.AreaList[i - 1].marked = true;
       ++list.MarkedCount;
     }
   }
@@ -406,7 +406,7 @@ TEST(SelectorDeleteCursor, TheCursorKeepsItsIndexOrGoesToTheNewLastArea) {
     if (marked.empty()) {
       for (int i = 1; i <= c.areas; ++i) marked.push_back(i);
     }
-    for (int i : marked) t.run.AreaList[i - 1].marked = 1;
+    for (int i : marked) t.run.AreaList[i - 1].marked = true;
     list.MarkedCount = static_cast<uint16_t>(marked.size());
     DeleteMarked(t.run, list);
     EXPECT_EQ(list.TopIndex, c.wantTop);

@@ -128,7 +128,7 @@ TEST(ListRows, EachRowShowsMarkAddressStatusAndTag) {
   t.Add("EchoArea AREA.ONE echo\\one -$ -p2:5020/1");
   t.Add("EchoArea AREA.TWO echo\\two -0 -p2:5020/2.5 -$");
   t.Add("EchoArea AREA.THREE echo\\three");
-  t.run.AreaList[1].marked = 1;
+  t.run.AreaList[1].marked = true;
   t.Show(t.List(1, 2));
   const CellScreen& s = t.screen();
 
@@ -214,7 +214,7 @@ TEST(ListRows, MarkedAreasShowTheMarkSetting) {
     SelectorNode t;
     t.AddNumbered(2);
     t.run.SettingsTable->SetValue(kSettingMark, c.mark);
-    t.run.AreaList[0].marked = 2;  // any non-zero value is set
+    t.run.AreaList[0].marked = true;  // any non-zero value is set
     // An empty mark writes nothing, so what stood in column 5 stays.
     t.console.GotoXY(5, 6);
     t.console.Write("X");

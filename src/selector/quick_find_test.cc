@@ -171,7 +171,7 @@ TEST(QuickFind, KeyTable) {
     SCOPED_TRACE(c.name);
     SelectorNode t;
     AddAreas(t, c.areas);
-    t.run.QuickFindFlag = c.quickFind ? 1 : 0;
+    t.run.QuickFindFlag = c.quickFind;
     ListState list = t.List(c.top, c.cursor);
     RunKeys(t, list, c.keys);
     EXPECT_EQ(list.TopIndex, c.wantTop);
@@ -190,7 +190,7 @@ TEST(QuickFind, KeyTable) {
 TEST(QuickFind, TheTextWaitsOnRowTwentyFiveForTheRestOfTheSecond) {
   SelectorNode t;
   AddAreas(t, kAllAreas);
-  t.run.QuickFindFlag = 1;
+  t.run.QuickFindFlag = true;
   ListState list = t.List();
   RunKeys(t, list, {Typed('l'), Typed('z'), Pause(3000)});
   // After "l" a whole second; after the miss, what the beep left of it.
@@ -211,7 +211,7 @@ TEST(QuickFind, TheTextWaitsOnRowTwentyFiveForTheRestOfTheSecond) {
 // letter of it is Del, none answers a question; Cyrillic letters search too.
 TEST(QuickFind, ATagTypedInCapitalsOnlySearches) {
   SelectorNode t;
-  t.run.QuickFindFlag = 1;
+  t.run.QuickFindFlag = true;
   for (const char* tag : {"RU.SYSOP", "SU.GENERAL", "SU.SYSOP", "\x87\x85\x8b\x85\x8d\x9c.RU"}) {
     t.Add(std::string("EchoArea ") + tag + " echo\\x -$");
   }

@@ -61,7 +61,7 @@ struct SelectorNode {
   explicit SelectorNode(const std::string& areasPath = "C:\\SQUISH\\SQUISH.CFG") {
     UseDefaultSettings(run, areasPath);
   }
-  void Add(const std::string& line) { run.AreaList.push_back(AreaRecord{kept.Keep(line), 0}); }
+  void Add(const std::string& line) { run.AreaList.push_back(AreaRecord{kept.Keep(line), false}); }
   // Areas AREA.001 .. with bases echo\a001 ..
   void AddNumbered(int count) {
     for (int i = 1; i <= count; ++i) Add(Numbered(i));
