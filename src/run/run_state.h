@@ -51,6 +51,8 @@ struct RunState {
   // How many backups are kept: the newest as bak, older ones as ba1 .. ba8.
   uint8_t Backups = 1;
   uint8_t MarkKeysFlag = 0;
+  // Window Full: the list screen takes the terminal's whole window.
+  uint8_t WindowFullFlag = 0;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.

@@ -58,6 +58,7 @@ void NormaliseSettings(RunState& run) {
   run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), 0);
   run.Backups = BackupsFrom(run.Setting(kSettingBackups));
   run.MarkKeysFlag = ReadYesNo(run.Setting(kSettingMarkKeys), 0);
+  run.WindowFullFlag = WindowFullFrom(run.Setting(kSettingWindow));
 }
 
 // Before any other file is opened, so that every path may name a drive.
@@ -149,6 +150,12 @@ uint8_t ReadYesNo(std::string_view value, uint8_t defaultValue) {
 uint8_t BackupsFrom(std::string_view value) {
   if (value.size() != 1 || value[0] < '1' || value[0] > '9') return 1;
   return static_cast<uint8_t>(value[0] - '0');
+}
+
+uint8_t WindowFullFrom(std::string_view value) {
+  std::string word(value);
+  UpperString(word);
+  return word == "FULL" ? 1 : 0;
 }
 
 uint8_t PathFirstCharsFrom(std::string_view value) {

@@ -23,6 +23,8 @@ uint8_t ReadYesNo(std::string_view value, uint8_t defaultValue);
 uint8_t PathFirstCharsFrom(std::string_view value);
 // How many backups to keep: one digit 1 to 9; anything else keeps one.
 uint8_t BackupsFrom(std::string_view value);
+// 1 for the Window value "Full" in any case; anything else keeps 80x25.
+uint8_t WindowFullFrom(std::string_view value);
 
 }  // namespace zelvane
 
