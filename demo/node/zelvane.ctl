@@ -12,3 +12,5 @@ AreaInfo Yes
 MarkKeys Yes
 ; Erased bases go to the trash folder of the node instead: zelvane --trash-list
 Trash F:\TRASH
+; The list takes the whole window of a terminal larger than 80x25.
+Window Full

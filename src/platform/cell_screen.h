@@ -1,12 +1,13 @@
-// The 80x25 cell model: character byte and colours per cell, a cursor, and the
-// DOS rules for wrapping at column 80 and scrolling at the last row.
+// The cell model, 80x25 unless given another size: character byte and colours
+// per cell, a cursor, and the DOS rules for wrapping at the last column and
+// scrolling at the last row.
 #ifndef ZELVANE_PLATFORM_CELL_SCREEN_H_
 #define ZELVANE_PLATFORM_CELL_SCREEN_H_
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -22,7 +23,13 @@ struct Cell {
 
 class CellScreen {
  public:
-  CellScreen();
+  explicit CellScreen(int width = kScreenCols, int height = kScreenRows);
+
+  // A new size, every cell cleared and the cursor at the top left; the
+  // colours and the cursor's visibility stay.
+  void Resize(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
 
   void GotoXY(int col, int row);
   void Write(std::string_view text);
@@ -40,17 +47,23 @@ class CellScreen {
   void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
 
   // 1-based access.
-  const Cell& At(int col, int row) const { return cells_[row - 1][col - 1]; }
+  const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
   // The characters of one row, trailing blanks removed.
   std::string RowText(int row) const;
   // The characters of columns [col, col + length) of one row.
   std::string Text(int col, int row, int length) const;
 
  private:
+  size_t Index(int col, int row) const {
+    return static_cast<size_t>(row - 1) * static_cast<size_t>(width_) +
+           static_cast<size_t>(col - 1);
+  }
   void Put(uint8_t ch);
   void NextRow();
 
-  std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_;
+  int width_;
+  int height_;
+  std::vector<Cell> cells_;
   int col_ = 1;
   int row_ = 1;
   uint8_t fg_ = kLightGrey;

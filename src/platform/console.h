@@ -1,5 +1,6 @@
-// The text console the whole program writes to and reads keys from: an 80x25
-// DOS-style screen. Two back ends: TerminalConsole, and ScriptedConsole in the test support.
+// The text console the whole program writes to and reads keys from: a
+// DOS-style screen of 80x25, or of the window's size where the list screen
+// asks for it. Two back ends: TerminalConsole, and ScriptedConsole in the test support.
 #ifndef ZELVANE_PLATFORM_CONSOLE_H_
 #define ZELVANE_PLATFORM_CONSOLE_H_
 
@@ -47,6 +48,8 @@ enum ScanCode : uint8_t {
   kScanDel = 83,
   kScanCtrlEnd = 117,
   kScanCtrlHome = 119,
+  // No key of the PC's: the window changed its size (see ReportResizes).
+  kScanResize = 254,
 };
 // Every scan code above: a console delivers no other after an extended 0, and
 // the key decoder's fuzz target takes no other.
@@ -90,6 +93,21 @@ class Console {
   // Whether F5 to F8 reach the program as keys (the bulk-mark keys); off,
   // a terminal swallows them as it always did.
   virtual void UseFunctionKeys(bool /*on*/) {}
+
+  // The screen's size in cells: 80x25 until SetScreenSize gives another.
+  virtual int ScreenCols() { return kScreenCols; }
+  virtual int ScreenRows() { return kScreenRows; }
+  // A new size for the screen, cleared, the cursor at the top left. A
+  // console without a screen of its own keeps 80x25.
+  virtual void SetScreenSize(int /*cols*/, int /*rows*/) {}
+  // The window's size in cells as the terminal says; 80x25 where none does.
+  virtual void WindowSize(int* cols, int* rows) {
+    *cols = kScreenCols;
+    *rows = kScreenRows;
+  }
+  // While on, each change of the window's size arrives as a key: 0, then
+  // kScanResize.
+  virtual void ReportResizes(bool /*on*/) {}
 
   // A progress line: the text shown on the cursor's row in place of what it
   // held, rewritten by the next call, and erased again (the cursor back at the

@@ -16,11 +16,6 @@
 namespace zelvane {
 namespace {
 
-// A window one row short of the screen still shows the list: the lower frame
-// line goes, and the row under it (messages, the Del question) takes its place.
-constexpr int kLeastRows = kScreenRows - 1;
-constexpr int kLeftOutRow = kScreenRows - 1;
-
 // How long the rest of an escape sequence may take before a lone Esc counts
 // as the Esc key.
 constexpr int kEscTimeoutMs = 40;
@@ -61,7 +56,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
       line_end_(LineEnd(options.out_fd, terminal_out_)),
       encoding_(CodesetOf(options)),
       decoder_(encoding_.utf8()) {
-  for (auto& row : shown_) row.fill(Cell{});
+  shown_.assign(static_cast<size_t>(screen_.width()) * static_cast<size_t>(screen_.height()), Cell{});
   ReadWindowSize();
   bool in_terminal = isatty(options_.in_fd) != 0 && tcgetattr(options_.in_fd, &saved_termios_) == 0;
   // The handlers are in place before the terminal is changed.
@@ -176,6 +171,13 @@ bool TerminalConsole::NextKey(uint8_t* key) {
     held_key_ = -1;
     return true;
   }
+  // Between two keys, never inside an extended one.
+  if (resize_pending_ && !mid_extended_) {
+    resize_pending_ = false;
+    *key = 0;
+    held_key_ = kScanResize;
+    return true;
+  }
   while (decoder_.HasKey()) {
     *key = decoder_.NextKey();
     if (Accepts(key)) return true;
@@ -211,6 +213,7 @@ void TerminalConsole::DiscardPendingInput() {
   decoder_.Clear();
   held_key_ = -1;
   mid_extended_ = false;
+  resize_pending_ = false;
 }
 
 void TerminalConsole::SetQuestion(bool standing) {
@@ -381,10 +384,32 @@ void TerminalConsole::ServiceSignals() {
   }
   if (events & kContinued) Reenter();
   if (events & (kResized | kContinued)) {
+    const int cols = window_cols_;
+    const int rows = window_rows_;
     ReadWindowSize();
     shown_valid_ = false;
     notice_shown_ = false;
+    if (report_resizes_ && (cols != window_cols_ || rows != window_rows_)) resize_pending_ = true;
   }
+}
+
+void TerminalConsole::WindowSize(int* cols, int* rows) {
+  ServiceSignals();
+  *cols = window_cols_;
+  *rows = window_rows_;
+}
+
+// Drawn whole at the next update.
+void TerminalConsole::SetScreenSize(int cols, int rows) {
+  screen_.Resize(cols, rows);
+  shown_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), Cell{});
+  shown_valid_ = false;
+  notice_shown_ = false;
+}
+
+Cell& TerminalConsole::Shown(int col, int row) {
+  return shown_[static_cast<size_t>(row - 1) * static_cast<size_t>(screen_.width()) +
+                static_cast<size_t>(col - 1)];
 }
 
 void TerminalConsole::Suspend() {
@@ -418,7 +443,7 @@ void TerminalConsole::RepeatPrompt() {
   if (ended) {
     if (row == 1) return;
     --row;
-    end = kScreenCols;
+    end = screen_.width();
     while (end > 0 && IsBlank(screen_.At(end, row).ch)) --end;
   }
   for (int col = 1; col <= end; ++col) {
@@ -431,25 +456,28 @@ void TerminalConsole::RepeatPrompt() {
 }
 
 bool TerminalConsole::TooSmall() const {
-  return window_cols_ < kScreenCols || window_rows_ < kLeastRows;
+  return window_cols_ < screen_.width() || window_rows_ < LeastRows();
 }
 
-// The window's row for a row of the screen; 0 for the one left out.
+// The window's row for a row of the screen; 0 for the one left out. A window
+// one row short still shows the list: the lower frame line goes, and the row
+// under it (messages, the Del question) takes its place.
 int TerminalConsole::WindowRow(int row) const {
-  if (window_rows_ >= kScreenRows || row < kLeftOutRow) return row;
-  return row == kLeftOutRow ? 0 : row - 1;
+  const int left_out = LeastRows();
+  if (window_rows_ >= screen_.height() || row < left_out) return row;
+  return row == left_out ? 0 : row - 1;
 }
 
 void TerminalConsole::DrawChanges() {
   if (!screen_.cursor_visible()) SyncCursorVisibility();
   if (TooSmall()) return DrawNotice();
   if (!shown_valid_) ClearTerminal();
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= screen_.height(); ++row) {
     const int window_row = WindowRow(row);
     if (window_row == 0) continue;
-    for (int col = 1; col <= kScreenCols; ++col) {
+    for (int col = 1; col <= screen_.width(); ++col) {
       const Cell& cell = screen_.At(col, row);
-      Cell& shown = shown_[row - 1][col - 1];
+      Cell& shown = Shown(col, row);
       if (LooksSame(cell, shown)) continue;
       if (!FillGap(col, row, window_row)) MoveTo(col, window_row);
       SetColors(cell.fg, cell.bg);
@@ -470,7 +498,7 @@ void TerminalConsole::DrawChanges() {
 void TerminalConsole::DrawNotice() {
   if (notice_shown_) return;
   std::vector<std::string> lines = {
-      "The list needs a terminal of " + Number(kScreenCols) + "x" + Number(kLeastRows) + ";",
+      "The list needs a terminal of " + Number(screen_.width()) + "x" + Number(LeastRows()) + ";",
       "this one is " + Number(window_cols_) + "x" + Number(window_rows_) + ".",
       "",
   };
@@ -514,7 +542,7 @@ void TerminalConsole::ClearTerminal() {
   SetColors(kLightGrey, kBlack);
   out_ += "\x1b[H\x1b[2J";
   cursor_col_ = cursor_row_ = 1;
-  for (auto& row : shown_) row.fill(Cell{});
+  std::fill(shown_.begin(), shown_.end(), Cell{});
   shown_valid_ = true;
 }
 

@@ -1,9 +1,10 @@
 // The console on a real terminal. Outside full-screen mode it is a plain
 // stream of lines (plain text when the output is not a terminal); in
-// full-screen mode it draws the 80x25 cell model on the alternate screen,
-// black throughout, sending only the cells that changed, in one write per
-// update, or a notice in its place while the window is smaller than 80x24
-// (at 24 rows the lower frame line is left out).
+// full-screen mode it draws the cell model (80x25, or the size the list asks
+// for) on the alternate screen, black throughout, sending only the cells that
+// changed, in one write per update, or a notice in its place while the window
+// is narrower than the model or more than one row shorter (one row short, the
+// row above the last, the lower frame line, is left out).
 // Text goes out in the locale's character set. Keys come from the terminal in
 // raw mode through KeyDecoder. Every way out, signals included, leaves the
 // terminal as it was found; Ctrl-Z does so until the program is continued.
@@ -12,7 +13,6 @@
 
 #include <termios.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,11 +68,15 @@ class TerminalConsole : public Console {
   void StopTone() override {}
   void HideCursor() override;
   void ShowCursor() override;
+  int ScreenCols() override { return screen_.width(); }
+  int ScreenRows() override { return screen_.height(); }
+  void SetScreenSize(int cols, int rows) override;
+  void WindowSize(int* cols, int* rows) override;
+  void ReportResizes(bool on) override { report_resizes_ = on; }
   void BeginFullScreen() override;
   void EndFullScreen() override;
 
  private:
-  using Cells = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
   enum class Input { kBytes, kTimeout, kEnd, kOther };
   // A sequence in out_ that changes such a state once it has been written.
   struct StateChange {
@@ -91,6 +95,8 @@ class TerminalConsole : public Console {
   void DrawChanges();
   void DrawNotice();
   bool TooSmall() const;
+  int LeastRows() const { return screen_.height() - 1; }
+  Cell& Shown(int col, int row);
   bool NextKey(uint8_t* key);
   bool Accepts(uint8_t* key);
   void ClearTerminal();
@@ -128,9 +134,11 @@ class TerminalConsole : public Console {
   bool mid_extended_ = false;  // the last key read was the 0 of an extended key
   bool question_ = false;      // a yes/no question waits for its answer
   bool awaiting_key_ = false;  // ReadKey waits
+  bool report_resizes_ = false;
+  bool resize_pending_ = false;  // a resize to deliver as a key
 
   // What the terminal shows and how it is set, as out_ leaves it.
-  Cells shown_;
+  std::vector<Cell> shown_;  // row by row, as many as the screen has
   bool shown_valid_ = false;
   bool full_screen_ = false;
   bool progress_shown_ = false;

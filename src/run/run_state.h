@@ -52,6 +52,8 @@ struct RunState {
   // How many backups are kept: the newest as bak, older ones as ba1 .. ba8.
   uint8_t Backups = 1;
   bool MarkKeysFlag = false;
+  // Window Full: the list screen takes the terminal's whole window.
+  bool WindowFullFlag = false;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.

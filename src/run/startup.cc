@@ -58,6 +58,7 @@ void NormaliseSettings(RunState& run) {
   run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), false);
   run.Backups = BackupsFrom(run.Setting(kSettingBackups));
   run.MarkKeysFlag = ReadYesNo(run.Setting(kSettingMarkKeys), false);
+  run.WindowFullFlag = WindowFullFrom(run.Setting(kSettingWindow));
 }
 
 // Before any other file is opened, so that every path may name a drive.
@@ -149,6 +150,12 @@ bool ReadYesNo(std::string_view value, bool defaultValue) {
 uint8_t BackupsFrom(std::string_view value) {
   if (value.size() != 1 || value[0] < '1' || value[0] > '9') return 1;
   return static_cast<uint8_t>(value[0] - '0');
+}
+
+bool WindowFullFrom(std::string_view value) {
+  std::string word(value);
+  UpperString(word);
+  return word == "FULL";
 }
 
 uint8_t PathFirstCharsFrom(std::string_view value) {

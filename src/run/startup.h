@@ -23,6 +23,8 @@ bool ReadYesNo(std::string_view value, bool defaultValue);
 uint8_t PathFirstCharsFrom(std::string_view value);
 // How many backups to keep: one digit 1 to 9; anything else keeps one.
 uint8_t BackupsFrom(std::string_view value);
+// 1 for the Window value "Full" in any case; anything else keeps 80x25.
+bool WindowFullFrom(std::string_view value);
 
 }  // namespace zelvane
 

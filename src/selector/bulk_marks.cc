@@ -123,7 +123,7 @@ void SetMark(ListState& list, AreaRecord& area, bool on) {
 // it is left empty. Only printable keys are text: an extended key is dropped.
 bool ReadPattern(RunState& run, const std::string& label, std::string* text) {
   Console& console = run.console;
-  const size_t room = kMessageWidth - label.size();
+  const size_t room = static_cast<size_t>(MessageWidth(run)) - label.size();
   console.ShowCursor();
   uint8_t key = 0;
   for (;;) {

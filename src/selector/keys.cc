@@ -21,12 +21,13 @@ namespace {
 // QuickFind takes every typed character for its search text.
 constexpr uint8_t kSpace = 32;
 
-// From the first row of a page to the last row of the next one.
-constexpr int kNextPageEnd = 2 * kPageRows - 1;
+// From the first row of a page to the last row of the next one: 35 on the
+// 18 rows of 80x25.
+int NextPageEnd(const ListState& list) { return 2 * list.PageRows - 1; }
 
 // Messages and the Del question stand on row 25 from column 5.
 void ShowMessage(RunState& run, const char* text) {
-  run.console.GotoXY(kMessageCol, kMessageRow);
+  run.console.GotoXY(kMessageCol, MessageRow(run));
   run.console.SetTextColor(kLightRed);
   run.console.Write(text);
 }
@@ -39,7 +40,7 @@ void MoveUp(RunState& run, ListState& list) {
 
 void MoveDown(RunState& run, ListState& list) {
   if (list.CursorIndex >= list.ListCount) return Beep(run);
-  if (list.CursorIndex >= list.TopIndex + kPageRows - 1) ++list.TopIndex;
+  if (list.CursorIndex >= list.TopIndex + list.PageRows - 1) ++list.TopIndex;
   ++list.CursorIndex;
 }
 
@@ -50,15 +51,15 @@ void PageStart(ListState& list) {
 void PageEnd(ListState& list) {
   if (list.ListCount == 0) return;
   list.CursorIndex =
-      static_cast<uint16_t>(std::min<int>(list.TopIndex + kPageRows - 1, list.ListCount));
+      static_cast<uint16_t>(std::min<int>(list.TopIndex + list.PageRows - 1, list.ListCount));
 }
 
 // The uneven results are the rule: from top 10, cursor 15 gives top 1, cursor 5.
 void PageUp(RunState& run, ListState& list) {
   if (list.ListCount == 0) return Beep(run);
-  if (list.TopIndex > kPageRows) {
-    list.CursorIndex -= kPageRows;
-    list.TopIndex -= kPageRows;
+  if (list.TopIndex > list.PageRows) {
+    list.CursorIndex -= list.PageRows;
+    list.TopIndex -= list.PageRows;
     return;
   }
   if (list.TopIndex != 1 && list.TopIndex != list.CursorIndex)
@@ -70,9 +71,9 @@ void PageUp(RunState& run, ListState& list) {
 
 void PageDown(RunState& run, ListState& list) {
   if (list.ListCount == 0) return Beep(run);
-  if (list.TopIndex + kNextPageEnd < list.ListCount) {
-    list.CursorIndex += kPageRows;
-    list.TopIndex += kPageRows;
+  if (list.TopIndex + NextPageEnd(list) < list.ListCount) {
+    list.CursorIndex += list.PageRows;
+    list.TopIndex += list.PageRows;
     return;
   }
   auto lastTop = static_cast<uint16_t>(LastTop(list));
@@ -149,14 +150,35 @@ void ActOnKey(RunState& run, ListState& list, uint8_t key) {
 void ShowDeleting(RunState& run, const std::string& path) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
-  console.GotoXY(kMessageCol, kMessageRow);
+  console.GotoXY(kMessageCol, MessageRow(run));
   console.Write("Deleting " + path);
   ClearStatusRow(run);
 }
 
 }  // namespace
 
-int LastTop(const ListState& list) { return std::max(1, list.ListCount - (kPageRows - 1)); }
+int LastTop(const ListState& list) { return std::max(1, list.ListCount - (list.PageRows - 1)); }
+
+bool FitWindow(RunState& run, ListState& list) {
+  if (!run.WindowFullFlag) return false;
+  Console& console = run.console;
+  int cols = 0;
+  int rows = 0;
+  console.WindowSize(&cols, &rows);
+  cols = std::max(cols, kScreenCols);
+  rows = std::max(rows, kScreenRows);
+  if (cols == console.ScreenCols() && rows == console.ScreenRows()) return false;
+  console.SetScreenSize(cols, rows);
+  list.PageRows = static_cast<uint16_t>(PageRowsFor(rows));
+  // The cursor's area stays on the page; a larger page shows no empty rows
+  // while areas above it are left out.
+  if (list.CursorIndex >= list.TopIndex + list.PageRows) {
+    list.TopIndex = static_cast<uint16_t>(list.CursorIndex - list.PageRows + 1);
+  }
+  list.TopIndex = static_cast<uint16_t>(std::min<int>(list.TopIndex, LastTop(list)));
+  DrawFrame(run);
+  return true;
+}
 
 void DeleteMarked(RunState& run, ListState& list) {
   if (run.debug()) {
@@ -180,6 +202,7 @@ void RunKeyLoop(RunState& run, ListState& list) {
   // The message of the Del key may have read the 0 of an extended key.
   bool scanNext = false;
   do {
+    FitWindow(run, list);
     DrawList(run, list);
     // The list is up: the backup is made, and nothing changes on disk until
     // Esc, so a script may change the file while the operator reads it.
@@ -188,6 +211,11 @@ void RunKeyLoop(RunState& run, ListState& list) {
     bool extended = scanNext || list.LastKey == 0;
     if (list.LastKey == 0) list.LastKey = run.console.ReadKey();
     HighlightRow(run, list, false);
+    // The screen is fitted to the window's new size before the next key.
+    if (extended && list.LastKey == kScanResize) {
+      scanNext = false;
+      continue;
+    }
     if (!QuickFindKey(run, list, typed, extended))
       ActOnKey(run, list, KeyTableValue(run, list.LastKey, extended));
     scanNext = list.LastKey == 0;

@@ -9,18 +9,27 @@
 namespace zelvane {
 namespace {
 
+// The header path's width on 80 columns: row 4 ends by column 79.
 constexpr size_t kHeaderWidth = 59;
-constexpr const char* kFrameLine =
-    "===============================================================[Esc to quit]===";
+constexpr const char* kHeaderLabel = "Squish config file: ";
+constexpr const char* kQuitLabel = "[Esc to quit]===";
 constexpr const char* kKeyHelp =
     "Up/Dn/PgUp/PgDn/Home/End select area, Space to mark area, Del to delete area(s)";
 
+// Ends in the last column but one, as the 79 columns of the 80x25 screen.
+std::string FrameLine(int cols) {
+  const std::string quit = kQuitLabel;
+  return std::string(static_cast<size_t>(cols) - 1 - quit.size(), '=') + quit;
+}
+
 // A longer tag is cut where the frame lines end: run on, it would cover the
 // next row's bars, or the lower frame line.
-std::string_view ShownTag(std::string_view line) { return AreaTagView(line).substr(0, kTagWidth); }
+std::string_view ShownTag(RunState& run, std::string_view line) {
+  return AreaTagView(line).substr(0, static_cast<size_t>(run.console.ScreenCols() - kTagCol));
+}
 
-std::string_view TagOf(const RunState& run, int index) {
-  return ShownTag(run.AreaList[index - 1].line.view());
+std::string_view TagOf(RunState& run, int index) {
+  return ShownTag(run, run.AreaList[index - 1].line.view());
 }
 
 void DrawModeLabels(RunState& run) {
@@ -54,7 +63,7 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
   console.GotoXY(kAddressCol + kAddressWidth, y);
   console.ClearToEndOfRow();
   console.GotoXY(kTagCol, y);
-  if (shown) console.Write(ShownTag(line));
+  if (shown) console.Write(ShownTag(run, line));
   console.GotoXY(kAddressCol, y);
   console.Write(shown ? AreaAddress(line) : std::string(kAddressWidth, ' '));
   console.GotoXY(kStatusCol, y);
@@ -91,20 +100,26 @@ std::string ShortenPath(std::string_view path, uint8_t firstChars, size_t width)
 
 void DrawFrame(RunState& run) {
   Console& console = run.console;
-  std::string header = ShortenForHeader(run.AreasPath(), run.PathFirstChars);
+  const int cols = console.ScreenCols();
+  const int rows = console.ScreenRows();
+  const std::string frame = FrameLine(cols);
+  const size_t headerWidth = kHeaderWidth + static_cast<size_t>(cols - kScreenCols);
+  std::string header = ShortenPath(run.AreasPath(), run.PathFirstChars, headerWidth);
   console.SetBackground(kBlack);
   console.ClearScreen();
   console.SetTextColor(kRed);
-  console.WriteLine(kFrameLine);
+  console.WriteLine(frame);
   console.WriteLine(StartBanner());
   console.SetTextColor(kGreen);
   console.WriteLine(kKeyHelp);
   console.SetTextColor(kLightGrey);
-  console.WriteLine("Squish config file: " + header);
-  console.WriteLine(kFrameLine);
-  console.GotoXY(1, kBottomFrameRow);
-  console.WriteLine(kFrameLine);
-  for (int y = kFirstListRow + 1; y < kLastListRow; ++y) {
+  console.WriteLine(kHeaderLabel + header);
+  console.WriteLine(frame);
+  // The lower frame line, above the message row.
+  console.GotoXY(1, rows - 1);
+  console.WriteLine(frame);
+  const int lastListRow = kFirstListRow + PageRowsFor(rows) - 1;
+  for (int y = kFirstListRow + 1; y < lastListRow; ++y) {
     console.GotoXY(kRightBarCol, y);
     console.Write("|");
     console.GotoXY(kLeftBarCol, y);
@@ -123,13 +138,14 @@ void DrawFrame(RunState& run) {
 void DrawList(RunState& run, const ListState& list) {
   Console& console = run.console;
   std::string mark = run.Setting(kSettingMark);
-  for (int r = 1; r <= kPageRows; ++r) {
+  for (int r = 1; r <= list.PageRows; ++r) {
     DrawRow(run, list, r + kFirstListRow - 1, list.TopIndex + r - 1, mark);
   }
   console.GotoXY(kScrollCol, kFirstListRow);
   console.Write(std::string(1, list.TopIndex > 1 ? kUpMark : ' '));
-  console.GotoXY(kScrollCol, kLastListRow);
-  console.Write(std::string(1, list.TopIndex + kPageRows - 1 < list.ListCount ? kDownMark : ' '));
+  console.GotoXY(kScrollCol, kFirstListRow + list.PageRows - 1);
+  const bool more = list.TopIndex + list.PageRows - 1 < list.ListCount;
+  console.Write(std::string(1, more ? kDownMark : ' '));
   HighlightRow(run, list, true);
 }
 

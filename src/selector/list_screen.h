@@ -1,5 +1,6 @@
-// The list screen: the fixed frame, the window of 18 rows onto the area list,
-// the scroll marks and the highlighted tag of the area under the cursor.
+// The list screen: the fixed frame, the window of 18 rows onto the area list
+// (more, and wider, on the whole window of a larger terminal), the scroll
+// marks and the highlighted tag of the area under the cursor.
 #ifndef ZELVANE_SELECTOR_LIST_SCREEN_H_
 #define ZELVANE_SELECTOR_LIST_SCREEN_H_
 
@@ -11,19 +12,20 @@
 
 namespace zelvane {
 
-// Rows of the window onto the list, and where the first one is on screen.
+// Rows of the window onto the list on the 80x25 screen, and where the first
+// one is on screen. A screen of more rows gives the window as many more; the
+// lower frame line and the message row stay the last two.
 constexpr int kPageRows = 18;
 constexpr int kFirstListRow = 6;
-constexpr int kLastListRow = kFirstListRow + kPageRows - 1;
 
 // The rows of the frame around the window; rows 1 to 5 are written line
 // after line from the top.
 constexpr int kTopFrameRow = 1;
 constexpr int kTitleRow = 5;
-constexpr int kBottomFrameRow = 24;
 
 // The columns of a list row: bars and the scroll marks, then the fields. The
-// address takes 14 columns at least; a longer one runs on.
+// address takes 14 columns at least; a longer one runs on. The tag takes the
+// rest of the row but its last column.
 constexpr int kLeftBarCol = 1;
 constexpr int kScrollCol = 2;
 constexpr int kRightBarCol = 3;
@@ -33,7 +35,6 @@ constexpr int kAddressWidth = 14;
 constexpr int kStatusCol = 23;
 constexpr int kStatusWidth = 4;
 constexpr int kTagCol = 29;
-constexpr int kTagWidth = 79 - kTagCol + 1;
 
 // Where the labels stand on the top frame row and the titles on row 5.
 constexpr int kModeLabelCol = 4;
@@ -47,7 +48,12 @@ struct ListState {
   uint16_t TopIndex = 1;
   uint16_t MarkedCount = 0;
   uint8_t LastKey = 0;
+  // The rows of the window: the screen's rows less the 7 of the frame.
+  uint16_t PageRows = kPageRows;
 };
+
+// The page of a screen of that many rows.
+constexpr int PageRowsFor(int screenRows) { return screenRows - 7; }
 
 // The path whole when it has at most 59 characters, else its first
 // `firstChars` characters, "..." and its tail: 59 characters in all.
@@ -58,7 +64,7 @@ std::string ShortenPath(std::string_view path, uint8_t firstChars, size_t width)
 
 // Everything but the list rows: drawn once per selection.
 void DrawFrame(RunState& run);
-// All 18 rows and both scroll marks, then the highlight.
+// All rows of the page and both scroll marks, then the highlight.
 void DrawList(RunState& run, const ListState& list);
 // Rewrites the cursor's tag highlighted (on) or plain; leaves 15 on 0.
 void HighlightRow(RunState& run, const ListState& list, bool on);

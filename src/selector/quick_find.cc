@@ -86,7 +86,7 @@ int FindArea(const RunState& run, const ListState& list, std::string_view text) 
 
 void JumpTo(ListState& list, int index) {
   list.CursorIndex = static_cast<uint16_t>(index);
-  if (index < list.TopIndex || index > list.TopIndex + kPageRows - 1) {
+  if (index < list.TopIndex || index > list.TopIndex + list.PageRows - 1) {
     list.TopIndex = static_cast<uint16_t>(std::min(index, LastTop(list)));
   }
 }
@@ -95,7 +95,7 @@ uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed) {
   Console& console = run.console;
   ShowWaitingRow(run, list, typed);
   if (!run.ListWarning.empty()) {
-    ShowStatus(run, std::string_view(run.ListWarning).substr(0, kMessageWidth), kLightRed);
+    ShowStatus(run, std::string_view(run.ListWarning).substr(0, static_cast<size_t>(MessageWidth(run))), kLightRed);
   }
   if (!typed.text.empty()) {
     long left = typed.lastKeyMs + kTypeAheadMs - console.NowMs();

@@ -4,9 +4,13 @@
 
 namespace zelvane {
 
+int MessageRow(RunState& run) { return run.console.ScreenRows(); }
+
+int MessageWidth(RunState& run) { return run.console.ScreenCols() - kMessageCol; }
+
 void ClearStatusRow(RunState& run) {
   run.console.SetTextColor(kWhite);
-  run.console.GotoXY(kMessageCol, kMessageRow);
+  run.console.GotoXY(kMessageCol, MessageRow(run));
   run.console.ClearToEndOfRow();
 }
 

@@ -1,5 +1,6 @@
-// Row 25 of the list screen, from column 5: the Del key's messages and
-// question, the "Deleting" texts, the search text and the area info.
+// The last row of the list screen (row 25 of 80x25), from column 5: the Del
+// key's messages and question, the "Deleting" texts, the search text and the
+// area info.
 #ifndef ZELVANE_SELECTOR_STATUS_ROW_H_
 #define ZELVANE_SELECTOR_STATUS_ROW_H_
 
@@ -10,9 +11,11 @@
 namespace zelvane {
 
 constexpr int kMessageCol = 5;
-constexpr int kMessageRow = 25;
-// Columns 5 to 79: a text this long leaves column 80 alone.
-constexpr int kMessageWidth = 75;
+
+int MessageRow(RunState& run);
+// Columns 5 to the last but one (75 on 80 columns): a text this long leaves
+// the last column alone.
+int MessageWidth(RunState& run);
 
 // Clears the row from column 5; leaves text colour 15.
 void ClearStatusRow(RunState& run);

@@ -36,7 +36,26 @@ void ScriptedConsole::EndLine() {
   transcript_ += '\n';
 }
 
+void ScriptedConsole::TakeResizes(long ms) {
+  while (!keys_.empty() && keys_.front().cols > 0 && keys_.front().at_ms <= ms) {
+    const QueuedKey resize = keys_.front();
+    keys_.pop_front();
+    if (resize.at_ms > now_ms_) now_ms_ = resize.at_ms;
+    set_window(resize.cols, resize.rows);
+    if (!report_resizes_) continue;
+    keys_.push_front({kScanResize, resize.at_ms});
+    keys_.push_front({0, resize.at_ms});
+  }
+}
+
+bool ScriptedConsole::KeyWaiting() {
+  TakeResizes(now_ms_);
+  return !keys_.empty() && keys_.front().at_ms <= now_ms_;
+}
+
 uint8_t ScriptedConsole::ReadKey() {
+  // A resize queued later is waited for, as a key is.
+  while (!keys_.empty() && keys_.front().cols > 0) TakeResizes(keys_.front().at_ms);
   if (keys_.empty()) RuntimeError(kErrorConsole, "ReadKey: no key left in the script");
   // A key typed later is waited for.
   QueuedKey key = keys_.front();
@@ -46,11 +65,13 @@ uint8_t ScriptedConsole::ReadKey() {
 }
 
 void ScriptedConsole::DiscardPendingInput() {
+  TakeResizes(now_ms_);
   while (!keys_.empty() && keys_.front().at_ms <= now_ms_) keys_.pop_front();
 }
 
 bool ScriptedConsole::WaitForKey(int milliseconds) {
   long deadline = now_ms_ + milliseconds;
+  TakeResizes(deadline);
   if (keys_.empty() || keys_.front().at_ms > deadline) {
     now_ms_ = deadline;
     return false;

@@ -2,7 +2,8 @@
 // a record of tones. Reading from an empty key queue is a console failure.
 // Keys arrive at times on the virtual clock: all at once, unless Pause puts
 // time between them. A question drops the keys that have arrived by the time
-// it is asked, so its answer is typed after a pause.
+// it is asked, so its answer is typed after a pause. The window is 80x25
+// unless a test gives it another size, at once or as an event among the keys.
 #ifndef ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
 #define ZELVANE_TESTING_SCRIPTED_CONSOLE_H_
 
@@ -36,6 +37,14 @@ class ScriptedConsole : public Console {
   // The keys queued after this arrive this much later than those before it.
   void Pause(int milliseconds) { typed_ms_ += milliseconds; }
   size_t keys_left() const { return keys_.size(); }
+  // The window's size from now on.
+  void set_window(int cols, int rows) {
+    window_cols_ = cols;
+    window_rows_ = rows;
+  }
+  // The window takes this size when the keys queued before have been read;
+  // with resizes reported, the keys 0, kScanResize stand in its place.
+  void ResizeWindow(int cols, int rows) { keys_.push_back({0, typed_ms_, cols, rows}); }
 
   const CellScreen& screen() const { return screen_; }
   // The screen as the list found it: what a run wrote before the list.
@@ -54,7 +63,7 @@ class ScriptedConsole : public Console {
   void ClearScreen() override { screen_.ClearScreen(); }
   void SetTextColor(uint8_t color) override { screen_.SetTextColor(color); }
   void SetBackground(uint8_t color) override { screen_.SetBackground(color); }
-  bool KeyWaiting() override { return !keys_.empty() && keys_.front().at_ms <= now_ms_; }
+  bool KeyWaiting() override;
   uint8_t ReadKey() override;
   bool WaitForKey(int milliseconds) override;
   long NowMs() override { return now_ms_; }
@@ -73,6 +82,14 @@ class ScriptedConsole : public Console {
   void StartTone(int hertz) override { tones_.push_back({hertz, now_ms_, -1}); }
   void Wait(int milliseconds) override { now_ms_ += milliseconds; }
   void StopTone() override;
+  int ScreenCols() override { return screen_.width(); }
+  int ScreenRows() override { return screen_.height(); }
+  void SetScreenSize(int cols, int rows) override { screen_.Resize(cols, rows); }
+  void WindowSize(int* cols, int* rows) override {
+    *cols = window_cols_;
+    *rows = window_rows_;
+  }
+  void ReportResizes(bool on) override { report_resizes_ = on; }
   void HideCursor() override { screen_.set_cursor_visible(false); }
   void ShowCursor() override { screen_.set_cursor_visible(true); }
   void BeginFullScreen() override {
@@ -85,12 +102,17 @@ class ScriptedConsole : public Console {
 
  private:
   void EraseProgress();
+  // Applies the resizes at the front of the queue that have arrived by `ms`.
+  void TakeResizes(long ms);
 
   CellScreen screen_;
   CellScreen before_full_screen_;
   struct QueuedKey {
     uint8_t value;
     long at_ms;
+    // A resize of the window to cols x rows in place of a key, when cols > 0.
+    int cols = 0;
+    int rows = 0;
   };
   std::deque<QueuedKey> keys_;
   std::vector<Tone> tones_;
@@ -100,6 +122,9 @@ class ScriptedConsole : public Console {
   bool full_screen_ = false;
   int full_screen_entries_ = 0;
   bool has_progress_line_ = true;
+  int window_cols_ = kScreenCols;
+  int window_rows_ = kScreenRows;
+  bool report_resizes_ = false;
   bool progress_shown_ = false;
   std::vector<Progress> progresses_;
 };
