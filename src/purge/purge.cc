@@ -57,11 +57,14 @@ class HeldFolder {
 };
 
 // One pass over the areas file as it stands now: does any line's path field
-// hold the base? One read of the whole file, compared with what the last pass
-// read; while it holds the same, the index of that content answers. Ends the
-// run when the file cannot be opened or read.
+// hold the base? When the file's key, looked at by its name, tells that it
+// holds what the last pass read, the index of that content answers. Else one
+// read of the whole file, compared with what the last pass read; while it
+// holds the same, the index answers still. Ends the run when the file cannot
+// be opened or read.
 bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
+  if (reader.Unchanged()) return areas.index.FirstHolding(base) != PathIndex::kNone;
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen, areas.path);
   if (!reader.same_as_before()) areas.index.Build(reader.text());
   const size_t line = areas.index.FirstHolding(base);
