@@ -365,7 +365,8 @@ TEST_F(PurgeTest, AMissingAreasFileIsCodeNine) {
 TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {
   Areas({});
   Bases({"FOO.SQD", "FOO.SQI", "BAR.SQD"});
-  node.faults.FailOn(FileOp::kErase, 1, "FOO.sqd");
+  // Erased by the name as listed.
+  node.faults.FailOn(FileOp::kErase, 1, "FOO.SQD");
   ASSERT_TRUE(Purge());
   EXPECT_TRUE(Has("FOO.SQD"));
   EXPECT_FALSE(Has("FOO.SQI"));
