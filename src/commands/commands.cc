@@ -264,6 +264,9 @@ class DeadFiles : public DeadBaseAction {
     }
     for (const FoundFile& file : found) {
       if (!erase_ || EraseThroughGate(run_, file.name)) {
+        // An erased file is not there to be found again: only those left
+        // need keeping, and a purge of thousands keeps few.
+        if (erase_) taken_.erase(file.found);
         report_.erased(file.name, file.found);
       } else {
         report_.failed(file.name, file.found);
