@@ -181,9 +181,9 @@ void EraseBaseThroughGate(RunState& run, const std::string& base) {
   }
 }
 
-void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files) {
-  if (files.empty() || !Locked(run)) return;
-  const std::vector<FileId> spared = RunFileIds(run);
+void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
+                           const std::vector<FileId>& spared) {
+  if (!Locked(run)) return;
   for (const std::string& name : files) TakeAway(run, name, spared);
 }
 

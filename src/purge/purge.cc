@@ -118,9 +118,9 @@ struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
   bool Taken(const std::string& /*path*/) override { return false; }
   void Take(const std::string& name, const std::vector<std::string>& files,
-            const std::vector<FileId>& /*spared*/) override {
+            const std::vector<FileId>& spared) override {
     if (run.debug() && !ConfirmErase(run, name)) return;
-    EraseFilesThroughGate(run, files);
+    EraseFilesThroughGate(run, files, spared);
     ++count;
   }
   // A folder that cannot be read is said, not taken for an empty one; the
