@@ -181,6 +181,12 @@ void EraseBaseThroughGate(RunState& run, const std::string& base) {
   }
 }
 
+void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
+                           const std::vector<FileId>& spared) {
+  if (!Locked(run)) return;
+  for (const std::string& name : files) TakeAway(run, name, spared);
+}
+
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path) {
   if (!Locked(run)) return false;
   return run.files.Replace(tmp, path);

@@ -42,6 +42,12 @@ bool EraseThroughGate(RunState& run, const std::string& name);
 // a move to the trash that fails is said). An empty base names no base, and
 // nothing is erased.
 void EraseBaseThroughGate(RunState& run, const std::string& base);
+// Erases each of `files`, as EraseThroughGate does, passing over every
+// failure as EraseBaseThroughGate does: for the files of a base by the names
+// a listing of their folder holds, in a walk that found the run's own files
+// (RunFileIds) once, as `spared`, and judges every entry by them.
+void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
+                           const std::vector<FileId>& spared);
 // Puts the temporary file in place of the areas file, under the lock.
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path);
 

@@ -212,14 +212,13 @@ std::string OnDisk(const Files& files, const std::string& name) {
   return Clean(files.MapPath(name));
 }
 
-// Adds the files of `base` that are there, are none of the `spared` and are
-// not yet in *seen. False, with *failure, when a name could not be looked up
-// (a folder on its way could not be read): its file may be there.
-bool AddFilesOfBase(Files& files, const std::string& base, const std::vector<FileId>& spared,
-                    std::set<std::string>* seen, std::vector<FoundFile>* found,
-                    std::string* failure) {
-  for (const char* ext : BaseExtensions) {
-    std::string name = BaseFile(base, ext);
+// Adds the files among `names` that are there, are none of the `spared` and
+// are not yet in *seen. False, with *failure, when a name could not be looked
+// up (a folder on its way could not be read): its file may be there.
+bool AddFiles(Files& files, const std::vector<std::string>& names,
+              const std::vector<FileId>& spared, std::set<std::string>* seen,
+              std::vector<FoundFile>* found, std::string* failure) {
+  for (const std::string& name : names) {
     if (!files.IsFile(name)) {
       if (!files.unreadable()) continue;
       *failure = "cannot look up " + name + SystemReason(files);
@@ -230,6 +229,13 @@ bool AddFilesOfBase(Files& files, const std::string& base, const std::vector<Fil
     if (seen->insert(path).second) found->push_back(FoundFile{name, path});
   }
   return true;
+}
+
+// The six names of `base`, as the program forms them.
+std::vector<std::string> FilesOfBase(const std::string& base) {
+  std::vector<std::string> names;
+  for (const char* ext : BaseExtensions) names.push_back(BaseFile(base, ext));
+  return names;
 }
 
 std::string CannotReadFolder(const Files& files, const std::string& echo) {
@@ -248,16 +254,19 @@ class DeadFiles : public DeadBaseAction {
   bool Taken(const std::string& path) override {
     return !failure_.empty() || taken_.count(OnDisk(run_.files, path)) != 0;
   }
-  void Take(const std::string& /*name*/, const std::string& base,
+  void Take(const std::string& /*name*/, const std::vector<std::string>& files,
             const std::vector<FileId>& spared) override {
     std::vector<FoundFile> found;
-    if (!AddFilesOfBase(run_.files, base, spared, &taken_, &found, &failure_)) return;
+    if (!AddFiles(run_.files, files, spared, &taken_, &found, &failure_)) return;
     if (Young(found)) {
       ++young_;
       return;
     }
     for (const FoundFile& file : found) {
       if (!erase_ || EraseThroughGate(run_, file.name)) {
+        // An erased file is not there to be found again: only those left
+        // need keeping, and a purge of thousands keeps few.
+        if (erase_) taken_.erase(file.found);
         report_.erased(file.name, file.found);
       } else {
         report_.failed(file.name, file.found);
@@ -370,7 +379,7 @@ bool BasesLookedUp(RunState& run, const std::vector<std::string>& bases, std::os
   std::vector<FoundFile> found;
   std::string failure;
   for (const std::string& base : bases) {
-    if (!AddFilesOfBase(run.files, base, spared, &seen, &found, &failure)) {
+    if (!AddFiles(run.files, FilesOfBase(base), spared, &seen, &found, &failure)) {
       err << kName << failure << '\n';
       return false;
     }

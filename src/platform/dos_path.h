@@ -65,6 +65,8 @@ class DosPaths {
   bool unreadable() const { return unreadable_; }
   void set_unreadable(bool unreadable) const { unreadable_ = unreadable; }
 
+  // Whether a listing of the OS folder `dir` is kept.
+  bool Keeps(const std::string& dir) const { return folded_.count(dir) != 0; }
   // Keeps the listings in step with a change this program made.
   void Changed(const std::string& os_path);
   // Like Changed, for the erase of `name` (an OS path or a name in it) in

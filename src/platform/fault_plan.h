@@ -28,9 +28,14 @@ enum class FileOp {
   kListEntry,
   // A lock that the file system refuses.
   kLock,
-  // The look at a file's key before it is replaced.
+  // The look at a file's key before it is replaced, and the look at a file
+  // read before, by its name, that tells whether it still holds what was read.
   kStat,
 };
+
+// What a plan makes of the look at a file read before: the look as it is, a
+// failed look (the file is read again), or "unchanged", whatever the file holds.
+enum class StatAnswer { kAsIs, kFails, kUnchanged };
 
 class FaultPlan {
  public:
@@ -40,6 +45,10 @@ class FaultPlan {
   // The system's reason (an errno value) that the failure Fails just made
   // gives; 0 for none.
   virtual int error() const { return 0; }
+  // Asked for the look at a file read before. A plan times nothing, and
+  // whether a key is trusted depends on the time a file was written: by
+  // default the look fails, and a test sees the file read at every turn.
+  virtual StatAnswer AnswerStat(std::string_view /*dos_path*/) { return StatAnswer::kFails; }
 };
 
 }  // namespace zelvane

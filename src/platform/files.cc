@@ -165,6 +165,11 @@ bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) 
   if (!looked) found = LookUp(dos_path, &st);
   if (!found.there) return Failed(dos_path, found.error);
   if (S_ISDIR(st.st_mode)) return Failed(dos_path, EISDIR);
+  // Only a folder whose listing is kept needs its time before and after, to
+  // keep the listing in step: an erase by the name as listed needs neither.
+  if (!paths_.Keeps(found.dir)) {
+    return ::unlinkat(found.at, found.name.c_str(), 0) == 0 || Failed(dos_path, errno);
+  }
   // The folder as the lookup just saw it, or as it is now.
   long long before = found.dir_mtime_ns;
   struct stat dir_st;

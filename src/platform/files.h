@@ -133,6 +133,10 @@ class Files {
     long long dir_mtime_ns = -1;
   };
 
+  // What the look at a file read before answers: as it is without a plan.
+  StatAnswer AnswerStat(std::string_view dos_path) const {
+    return faults_ == nullptr ? StatAnswer::kAsIs : faults_->AnswerStat(dos_path);
+  }
   // Every file primitive asks this first; true when the fault plan fails it.
   bool Faulted(FileOp op, std::string_view dos_path) const;
   // For the primitives: keeps the failure of the file and returns false.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_trust.h"
 #include "platform/files.h"
 
 namespace zelvane {
@@ -24,6 +25,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool TextReader::Open(Files& files, std::string_view dos_path) {
   files_ = &files;
   path_.assign(dos_path);
+  key_trusted_ = false;
+  // Before the open: a change made while the file is read is later than this.
+  read_ns_ = CoarseNowNs();
   if (files.Faulted(FileOp::kOpen, dos_path) || NamesNoFile(dos_path)) return false;
   // Non-blocking, so that a FIFO at the name cannot hang the open. A name that
   // opens as written is the one MapPath finds; only another needs its lookups.
@@ -42,6 +46,7 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   }
   key_ = KeyOfStat(st);
   ReadAll(fd, static_cast<size_t>(st.st_size));
+  key_trusted_ = KeyTrusted(fd);
   // All there is has been read: a failed close of the reading descriptor,
   // one of the plan's included, loses nothing and is passed over.
   (void)files.Faulted(FileOp::kClose, dos_path);
@@ -109,6 +114,31 @@ void TextReader::ReadAll(int fd, size_t size) {
   }
   if (got != kept) same_as_before_ = false;
   data_.set_size(got);
+}
+
+bool TextReader::KeyTrusted(int fd) const {
+  struct stat after;
+  return !read_error_ && ::fstat(fd, &after) == 0 && KeyOfStat(after) == key_ &&
+         KeepsFineTimes(fd) && SettledBefore(key_, read_ns_);
+}
+
+bool TextReader::Unchanged() {
+  if (!key_trusted_ || CoarseNowNs() < read_ns_) return false;
+  switch (files_->AnswerStat(path_)) {
+    case StatAnswer::kFails:
+      return false;
+    case StatAnswer::kUnchanged:
+      return true;
+    case StatAnswer::kAsIs:
+      break;
+  }
+  // By the name the open would take.
+  struct stat st;
+  files_->MapAsWritten(path_, &os_path_);
+  if (::stat(os_path_.c_str(), &st) != 0 && ::stat(files_->MapPath(path_).c_str(), &st) != 0) {
+    return false;
+  }
+  return KeyOfStat(st) == key_;
 }
 
 bool TextReader::Next(std::string* line) {

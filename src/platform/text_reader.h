@@ -77,6 +77,12 @@ class TextReader {
   size_t pos() const { return pos_; }
   // The file's key when it was opened.
   const FileKey& key() const { return key_; }
+  // Whether the file, by the name the last Open read, still holds what that
+  // read gave, told by its key alone: true only when that read kept a key it
+  // may trust (the same before and after the read, on a file system with fine
+  // times, last changed well before the read), the clock has not gone back
+  // since, and the file's key by that name now is the same. False: read it.
+  bool Unchanged();
   // The style of the first line end met: LF when it was a lone LF.
   LineEnd line_end() const { return line_end_; }
 
@@ -85,6 +91,8 @@ class TextReader {
   size_t TextEnd();
   // Reads the open file, of `size` bytes as it was opened, into data_.
   void ReadAll(int fd, size_t size);
+  // Whether key_ may stand for what the read of `fd` just gave.
+  bool KeyTrusted(int fd) const;
   // The line at pos_, which it passes; its end's style noted.
   std::string_view TakeLine();
 
@@ -95,6 +103,9 @@ class TextReader {
   FileBuffer data_;
   FileBuffer compare_;
   FileKey key_;
+  // Whether key_ stands for the content read, and when that read started.
+  bool key_trusted_ = false;
+  long long read_ns_ = 0;
   bool same_as_before_ = false;
   // Where the text starts in data_: past a byte-order mark.
   size_t begin_ = 0;

@@ -40,17 +40,21 @@ void PathIndex::Build(std::string_view text) {
   triples_.clear();
   const uint8_t* upper = Folds().upper;
   size_t pos = 0;
-  uint64_t line = 0;
   starts_.push_back(0);
+  size_t triples = 0;
   while (pos < text.size()) {
     std::string_view field = AreaPathView(TextLineAt(text, &pos));
-    const size_t start = folded_.size();
     for (char c : field) folded_ += static_cast<char>(upper[static_cast<uint8_t>(c)]);
-    for (size_t i = start; i + 3 <= folded_.size(); ++i) {
+    starts_.push_back(static_cast<uint32_t>(folded_.size()));
+    triples += field.size() < 3 ? 0 : field.size() - 2;
+  }
+  // The largest block of the purge, made at its size: grown by doubling it
+  // would hold half as much again at its peak.
+  triples_.reserve(triples);
+  for (uint64_t line = 0; line < lines(); ++line) {
+    for (size_t i = starts_[line]; i + 3 <= starts_[line + 1]; ++i) {
       triples_.push_back(Triple(&folded_[i]) << 32 | line);
     }
-    starts_.push_back(static_cast<uint32_t>(folded_.size()));
-    ++line;
   }
   std::sort(triples_.begin(), triples_.end());
   triples_.erase(std::unique(triples_.begin(), triples_.end()), triples_.end());

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
+#include "purge/echo_listing.h"
 #include "purge/path_index.h"
 #include "run/ending.h"
 #include "run/fatal.h"
@@ -26,15 +27,6 @@ const char* const kAnnouncement[] = {
     "for each founded packet (*.sq?). You can abort it at any time by pressing",
     "Esc button.",
 };
-
-// Whether a search for *.ext yields the entry. A name with a separator is
-// passed over: it cannot be a DOS file name, and its base would send the erase
-// into a subfolder.
-bool Yields(std::string_view name, std::string_view ext) {
-  if (name.find_first_of("\\/") != std::string_view::npos) return false;
-  size_t last = name.rfind('.');
-  return last != std::string_view::npos && SameIgnoringAsciiCase(name.substr(last + 1), ext);
-}
 
 // The areas file as the last pass read it, kept by the reader, and the index
 // of its path fields.
@@ -57,11 +49,14 @@ class HeldFolder {
 };
 
 // One pass over the areas file as it stands now: does any line's path field
-// hold the base? One read of the whole file, compared with what the last pass
-// read; while it holds the same, the index of that content answers. Ends the
-// run when the file cannot be opened or read.
+// hold the base? When the file's key, looked at by its name, tells that it
+// holds what the last pass read, the index of that content answers. Else one
+// read of the whole file, compared with what the last pass read; while it
+// holds the same, the index answers still. Ends the run when the file cannot
+// be opened or read.
 bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
+  if (reader.Unchanged()) return areas.index.FirstHolding(base) != PathIndex::kNone;
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen, areas.path);
   if (!reader.same_as_before()) areas.index.Build(reader.text());
   const size_t line = areas.index.FirstHolding(base);
@@ -122,10 +117,10 @@ bool ConfirmErase(RunState& run, const std::string& base) {
 struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
   bool Taken(const std::string& /*path*/) override { return false; }
-  void Take(const std::string& name, const std::string& base,
-            const std::vector<FileId>& /*spared*/) override {
+  void Take(const std::string& name, const std::vector<std::string>& files,
+            const std::vector<FileId>& spared) override {
     if (run.debug() && !ConfirmErase(run, name)) return;
-    EraseBaseThroughGate(run, base);
+    EraseFilesThroughGate(run, files, spared);
     ++count;
   }
   // A folder that cannot be read is said, not taken for an empty one; the
@@ -152,21 +147,11 @@ void SayMissingFolder(RunState& run) {
 
 std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
                                        bool* unreadable) {
-  std::vector<std::string> names;
+  EchoListing listing;
   std::vector<std::string> found;
-  if (unreadable != nullptr) *unreadable = false;
-  // No Echo folder names no folder: on DOS the root of the current drive, here
-  // the whole file system's, neither of which holds the node's bases.
-  if (echo.empty()) return found;
-  if (!files.ListDirectory(echo + "\\", &names)) {
-    if (unreadable != nullptr) *unreadable = files.unreadable();
-    return found;
-  }
-  for (std::string& name : names) {
-    if (Yields(name, ext)) found.push_back(std::move(name));
-  }
-  // In name order, so that a run (and its debug questions) can be foreseen.
-  std::sort(found.begin(), found.end());
+  const bool listed = listing.List(files, echo);
+  if (unreadable != nullptr) *unreadable = !listed && !echo.empty() && files.unreadable();
+  for (const std::string* entry : listing.Yielded(ext)) found.push_back(*entry);
   return found;
 }
 
@@ -187,24 +172,29 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   size_t found = 0;
   size_t done = 0;
   std::string path;
-  std::string base;
+  std::vector<std::string> files;
+  EchoListing listing;
   for (const char* ext : BaseExtensions) {
-    bool unreadable = false;
-    const std::vector<std::string> entries = SearchEntries(run.files, echo, ext, &unreadable);
-    if (unreadable && !action.Unreadable(echo)) return;
+    if (!listing.List(run.files, echo) && !echo.empty() && run.files.unreadable() &&
+        !action.Unreadable(echo)) {
+      return;
+    }
+    const std::vector<const std::string*> entries = listing.Yielded(ext);
     found += entries.size();
-    for (const std::string& entry : entries) {
+    for (const std::string* entry : entries) {
       progress.Update(done++, found);
       // The search runs on while bases are taken; what is gone is not yielded.
-      path.assign(echo).append("\\").append(entry);
+      path.assign(echo).append("\\").append(*entry);
       bool there = false;
       if (IsAmong(runFiles, run.files, path, &there) || !there || action.Taken(path)) continue;
       CheckForAbort(run);
-      const std::string name = BaseName(entry);
+      const std::string name = BaseName(*entry);
       if (Referred(run, areas, name)) continue;
-      // Erased by the name as found: folded, the name may reach no file.
-      base.assign(echo).append("\\").append(entry, 0, entry.find('.'));
-      action.Take(name, base, runFiles);
+      // Erased by the names as listed: folded, a name may reach no file, and
+      // a name not there costs a look at every other.
+      files = listing.FilesOf(std::string_view(*entry).substr(0, entry->find('.')));
+      for (std::string& file : files) file.insert(0, echo + "\\");
+      action.Take(name, files, runFiles);
     }
   }
 }

@@ -23,11 +23,11 @@ class DeadBaseAction {
   // Whether a file the search found, and still there, was taken with a base
   // before (an erased file is not there, which the walk sees itself).
   virtual bool Taken(const std::string& path) = 0;
-  // One dead base: its name, folded, and the base path (the Echo folder, a
-  // backslash and the entry's name before its first point, as found) that
-  // each of the BaseExtensions completes. A name
-  // that reaches one of the `spared` files (the run's own) is not the base's.
-  virtual void Take(const std::string& name, const std::string& base,
+  // One dead base: its name, folded, and its files as the Echo folder's
+  // listing holds them (the Echo folder, a backslash and the name listed),
+  // one for each of the BaseExtensions that has one. A name that reaches one
+  // of the `spared` files (the run's own) is not the base's.
+  virtual void Take(const std::string& name, const std::vector<std::string>& files,
                     const std::vector<FileId>& spared) = 0;
   // The folder is there but a search could not read it (Files::error tells
   // why); true goes on with the next extension, false ends the walk.

@@ -1,12 +1,15 @@
 #include "purge/purge.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
+#include "platform/file_trust.h"
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
 
@@ -365,7 +368,8 @@ TEST_F(PurgeTest, AMissingAreasFileIsCodeNine) {
 TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {
   Areas({});
   Bases({"FOO.SQD", "FOO.SQI", "BAR.SQD"});
-  node.faults.FailOn(FileOp::kErase, 1, "FOO.sqd");
+  // Erased by the name as listed.
+  node.faults.FailOn(FileOp::kErase, 1, "FOO.SQD");
   ASSERT_TRUE(Purge());
   EXPECT_TRUE(Has("FOO.SQD"));
   EXPECT_FALSE(Has("FOO.SQI"));
@@ -554,6 +558,143 @@ TEST(PurgeWhileTheFileChanges, EachEntryIsJudgedAgainstTheFileAsItStandsThen) {
     }
     EXPECT_EQ(left, c.left);
     EXPECT_EQ(TranscriptLines(node.console).back(), Finished(2 - static_cast<int>(c.left.size())));
+  }
+}
+
+// The areas file changes at the first look at its key by name, between the
+// first entry and the second; the look then answers `answer`.
+class ChangesAtTheLook : public FaultPlan {
+ public:
+  ChangesAtTheLook(std::function<void()> change, StatAnswer answer)
+      : change_(std::move(change)), answer_(answer) {}
+  bool Fails(FileOp /*op*/, std::string_view /*dos_path*/) override { return false; }
+  StatAnswer AnswerStat(std::string_view dos_path) override {
+    if (dos_path == "squish.cfg" && looks++ == 0) change_();
+    return answer_;
+  }
+  int looks = 0;
+
+ private:
+  std::function<void()> change_;
+  StatAnswer answer_;
+};
+
+// Gives `to` the access and change times of `from`.
+void CopyTimes(const std::string& from, const std::string& to) {
+  struct stat st;
+  ASSERT_EQ(::stat(from.c_str(), &st), 0);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, to.c_str(), times, 0), 0);
+}
+
+// Writes `bytes` over the start of the file, neither truncating nor growing it.
+void WriteInPlace(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// Whether a read of the file now would keep a key it may trust; waits, a
+// few clock steps at most, for its last change to lie far enough back.
+bool SettledForTrust(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat st;
+  const bool fine = fd >= 0 && KeepsFineTimes(fd) && ::fstat(fd, &st) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!fine) return false;
+  while (!SettledBefore(KeyOfStat(st), CoarseNowNs())) ::usleep(1000);
+  return true;
+}
+
+TEST(PurgeWhileTheFileChanges, ATrustedKeySeesEveryChangeByName) {
+  // Same length, same line count: only the bytes tell that foo is named now.
+  const std::string before = CrLf({"EchoArea A C:\\A", "EchoArea Z C:\\ECHO\\zzz"});
+  const std::string after = CrLf({"EchoArea A C:\\A", "EchoArea Z C:\\ECHO\\foo"});
+  using Step = std::function<void(const TempDir&)>;
+  struct Case {
+    const char* what;
+    Step setUp;
+    Step change;
+  };
+  const Step plain = [&](const TempDir& dir) { WriteFile(dir / "squish.cfg", before); };
+  const Case cases[] = {
+      {"written in place", plain,
+       [&](const TempDir& dir) { WriteInPlace(dir / "squish.cfg", after); }},
+      {"truncated and written again", plain,
+       [&](const TempDir& dir) { WriteFile(dir / "squish.cfg", after); }},
+      {"written through another hard link",
+       [&](const TempDir& dir) {
+         plain(dir);
+         ASSERT_EQ(::link((dir / "squish.cfg").c_str(), (dir / "other.cfg").c_str()), 0);
+       },
+       [&](const TempDir& dir) { WriteInPlace(dir / "other.cfg", after); }},
+      {"renamed over, the old times copied", plain,
+       [&](const TempDir& dir) {
+         WriteFile(dir / "new.cfg", after);
+         CopyTimes(dir / "squish.cfg", dir / "new.cfg");
+         ASSERT_EQ(::rename((dir / "new.cfg").c_str(), (dir / "squish.cfg").c_str()), 0);
+       }},
+      {"a symbolic link retargeted to a file of the same times",
+       [&](const TempDir& dir) {
+         WriteFile(dir / "a.cfg", before);
+         ASSERT_EQ(::symlink("a.cfg", (dir / "squish.cfg").c_str()), 0);
+       },
+       [&](const TempDir& dir) {
+         WriteFile(dir / "b.cfg", after);
+         CopyTimes(dir / "a.cfg", dir / "b.cfg");
+         ASSERT_EQ(::symlink("b.cfg", (dir / "new.lnk").c_str()), 0);
+         ASSERT_EQ(::rename((dir / "new.lnk").c_str(), (dir / "squish.cfg").c_str()), 0);
+       }},
+  };
+  // As the look answers, and forced to "unchanged": then no row is followed.
+  for (StatAnswer answer : {StatAnswer::kAsIs, StatAnswer::kUnchanged}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (answer == StatAnswer::kAsIs ? "" : ", forced unchanged"));
+      Node node;
+      ChangesAtTheLook plan([&] { c.change(node.dir); }, answer);
+      Files files(node.dir.path(), "/", &plan);
+      RunState run(node.console, files, node.heap);
+      UseDefaultSettings(run, "squish.cfg");
+      run.SettingsTable->SetValue(kSettingEcho, "ECHO");
+      MakeDir(node.dir / "ECHO");
+      c.setUp(node.dir);
+      // Searched in name order: bar first, against the file as it was.
+      node.Put("ECHO/bar.sqd", "");
+      node.Put("ECHO/foo.sqd", "");
+      if (!SettledForTrust(node.dir / "squish.cfg")) {
+        GTEST_SKIP() << "the test folder's file system keeps no times fine enough to trust";
+      }
+      ASSERT_TRUE(Completes(PurgeDeadBases, run));
+      // The second entry was judged by a look at the key, not by a read.
+      EXPECT_EQ(plan.looks, 1);
+      EXPECT_FALSE(node.Has("ECHO/bar.sqd"));
+      EXPECT_EQ(node.Has("ECHO/foo.sqd"), answer == StatAnswer::kAsIs);
+    }
+  }
+}
+
+// A pass the trusted key answers asks the plan nothing per line; a look
+// that fails reads the file, and each of its lines is asked about again.
+TEST(PurgeFaults, ALookAtTheKeyThatFailsReadsTheFileAgain) {
+  for (bool lookFails : {false, true}) {
+    SCOPED_TRACE(lookFails ? "the look fails" : "the look answers");
+    Node node;
+    RunState run = node.State();
+    UseDefaultSettings(run, "squish.cfg");
+    run.SettingsTable->SetValue(kSettingEcho, "ECHO");
+    MakeDir(node.dir / "ECHO");
+    node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
+    node.Put("ECHO/foo.sqd", "");
+    node.Put("ECHO/bar.sqd", "");
+    if (!SettledForTrust(node.dir / "squish.cfg")) GTEST_SKIP() << "no times fine enough to trust";
+    node.faults.AnswerStats(StatAnswer::kAsIs);
+    if (lookFails) node.faults.FailOn(FileOp::kStat, 1, "squish.cfg");
+    // The first end test of the second pass, were it a read.
+    node.faults.FailOn(FileOp::kEof, 4, "squish.cfg");
+    EXPECT_EQ(Completes(PurgeDeadBases, run), !lookFails);
+    EXPECT_EQ(node.Has("ECHO/foo.sqd"), lookFails);
+    EXPECT_FALSE(node.Has("ECHO/bar.sqd"));
   }
 }
 

@@ -25,4 +25,9 @@ bool FaultScript::Fails(FileOp op, std::string_view dos_path) {
   return fail;
 }
 
+StatAnswer FaultScript::AnswerStat(std::string_view dos_path) {
+  if (stat_answer_ != StatAnswer::kAsIs) return stat_answer_;
+  return Fails(FileOp::kStat, dos_path) ? StatAnswer::kFails : StatAnswer::kAsIs;
+}
+
 }  // namespace zelvane

@@ -31,7 +31,12 @@ class FaultScript : public FaultPlan {
   void RecordOperations() { recording_ = true; }
   const std::vector<FileOperation>& recorded() const { return recorded_; }
 
+  // What the look at a file read before answers from now on; with kAsIs it
+  // is a kStat operation, which FailOn can fail. Until set: kFails.
+  void AnswerStats(StatAnswer answer) { stat_answer_ = answer; }
+
   bool Fails(FileOp op, std::string_view dos_path) override;
+  StatAnswer AnswerStat(std::string_view dos_path) override;
   int error() const override { return error_; }
 
  private:
@@ -46,6 +51,7 @@ class FaultScript : public FaultPlan {
   long operations_ = 0;
   bool recording_ = false;
   int error_ = 0;
+  StatAnswer stat_answer_ = StatAnswer::kFails;
   std::vector<FileOperation> recorded_;
 };
 
