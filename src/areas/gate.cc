@@ -165,8 +165,11 @@ void LockAreasOrEnd(RunState& run) {
 void UnlockAreas(RunState& run) { run.Lock.Release(); }
 
 bool EraseThroughGate(RunState& run, const std::string& name) {
-  if (!Locked(run)) return false;
-  return TakeAway(run, name, RunFileIds(run));
+  return EraseThroughGate(run, name, RunFileIds(run));
+}
+
+bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
+  return Locked(run) && TakeAway(run, name, spared);
 }
 
 void EraseBaseThroughGate(RunState& run, const std::string& base) {
@@ -225,7 +228,7 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
       }
       done.push_back(ids.front());
       const std::string found = run.files.MapPath(name);
-      if (dry || (Locked(run) && TakeAway(run, name, spared))) {
+      if (dry || EraseThroughGate(run, name, spared)) {
         if (report.erased) report.erased(name, found);
       } else if (report.failed) {
         report.failed(name, found);

@@ -37,6 +37,8 @@ bool IsTrashRunName(std::string_view name);
 // Erases one file, unless it (or what it leads to) is one of the run's own
 // files or the run holds no lock; false when nothing was erased.
 bool EraseThroughGate(RunState& run, const std::string& name);
+// The same in a walk that found the run's own files (RunFileIds) once.
+bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared);
 // Erases base + "." + each extension in turn, as EraseThroughGate does,
 // passing over every failure (a missing file, a read-only one, a folder; only
 // a move to the trash that fails is said). An empty base names no base, and

@@ -263,7 +263,7 @@ class DeadFiles : public DeadBaseAction {
       return;
     }
     for (const FoundFile& file : found) {
-      if (!erase_ || EraseThroughGate(run_, file.name)) {
+      if (!erase_ || EraseThroughGate(run_, file.name, spared)) {
         // An erased file is not there to be found again: only those left
         // need keeping, and a purge of thousands keeps few.
         if (erase_) taken_.erase(file.found);

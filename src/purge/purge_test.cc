@@ -590,7 +590,10 @@ void CopyTimes(const std::string& from, const std::string& to) {
 // Writes `bytes` over the start of the file, neither truncating nor growing it.
 void WriteInPlace(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
+  if (fd < 0) {
+    ADD_FAILURE() << "cannot open " << path;
+    return;
+  }
   EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
   ::close(fd);
 }
