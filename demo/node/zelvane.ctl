@@ -14,3 +14,5 @@ MarkKeys Yes
 Trash F:\TRASH
 ; The list takes the whole window of a terminal larger than 80x25.
 Window Full
+; Three backups of the areas file: .bak, .ba1 and .ba2.
+Backups 3
