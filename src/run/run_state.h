@@ -13,6 +13,7 @@
 #include "platform/file_lock.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
+#include "text/file_charset.h"
 #include "text/line_text.h"
 
 namespace zelvane {
@@ -51,6 +52,11 @@ struct RunState {
   // How many backups are kept: the newest as bak, older ones as ba1 .. ba8.
   uint8_t Backups = 1;
   uint8_t MarkKeysFlag = 0;
+  // The set the areas file and zelvane.ctl are written in, and the locale's
+  // set the commands write and are given tags in (the C locale's unless the
+  // commands name it).
+  std::string LocaleCodeset;
+  FileCharset Charset;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.

@@ -26,6 +26,7 @@ enum SettingIndex {
   kSettingBackups = 11,
   kSettingMarkKeys = 12,
   kSettingTrash = 13,
+  kSettingCharset = 14,
 };
 
 struct SettingDef {
@@ -51,6 +52,7 @@ constexpr SettingDef kSettings[] = {
     {kSettingBackups, "Backups ", 1, "1"},
     {kSettingMarkKeys, "MarkKeys ", 3, "No"},
     {kSettingTrash, "Trash ", kWholeValue, ""},
+    {kSettingCharset, "Charset ", kWholeValue, ""},
 };
 
 constexpr bool SettingsInOrder() {

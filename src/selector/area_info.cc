@@ -53,7 +53,8 @@ std::string AreaInfoText(RunState& run, const ListState& list) {
   std::string tail = BaseFilesText(run, path);
   if (path.empty()) return head + kGap + tail;
   size_t room = kMessageWidth - head.size() - tail.size() - 2 * std::string(kGap).size();
-  return head + kGap + ShortenPath(path, run.PathFirstChars, room) + kGap + tail;
+  return head + kGap + ShortenPath(run.Charset.ToCells(path), run.PathFirstChars, room) + kGap +
+         tail;
 }
 
 void ShowAreaInfo(RunState& run, const ListState& list) {

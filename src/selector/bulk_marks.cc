@@ -7,7 +7,6 @@
 #include "platform/console.h"
 #include "run/prompt.h"
 #include "selector/status_row.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -149,12 +148,15 @@ bool ReadPattern(RunState& run, const std::string& label, std::string* text) {
 }
 
 void MarkByPattern(RunState& run, ListState& list, const std::string& label, bool on) {
+  std::string typed;
+  if (!ReadPattern(run, label, &typed)) return;
+  // A letter the files' set lacks matches no tag.
   std::string pattern;
-  if (!ReadPattern(run, label, &pattern)) return;
   bool any = false;
-  for (size_t i = 0; i < list.ListCount; ++i) {
+  const bool known = run.Charset.FromCells(typed, &pattern);
+  for (size_t i = 0; known && i < list.ListCount; ++i) {
     AreaRecord& area = run.AreaList[i];
-    if (!AreaMatches(pattern, area.line)) continue;
+    if (!AreaMatches(pattern, area.line, run.Charset.folding())) continue;
     any = true;
     SetMark(list, area, on);
   }
@@ -193,12 +195,8 @@ bool ParseAddress(std::string_view word, NodeAddress* out) {
   return true;
 }
 
-bool TagMatches(std::string_view pattern, std::string_view tag) {
-  std::string p(pattern);
-  std::string t(tag);
-  UpperString(p);
-  UpperString(t);
-  return GlobMatches(p, t);
+bool TagMatches(std::string_view pattern, std::string_view tag, const Folding& folding) {
+  return GlobMatches(folding.Folded(pattern), folding.Folded(tag));
 }
 
 bool LinksName(std::string_view line, const NodeAddress& wanted) {
@@ -216,7 +214,7 @@ bool LinksName(std::string_view line, const NodeAddress& wanted) {
   return false;
 }
 
-bool AreaMatches(std::string_view pattern, std::string_view line) {
+bool AreaMatches(std::string_view pattern, std::string_view line, const Folding& folding) {
   size_t at = 0;
   while ((at = pattern.find_first_not_of(kBlank, at)) != std::string_view::npos) {
     size_t end = std::min(pattern.find(kBlank, at), pattern.size());
@@ -224,7 +222,7 @@ bool AreaMatches(std::string_view pattern, std::string_view line) {
     at = end;
     NodeAddress address;
     bool match = ParseAddress(word, &address) ? LinksName(line, address)
-                                              : TagMatches(word, AreaTagView(line));
+                                              : TagMatches(word, AreaTagView(line), folding);
     if (match) return true;
   }
   return false;

@@ -16,11 +16,13 @@ constexpr const char* kKeyHelp =
     "Up/Dn/PgUp/PgDn/Home/End select area, Space to mark area, Del to delete area(s)";
 
 // A longer tag is cut where the frame lines end: run on, it would cover the
-// next row's bars, or the lower frame line.
-std::string_view ShownTag(std::string_view line) { return AreaTagView(line).substr(0, kTagWidth); }
+// next row's bars, or the lower frame line. Cut as cells, one a character.
+std::string ShownTag(const RunState& run, std::string_view line) {
+  return run.Charset.ToCells(AreaTagView(line)).substr(0, kTagWidth);
+}
 
-std::string_view TagOf(const RunState& run, int index) {
-  return ShownTag(run.AreaList[index - 1].line.view());
+std::string TagOf(const RunState& run, int index) {
+  return ShownTag(run, run.AreaList[index - 1].line.view());
 }
 
 void DrawModeLabels(RunState& run) {
@@ -54,7 +56,7 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
   console.GotoXY(kAddressCol + kAddressWidth, y);
   console.ClearToEndOfRow();
   console.GotoXY(kTagCol, y);
-  if (shown) console.Write(ShownTag(line));
+  if (shown) console.Write(ShownTag(run, line));
   console.GotoXY(kAddressCol, y);
   console.Write(shown ? AreaAddress(line) : std::string(kAddressWidth, ' '));
   console.GotoXY(kStatusCol, y);
@@ -91,7 +93,7 @@ std::string ShortenPath(std::string_view path, uint8_t firstChars, size_t width)
 
 void DrawFrame(RunState& run) {
   Console& console = run.console;
-  std::string header = ShortenForHeader(run.AreasPath(), run.PathFirstChars);
+  std::string header = ShortenForHeader(run.Charset.ToCells(run.AreasPath()), run.PathFirstChars);
   console.SetBackground(kBlack);
   console.ClearScreen();
   console.SetTextColor(kRed);
