@@ -12,8 +12,8 @@ constexpr const char* kCodePoints = "UTF-32LE";
 
 std::shared_ptr<void> Open(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  return std::shared_ptr<void>(cd, [](void* p) { iconv_close(static_cast<iconv_t>(p)); });
+  if (reinterpret_cast<intptr_t>(cd) == -1) return nullptr;
+  return {cd, [](void* p) { iconv_close(static_cast<iconv_t>(p)); }};
 }
 
 iconv_t Handle(const std::shared_ptr<void>& p) { return static_cast<iconv_t>(p.get()); }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/charset.h"
@@ -16,21 +17,19 @@ const char* const kKnownSets[] = {"CP866", "KOI8-R", "CP1251", "UTF-8"};
 // bytes too, which the screen draws as it always did.
 bool IsAscii(char32_t cp) { return cp < 128; }
 
+template <size_t N>
+bool NamedIn(const std::string& name, const char* const (&sets)[N]) {
+  return std::any_of(std::begin(sets), std::end(sets),
+                     [&name](const char* set) { return strcasecmp(name.c_str(), set) == 0; });
+}
+
 }  // namespace
 
-bool FileCharset::Known(const std::string& name) {
-  for (const char* set : kKnownSets) {
-    if (strcasecmp(name.c_str(), set) == 0) return true;
-  }
-  return false;
-}
+bool FileCharset::Known(const std::string& name) { return NamedIn(name, kKnownSets); }
 
 bool IsRawCodeset(const std::string& codeset) {
   const char* const raw[] = {"", "ANSI_X3.4-1968", "ASCII", "US-ASCII", "646"};
-  for (const char* set : raw) {
-    if (strcasecmp(codeset.c_str(), set) == 0) return true;
-  }
-  return false;
+  return NamedIn(codeset, raw);
 }
 
 FileCharset::FileCharset(const std::string& name, const std::string& localeCodeset)
@@ -122,11 +121,10 @@ bool FileCharset::FromCells(std::string_view cells, std::string* text) const {
     return true;
   }
   text->clear();
-  for (char c : cells) {
+  return std::all_of(cells.begin(), cells.end(), [this, text](char c) {
     const auto cell = static_cast<uint8_t>(c);
-    if (!Encode(cell < 128 ? cell : Cp866ToUnicode(cell), text)) return false;
-  }
-  return true;
+    return Encode(cell < 128 ? cell : Cp866ToUnicode(cell), text);
+  });
 }
 
 bool LocaleBuffer::Pass() {

@@ -14,7 +14,7 @@ bool IsContinuation(uint8_t b) { return (b & 0xC0) == kContinuation; }
 void FoldUtf8Pair(char& lead, char& next) {
   const auto l = static_cast<uint8_t>(lead);
   const auto n = static_cast<uint8_t>(next);
-  const char32_t cp = static_cast<char32_t>((l & 0x1F) << 6 | (n & 0x3F));
+  const auto cp = static_cast<char32_t>((l & 0x1F) << 6 | (n & 0x3F));
   const char32_t up = UpperCodePoint(cp);
   lead = static_cast<char>(0xC0 | (up >> 6));
   next = static_cast<char>(kContinuation | (up & 0x3F));
