@@ -124,7 +124,7 @@ void DrawFrame(RunState& run) {
 
 void DrawList(RunState& run, const ListState& list) {
   Console& console = run.console;
-  std::string mark = run.Setting(kSettingMark);
+  std::string mark = run.Charset.ToCells(run.Setting(kSettingMark));
   for (int r = 1; r <= kPageRows; ++r) {
     DrawRow(run, list, r + kFirstListRow - 1, list.TopIndex + r - 1, mark);
   }
