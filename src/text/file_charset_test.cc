@@ -100,6 +100,15 @@ TEST(FileCharset, ToCellsOneCellACharacter) {
   }
 }
 
+// Code page 866 named is the screen's own set: every byte its own cell.
+TEST(FileCharset, Cp866CellsAreTheBytes) {
+  const FileCharset cp866("CP866", "UTF-8");
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(cp866.ToCells(byte), byte) << b;
+  }
+}
+
 // Every file set through every locale: UTF-8, KOI8-R, and the C locale's raw bytes.
 TEST(FileCharset, ToLocaleAndBackForEachSet) {
   struct Case {
