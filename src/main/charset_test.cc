@@ -95,6 +95,19 @@ TEST(CharsetScreen, AUtf8TagTakesOneCellACharacterAndBadBytesOneQuestionMark) {
   EXPECT_EQ(bad.TagCells(1, 5), "A?-\xfc");
 }
 
+// The run's messages name the files in cells too; the files keep their names.
+TEST(CharsetScreen, MessagesNameFilesInCells) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish \xed\xc9\xd2.cfg", "Charset KOI8-R"}));
+  node.Put("\xed\xc9\xd2.cfg", CrLf({"EchoArea A a"}));
+  node.console.Key(kEsc);
+  ASSERT_EQ(node.Run(), 0);
+  const std::string& said = node.console.transcript();
+  EXPECT_NE(said.find("Reading \x8c\xa8\xe0.cfg... "), std::string::npos) << said;
+  EXPECT_NE(said.find("Backuping \x8c\xa8\xe0.cfg... "), std::string::npos) << said;
+  EXPECT_TRUE(node.Has("\xed\xc9\xd2.bak"));
+}
+
 // --list writes in the locale's set, raw in the C locale; --delete takes a
 // tag in it, in either case, and the rewrite keeps every other byte.
 TEST(CharsetCommands, ListAndDeleteForEachSetAndLocale) {

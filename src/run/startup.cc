@@ -103,7 +103,7 @@ void ChooseAreasFile(RunState& run) {
   Console& console = run.console;
   if (run.ParTossFlag == 1) {
     std::string cfg = run.Setting(kSettingParTossCfg);
-    console.Write("Reading " + cfg + "... ");
+    console.Write("Reading " + run.Charset.ToCells(cfg) + "... ");
     ReadControlFileOrEnd(run, run.AreaFileTable, cfg);
     console.WriteLine("Done.");
     run.SettingsTable->SetValue(kSettingSquish, run.AreaFileTable->Value(1));
