@@ -86,13 +86,24 @@ class WordsAfterPath {
   std::string_view rest_;
 };
 
-bool GlobMatches(std::string_view pattern, std::string_view text) {
+// The position after the character at `at`: in UTF-8 its continuation
+// bytes go with it, so that ? stands for a whole letter.
+size_t NextChar(std::string_view text, size_t at, bool utf8) {
+  ++at;
+  while (utf8 && at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+bool GlobMatches(std::string_view pattern, std::string_view text, bool utf8) {
   size_t p = 0;
   size_t t = 0;
   size_t starAt = std::string_view::npos;
   size_t resumeAt = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+    if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      t = NextChar(text, t, utf8);
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -100,7 +111,7 @@ bool GlobMatches(std::string_view pattern, std::string_view text) {
       resumeAt = t;
     } else if (starAt != std::string_view::npos) {
       p = starAt + 1;
-      t = ++resumeAt;
+      t = resumeAt = NextChar(text, resumeAt, utf8);
     } else {
       return false;
     }
@@ -196,7 +207,7 @@ bool ParseAddress(std::string_view word, NodeAddress* out) {
 }
 
 bool TagMatches(std::string_view pattern, std::string_view tag, const Folding& folding) {
-  return GlobMatches(folding.Folded(pattern), folding.Folded(tag));
+  return GlobMatches(folding.Folded(pattern), folding.Folded(tag), folding.utf8());
 }
 
 bool LinksName(std::string_view line, const NodeAddress& wanted) {

@@ -26,7 +26,8 @@ struct NodeAddress {
 
 // "zone:net/node.point" with the zone and the point optional, digits only.
 bool ParseAddress(std::string_view word, NodeAddress* out);
-// * stands for any run of bytes, ? for any one; case folded as QuickFind folds.
+// * stands for any run of characters, ? for any one (a UTF-8 sequence whole);
+// case folded as QuickFind folds.
 bool TagMatches(std::string_view pattern, std::string_view tag,
                 const Folding& folding = Cp866Folding());
 // Whether a link word after the line's path names the address. Option words

@@ -246,6 +246,18 @@ TEST(BulkMarks, WithACharsetAPatternMatchesTheFilesLetters) {
   EXPECT_TRUE(Beeped(t.console, 0));
 }
 
+// In UTF-8 a ? stands for a whole letter of two bytes.
+TEST(BulkMarks, InUtf8AQuestionMarkIsOneLetter) {
+  const FileCharset utf8("UTF-8", "");
+  EXPECT_TRUE(TagMatches("М?Р", "мир", utf8.folding()));
+  EXPECT_TRUE(TagMatches("*?", "ж", utf8.folding()));
+  EXPECT_TRUE(TagMatches("*Р", "мир", utf8.folding()));
+  EXPECT_FALSE(TagMatches("М??Р", "мир", utf8.folding()));
+  // Without a Charset a ? is one byte, as it always was.
+  EXPECT_FALSE(TagMatches("М?Р", "МИР"));
+  EXPECT_TRUE(TagMatches("М??Р", "МИР"));
+}
+
 TEST(BulkMarks, TheDelQuestionNamesTheCount) {
   for (bool markKeys : {true, false}) {
     SCOPED_TRACE(markKeys);

@@ -29,6 +29,8 @@ class Folding {
   // Folds s from `from` to its end.
   void Fold(std::string& s, size_t from = 0) const;
   std::string Folded(std::string_view s) const;
+  // Whether a character may take more than one byte.
+  bool utf8() const { return utf8_; }
 
  private:
   std::array<uint8_t, 256> upper_{};
