@@ -7,6 +7,8 @@ Mark -
 MarkDown Yes
 Echo F:\ECHO
 ParToss No
+; The areas file is in code page 866: zelvane --list writes its tags in the locale's set
+Charset CP866
 QuickFind Yes
 AreaInfo Yes
 MarkKeys Yes

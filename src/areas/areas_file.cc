@@ -191,7 +191,7 @@ Failure BackupAreasFile(RunState& run) {
   }
   const std::string path = run.AreasPath();
   // "Backuping" is kept on purpose, as every message text is.
-  console.Write("Backuping " + path + "... ");
+  console.Write("Backuping " + run.Charset.ToCells(path) + "... ");
   LockAreasOrEnd(run);
   TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
@@ -241,11 +241,11 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     TextReader areas(Character26::kOrdinary);
     areas.UseStorage(std::move(loaded));
     OpenAreasOrEnd(run, areas);
-    console.Write("Writing changes to " + tmp.name + "... ");
+    console.Write("Writing changes to " + run.Charset.ToCells(tmp.name) + "... ");
     read = WriteWithout(run, areas, tmp, drop, keep);
   }
   console.WriteLine("Done.");
-  console.Write("Renaming " + tmp.name + " to " + path + "... ");
+  console.Write(run.Charset.ToCells("Renaming " + tmp.name + " to " + path + "... "));
   // Another program (a tosser's robot, an editor) may have changed the file
   // since the rewrite read it: its change is not to be lost.
   for (int tries = 1; !StillAsRead(run, path, read); ++tries) {

@@ -48,7 +48,7 @@ bool IsAreaLine(std::string_view line) { return line.substr(0, 8) == "EchoArea";
 void LoadAreas(RunState& run) {
   Console& console = run.console;
   const std::string path = run.AreasPath();
-  console.Write("Reading " + path + "... ");
+  console.Write("Reading " + run.Charset.ToCells(path) + "... ");
   TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
   ReleaseAreas(run);

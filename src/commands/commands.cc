@@ -321,18 +321,15 @@ bool EchoFolderReadable(RunState& run, std::ostream& err, int* status) {
   return false;
 }
 
-// Marks every area whose tag equals one of `tags` as UpperString folds them;
-// returns the tags that name no area.
+// Marks every area whose tag equals one of `tags` (in the files' set) as the
+// set folds them; returns the tags that name no area.
 std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>& tags) {
+  const Folding& folding = run.Charset.folding();
   std::vector<std::string> areaTags;
-  for (const AreaRecord& area : run.AreaList) {
-    areaTags.push_back(AreaTag(area.line));
-    UpperString(areaTags.back());
-  }
+  for (const AreaRecord& area : run.AreaList) areaTags.push_back(folding.Folded(AreaTag(area.line)));
   std::vector<std::string> missing;
   for (const std::string& tag : tags) {
-    std::string wanted = tag;
-    UpperString(wanted);
+    const std::string wanted = folding.Folded(tag);
     bool found = false;
     for (size_t i = 0; i < areaTags.size(); ++i) {
       if (areaTags[i] != wanted) continue;
@@ -451,7 +448,10 @@ bool LoadForDelete(RunState& run, const Request& request, std::ostream& err, int
 int Delete(RunState& run, const Request& request, std::ostream& out, std::ostream& err) {
   int status = kCommandDone;
   if (!LoadForDelete(run, request, err, &status)) return status;
-  std::vector<std::string> missing = MarkTags(run, request.tags);
+  // The tags come in the locale's set, the messages go out in it.
+  std::vector<std::string> tags;
+  for (const std::string& tag : request.tags) tags.push_back(run.Charset.FromLocale(tag));
+  std::vector<std::string> missing = MarkTags(run, tags);
   for (const std::string& tag : missing) {
     err << kName << "no area " << tag << " in " << run.AreasPath() << '\n';
   }
@@ -530,10 +530,8 @@ int TrashList(RunState& run, std::ostream& out, std::ostream& err) {
   return status;
 }
 
-int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std::ostream& err,
-        const std::string& name) {
-  QuietConsole console;
-  RunState run(console, files, heap);
+int Work(RunState& run, const Request& request, std::ostream& out, std::ostream& err,
+         const std::string& name) {
   try {
     switch (request.command) {
       case Command::kList:
@@ -554,6 +552,22 @@ int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std
   return kCommandFileFailed;
 }
 
+int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std::ostream& err,
+        const std::string& name, const std::string& localeCodeset) {
+  QuietConsole console;
+  RunState run(console, files, heap);
+  run.LocaleCodeset = localeCodeset;
+  // Data and messages go out in the locale's set once the files' set is known.
+  LocaleBuffer outBuffer(out.rdbuf(), run.Charset);
+  LocaleBuffer errBuffer(err.rdbuf(), run.Charset);
+  std::ostream localeOut(&outBuffer);
+  std::ostream localeErr(&errBuffer);
+  const int status = Work(run, request, localeOut, localeErr, name);
+  localeErr.flush();
+  if (!localeOut.flush()) out.setstate(std::ios::badbit);
+  return status;
+}
+
 }  // namespace
 
 bool IsCommand(const std::vector<std::string>& args) {
@@ -562,7 +576,7 @@ bool IsCommand(const std::vector<std::string>& args) {
 }
 
 int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, std::ostream& out,
-               std::ostream& errStream) {
+               std::ostream& errStream, const std::string& localeCodeset) {
   // Messages name paths and tags as the files hold them, control bytes too.
   ShownBuffer shown(errStream.rdbuf());
   std::ostream err(&shown);
@@ -572,7 +586,7 @@ int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, s
     err << kName << error << '\n' << kUsage;
     return kCommandBadUsage;
   }
-  int status = Run(request, files, heap, out, err, args[0]);
+  int status = Run(request, files, heap, out, err, args[0], localeCodeset);
   // Data that did not reach its reader (a full disk, a closed pipe) is a
   // failure too.
   if (!out.flush() && status != kCommandFileFailed) {

@@ -25,9 +25,11 @@ enum CommandStatus {
 // Whether the first parameter names a command; only the first one decides.
 bool IsCommand(const std::vector<std::string>& args);
 // Runs the command that args[0] names, with the parameters after it as its
-// arguments. Returns a CommandStatus.
+// arguments. Returns a CommandStatus. With a Charset in zelvane.ctl, `out`
+// and `err` get text in `localeCodeset` (nl_langinfo(CODESET)'s name; the C
+// locale's, or none, for the files' own bytes), and the tags are read in it.
 int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, const std::string& localeCodeset = "");
 
 }  // namespace zelvane
 

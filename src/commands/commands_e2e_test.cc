@@ -2,6 +2,7 @@
 // their own, and standard input, output and error on files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,53 @@ TEST_F(CommandsEndToEnd, DataToAFileKeepsItsControlBytes) {
   node_.Put("areas.cfg", CrLf({"EchoArea EV\x1b]0;IL\x07 echo\\evil"}));
   EXPECT_EQ(Run({"--list"}), 0);
   EXPECT_EQ(Out(), "EV\x1b]0;IL\x07\techo\\evil\t\tHere\n");
+}
+
+// LC_ALL for the programs a test runs, the test's own again afterwards.
+class LocaleForRuns {
+ public:
+  explicit LocaleForRuns(const char* locale) {
+    const char* was = std::getenv("LC_ALL");
+    had_ = was != nullptr;
+    if (had_) was_ = was;
+    ::setenv("LC_ALL", locale, 1);
+  }
+  ~LocaleForRuns() {
+    if (had_) {
+      ::setenv("LC_ALL", was_.c_str(), 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+  }
+  LocaleForRuns(const LocaleForRuns&) = delete;
+  LocaleForRuns& operator=(const LocaleForRuns&) = delete;
+
+ private:
+  bool had_;
+  std::string was_;
+};
+
+// The locale's set comes from the environment: a KOI8-R area goes by its tag
+// typed in UTF-8 and is told in UTF-8; in the C locale the file's own bytes.
+TEST_F(CommandsEndToEnd, ACyrillicKoi8AreaGoesByItsUtf8Tag) {
+  const std::vector<std::string> areas = {"EchoArea \xed\xc9\xd2.\xf4\xc5\xd3\xd4 echo\\mir",
+                                          kAreas[1]};
+  node_.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Charset KOI8-R"}));
+  node_.Put("areas.cfg", CrLf(areas));
+  node_.Put("echo/mir.sqd", "");
+  {
+    LocaleForRuns c("C");
+    ASSERT_EQ(Run({"--list"}), 0) << Err();
+  }
+  EXPECT_EQ(Out(), "ALPHA\techo\\alpha\t2:5020/1\tHere\n"
+                   "\xed\xc9\xd2.\xf4\xc5\xd3\xd4\techo\\mir\t\tHere\n");
+  LocaleForRuns utf8("C.UTF-8");
+  ASSERT_EQ(Run({"--delete", "мир.тест"}), 0) << Err();
+  EXPECT_EQ(Out(), node_.dir / "echo/mir.sqd\n");
+  EXPECT_EQ(Err(), "zelvane: deleted Мир.Тест\n");
+  EXPECT_EQ(node_.Get("areas.cfg"), CrLf({kAreas[1]}));
+  EXPECT_EQ(node_.Get("areas.bak"), CrLf(areas));
+  EXPECT_FALSE(node_.Has("echo/mir.sqd"));
 }
 
 }  // namespace

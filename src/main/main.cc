@@ -9,6 +9,7 @@
 
 #include "commands/commands.h"
 #include "main/run.h"
+#include "platform/charset.h"
 #include "platform/descriptor_buffer.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -27,7 +28,7 @@ int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::F
   zelvane::ShownBuffer shownOut(&outBuffer);
   std::ostream out(zelvane::IsTerminal(1) ? static_cast<std::streambuf*>(&shownOut) : &outBuffer);
   std::ostream err(&errBuffer);
-  int code = zelvane::RunCommand(args, files, heap, out, err);
+  int code = zelvane::RunCommand(args, files, heap, out, err, zelvane::LocaleCodeset());
   out.flush();
   err.flush();
   return code;

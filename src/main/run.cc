@@ -45,7 +45,7 @@ const char* const kUsage[] = {
     "                   and prints each file erased; a tag not found changes nothing",
     "  --dry-run        after either of these, prints and changes nothing",
     "  --trash-list     what erases moved to the Trash folder named in zelvane.ctl",
-    "More in the manual (Backups, Trash, Window Full, cron examples): man zelvane",
+    "More (Backups, Trash, Charset, Window Full, cron examples): man zelvane",
 };
 
 // The words that ask for the usage, in any case.

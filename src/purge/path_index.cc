@@ -9,19 +9,6 @@
 namespace zelvane {
 namespace {
 
-// UpperChar of every byte, one load each.
-struct FoldTable {
-  uint8_t upper[256];
-  FoldTable() {
-    for (int c = 0; c < 256; ++c) upper[c] = UpperChar(static_cast<uint8_t>(c));
-  }
-};
-
-const FoldTable& Folds() {
-  static const FoldTable table;
-  return table;
-}
-
 uint64_t Triple(const char* at) {
   return static_cast<uint64_t>(static_cast<uint8_t>(at[0])) << 16 |
          static_cast<uint64_t>(static_cast<uint8_t>(at[1])) << 8 |
@@ -34,17 +21,18 @@ bool Holds(std::string_view field, std::string_view base) {
 
 }  // namespace
 
-void PathIndex::Build(std::string_view text) {
+void PathIndex::Build(std::string_view text, const Folding& folding) {
   folded_.clear();
   starts_.clear();
   triples_.clear();
-  const uint8_t* upper = Folds().upper;
   size_t pos = 0;
   starts_.push_back(0);
   size_t triples = 0;
   while (pos < text.size()) {
     std::string_view field = AreaPathView(TextLineAt(text, &pos));
-    for (char c : field) folded_ += static_cast<char>(upper[static_cast<uint8_t>(c)]);
+    const size_t start = folded_.size();
+    folded_.append(field);
+    folding.Fold(folded_, start);
     starts_.push_back(static_cast<uint32_t>(folded_.size()));
     triples += field.size() < 3 ? 0 : field.size() - 2;
   }

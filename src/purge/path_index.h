@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/folding.h"
+
 namespace zelvane {
 
 class PathIndex {
@@ -17,7 +19,7 @@ class PathIndex {
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
   // Indexes every line of `text` (text-line rules): its path field, folded.
-  void Build(std::string_view text);
+  void Build(std::string_view text, const Folding& folding = Cp866Folding());
   // The number (from 0) of the first line whose folded path field holds
   // `base`, which is folded already, or kNone. An empty field holds nothing;
   // an empty base is held by every other.

@@ -58,7 +58,7 @@ bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
   if (reader.Unchanged()) return areas.index.FirstHolding(base) != PathIndex::kNone;
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen, areas.path);
-  if (!reader.same_as_before()) areas.index.Build(reader.text());
+  if (!reader.same_as_before()) areas.index.Build(reader.text(), run.Charset.folding());
   const size_t line = areas.index.FirstHolding(base);
   // The pass reads up to the line that answers, or to the end.
   if (!reader.PassLines(line == PathIndex::kNone ? std::string::npos : line + 1)) {
@@ -155,10 +155,8 @@ std::vector<std::string> SearchEntries(Files& files, const std::string& echo, st
   return found;
 }
 
-std::string BaseName(std::string_view entry) {
-  std::string base(entry.substr(0, entry.find('.')));
-  UpperString(base);
-  return base;
+std::string BaseName(std::string_view entry, const Folding& folding) {
+  return folding.Folded(entry.substr(0, entry.find('.')));
 }
 
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
@@ -188,7 +186,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       bool there = false;
       if (IsAmong(runFiles, run.files, path, &there) || !there || action.Taken(path)) continue;
       CheckForAbort(run);
-      const std::string name = BaseName(*entry);
+      const std::string name = BaseName(*entry, run.Charset.folding());
       if (Referred(run, areas, name)) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.

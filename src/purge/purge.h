@@ -48,7 +48,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action);
 std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
                                        bool* unreadable = nullptr);
 // The entry's name before its first point, folded to upper case.
-std::string BaseName(std::string_view entry);
+std::string BaseName(std::string_view entry, const Folding& folding = Cp866Folding());
 
 }  // namespace zelvane
 

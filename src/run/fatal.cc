@@ -53,6 +53,9 @@ const FailureRow kFailures[] = {
     {kFatalBadDrive, "Bad Drives entry {file}! A letter, = and a folder expected.",
      "bad Drives entry {file} in zelvane.ctl: a letter, = and a folder expected", ReasonOf::kNone,
      nullptr},
+    {kFatalBadCharset, "Unknown Charset {file}! CP866, KOI8-R, CP1251 or UTF-8 expected.",
+     "unknown Charset {file} in zelvane.ctl: CP866, KOI8-R, CP1251 or UTF-8 expected",
+     ReasonOf::kNone, nullptr},
     {kFatalBusy, "{file} is in use by another run", "{file} is in use by another run",
      ReasonOf::kNone, nullptr},
     {kFatalControlNoTable, "Trying write to NIL pointer", "cannot read {file}: out of memory",
@@ -140,21 +143,22 @@ void TellReason(RunState& run) {
   const Failure& failure = run.LastFailure;
   const std::string file = ReasonFile(run.files, RowOf(failure.code), failure.file);
   if (file.empty() || failure.error == 0) return;
-  run.console.WriteLine("(" + run.files.MapPath(file) + Reason(failure.error) + ")");
+  run.console.WriteLine(run.Charset.ToCells("(" + run.files.MapPath(file) + Reason(failure.error) + ")"));
 }
 
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
   RecordFailure(run, code, subject);
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
-  run.console.WriteLine(FatalMessage(code, subject));
+  run.console.WriteLine(run.Charset.ToCells(FatalMessage(code, subject)));
   TellReason(run);
   if (run.BasesPending) run.console.WriteLine("The deleted areas' message bases were not erased.");
   run.console.SetTextColor(kLightGrey);
 }
 
+// The note stays in the files' set: the commands write it out in the locale's.
 void Tell(RunState& run, const std::string& text) {
-  run.console.WriteLine(text);
+  run.console.WriteLine(run.Charset.ToCells(text));
   run.Notes.push_back(text);
 }
 

@@ -33,6 +33,8 @@ enum FatalCode : uint8_t {
   kFatalControlNoTable = 13,
   kFatalControlOpen = 14,
   kFatalControlRead = 15,
+  // The Charset of zelvane.ctl names no set the program knows.
+  kFatalBadCharset = 16,
 };
 
 // The screen's message of a code, about `path`.

@@ -31,6 +31,8 @@ TEST(FailureText, EachCodeHasTheCommandsText) {
       {{kFatalPurgeRead, "P.CFG", EIO}, "cannot read P.CFG: Input/output error"},
       {{kFatalBadDrive, "Q", EIO},
        "bad Drives entry Q in zelvane.ctl: a letter, = and a folder expected"},
+      {{kFatalBadCharset, "KOI8", 0},
+       "unknown Charset KOI8 in zelvane.ctl: CP866, KOI8-R, CP1251 or UTF-8 expected"},
       {{kFatalBusy, "AREAS.CFG", EAGAIN}, "AREAS.CFG is in use by another run"},
       {{kFatalControlNoTable, "zelvane.ctl", ENOMEM}, "cannot read zelvane.ctl: out of memory"},
       {{kFatalControlOpen, "P.CFG", ENOENT}, "cannot open P.CFG: No such file or directory"},

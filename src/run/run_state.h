@@ -13,6 +13,7 @@
 #include "platform/file_lock.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
+#include "text/file_charset.h"
 #include "text/line_text.h"
 
 namespace zelvane {
@@ -54,6 +55,11 @@ struct RunState {
   bool MarkKeysFlag = false;
   // Window Full: the list screen takes the terminal's whole window.
   bool WindowFullFlag = false;
+  // The set the areas file and zelvane.ctl are written in, and the locale's
+  // set the commands write and are given tags in (the C locale's unless the
+  // commands name it).
+  std::string LocaleCodeset;
+  FileCharset Charset;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.

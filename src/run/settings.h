@@ -27,6 +27,7 @@ enum SettingIndex {
   kSettingMarkKeys = 12,
   kSettingTrash = 13,
   kSettingWindow = 14,
+  kSettingCharset = 15,
 };
 
 struct SettingDef {
@@ -53,6 +54,7 @@ constexpr SettingDef kSettings[] = {
     {kSettingMarkKeys, "MarkKeys ", 3, "No"},
     {kSettingTrash, "Trash ", kWholeValue, ""},
     {kSettingWindow, "Window ", 4, ""},
+    {kSettingCharset, "Charset ", kWholeValue, ""},
 };
 
 constexpr bool SettingsInOrder() {

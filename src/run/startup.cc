@@ -72,6 +72,21 @@ void MapDrives(RunState& run) {
   for (const DriveFolder& d : drives) run.files.MapDrive(d.letter, d.folder);
 }
 
+// After the control file: the set it and the areas file are written in. A
+// set the program does not know ends the run, as a wrong one would show and
+// match the wrong letters.
+void ChooseCharset(RunState& run) {
+  std::string name = run.Setting(kSettingCharset);
+  const size_t first = name.find_first_not_of(' ');
+  name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') + 1 - first);
+  if (name.empty()) return;
+  if (!FileCharset::Known(name)) {
+    ReportFatalAbout(run, kFatalBadCharset, name);
+    EndRun(run);
+  }
+  run.Charset = FileCharset(name, run.LocaleCodeset);
+}
+
 // Reads a control file into `table`; when that fails, writes the reader's
 // message and ends the run. `afterRead` is written first, whatever the result.
 void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::string& name,
@@ -89,7 +104,7 @@ void ChooseAreasFile(RunState& run) {
   Console& console = run.console;
   if (run.ParTossFlag) {
     std::string cfg = run.Setting(kSettingParTossCfg);
-    console.Write("Reading " + cfg + "... ");
+    console.Write("Reading " + run.Charset.ToCells(cfg) + "... ");
     ReadControlFileOrEnd(run, run.AreaFileTable, cfg);
     console.WriteLine("Done.");
     run.SettingsTable->SetValue(kSettingSquish, run.AreaFileTable->Value(1));
@@ -179,6 +194,7 @@ void StartUp(RunState& run, const std::vector<std::string>& args) {
   // "Done." stands even before the message of a control file that could not be read.
   ReadControlFileOrEnd(run, run.SettingsTable, kControlFile, "Done.");
   NormaliseSettings(run);
+  ChooseCharset(run);
   MapDrives(run);
   ChooseAreasFile(run);
 }

@@ -180,6 +180,38 @@ TEST(StartUp, MarkKeysAreOffUnlessTurnedOn) {
   }
 }
 
+// Charset names the files' set in any case, blanks around it dropped; without
+// it nothing is converted. The run keeps the locale's set it was given.
+TEST(StartUp, CharsetIsOffUnlessASetIsNamed) {
+  const std::pair<const char*, bool> cases[] = {
+      {"; nothing", false}, {"Charset KOI8-R", true}, {"Charset  utf-8 ", true},
+      {"Charset ", false},  {"charset CP1251", false},
+  };
+  for (const auto& [line, on] : cases) {
+    SCOPED_TRACE(line);
+    StartedRun s({line, "Squish areas.cfg"});
+    EXPECT_EQ(s.run.Charset.on(), on);
+  }
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Charset CP1251", "Squish areas.cfg"}));
+  RunState run = node.State();
+  run.LocaleCodeset = "UTF-8";
+  StartUp(run, {});
+  EXPECT_EQ(run.Charset.ToLocale("\xcc\xe8\xf0"), "Мир");
+}
+
+// A set the program does not know ends the run before the areas file is read.
+TEST(StartUp, AnUnknownCharsetEndsTheRun) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Charset KOI8", "Squish areas.cfg"}));
+  RunState run = node.State();
+  EXPECT_THROW(StartUp(run, {}), RunExit);
+  const std::vector<std::string> lines = TranscriptLines(node.console);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Error!");
+  EXPECT_EQ(lines.back(), "Unknown Charset KOI8! CP866, KOI8-R, CP1251 or UTF-8 expected.");
+}
+
 // However long the line: a path cut short would name another file or folder,
 // while a short setting keeps only what it can hold.
 TEST(StartUp, PathValuesAreTakenWholeShortSettingsKeepTheirCut) {

@@ -52,8 +52,10 @@ std::string AreaInfoText(RunState& run, const ListState& list) {
   std::string path = AreaPath(run.AreaList[list.CursorIndex - 1].line);
   std::string tail = BaseFilesText(run, path);
   if (path.empty()) return head + kGap + tail;
-  size_t room = static_cast<size_t>(MessageWidth(run)) - head.size() - tail.size() - 2 * std::string(kGap).size();
-  return head + kGap + ShortenPath(path, run.PathFirstChars, room) + kGap + tail;
+  size_t room = static_cast<size_t>(MessageWidth(run)) - head.size() - tail.size() -
+                2 * std::string(kGap).size();
+  return head + kGap + ShortenPath(run.Charset.ToCells(path), run.PathFirstChars, room) + kGap +
+         tail;
 }
 
 void ShowAreaInfo(RunState& run, const ListState& list) {

@@ -7,7 +7,6 @@
 #include "platform/console.h"
 #include "run/prompt.h"
 #include "selector/status_row.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -87,13 +86,24 @@ class WordsAfterPath {
   std::string_view rest_;
 };
 
-bool GlobMatches(std::string_view pattern, std::string_view text) {
+// The position after the character at `at`: in UTF-8 its continuation
+// bytes go with it, so that ? stands for a whole letter.
+size_t NextChar(std::string_view text, size_t at, bool utf8) {
+  ++at;
+  while (utf8 && at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+bool GlobMatches(std::string_view pattern, std::string_view text, bool utf8) {
   size_t p = 0;
   size_t t = 0;
   size_t starAt = std::string_view::npos;
   size_t resumeAt = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+    if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      t = NextChar(text, t, utf8);
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -101,7 +111,7 @@ bool GlobMatches(std::string_view pattern, std::string_view text) {
       resumeAt = t;
     } else if (starAt != std::string_view::npos) {
       p = starAt + 1;
-      t = ++resumeAt;
+      t = resumeAt = NextChar(text, resumeAt, utf8);
     } else {
       return false;
     }
@@ -149,12 +159,15 @@ bool ReadPattern(RunState& run, const std::string& label, std::string* text) {
 }
 
 void MarkByPattern(RunState& run, ListState& list, const std::string& label, bool on) {
+  std::string typed;
+  if (!ReadPattern(run, label, &typed)) return;
+  // A letter the files' set lacks matches no tag.
   std::string pattern;
-  if (!ReadPattern(run, label, &pattern)) return;
   bool any = false;
-  for (size_t i = 0; i < list.ListCount; ++i) {
+  const bool known = run.Charset.FromCells(typed, &pattern);
+  for (size_t i = 0; known && i < list.ListCount; ++i) {
     AreaRecord& area = run.AreaList[i];
-    if (!AreaMatches(pattern, area.line)) continue;
+    if (!AreaMatches(pattern, area.line, run.Charset.folding())) continue;
     any = true;
     SetMark(list, area, on);
   }
@@ -193,12 +206,8 @@ bool ParseAddress(std::string_view word, NodeAddress* out) {
   return true;
 }
 
-bool TagMatches(std::string_view pattern, std::string_view tag) {
-  std::string p(pattern);
-  std::string t(tag);
-  UpperString(p);
-  UpperString(t);
-  return GlobMatches(p, t);
+bool TagMatches(std::string_view pattern, std::string_view tag, const Folding& folding) {
+  return GlobMatches(folding.Folded(pattern), folding.Folded(tag), folding.utf8());
 }
 
 bool LinksName(std::string_view line, const NodeAddress& wanted) {
@@ -216,7 +225,7 @@ bool LinksName(std::string_view line, const NodeAddress& wanted) {
   return false;
 }
 
-bool AreaMatches(std::string_view pattern, std::string_view line) {
+bool AreaMatches(std::string_view pattern, std::string_view line, const Folding& folding) {
   size_t at = 0;
   while ((at = pattern.find_first_not_of(kBlank, at)) != std::string_view::npos) {
     size_t end = std::min(pattern.find(kBlank, at), pattern.size());
@@ -224,7 +233,7 @@ bool AreaMatches(std::string_view pattern, std::string_view line) {
     at = end;
     NodeAddress address;
     bool match = ParseAddress(word, &address) ? LinksName(line, address)
-                                              : TagMatches(word, AreaTagView(line));
+                                              : TagMatches(word, AreaTagView(line), folding);
     if (match) return true;
   }
   return false;

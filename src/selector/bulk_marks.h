@@ -26,15 +26,18 @@ struct NodeAddress {
 
 // "zone:net/node.point" with the zone and the point optional, digits only.
 bool ParseAddress(std::string_view word, NodeAddress* out);
-// * stands for any run of characters, ? for any one; case folded as QuickFind folds.
-bool TagMatches(std::string_view pattern, std::string_view tag);
+// * stands for any run of characters, ? for any one (a UTF-8 sequence whole);
+// case folded as QuickFind folds.
+bool TagMatches(std::string_view pattern, std::string_view tag,
+                const Folding& folding = Cp866Folding());
 // Whether a link word after the line's path names the address. Option words
 // (the -p address among them) are no links; a link may be written short, as
 // the node, net/node or .point of the link before it. A missing zone on either
 // side matches any zone.
 bool LinksName(std::string_view line, const NodeAddress& wanted);
 // Whether any word of the pattern matches the area line.
-bool AreaMatches(std::string_view pattern, std::string_view line);
+bool AreaMatches(std::string_view pattern, std::string_view line,
+                 const Folding& folding = Cp866Folding());
 
 // The bulk-mark command of a key (kScanF5 to kScanF8), 0 for none: F5 to F8,
 // or Ctrl-K, Ctrl-U, Ctrl-R and Ctrl-N, and only with MarkKeys Yes.

@@ -229,6 +229,35 @@ TEST(BulkMarks, ThePromptStandsOnRowTwentyFive) {
   EXPECT_EQ(t.screen().text_color(), kWhite);
 }
 
+// With a Charset the typed pattern is read in the files' set and folded by
+// its letters, as QuickFind matches: "м*" marks the KOI8-R "МИР" and "мост".
+TEST(BulkMarks, WithACharsetAPatternMatchesTheFilesLetters) {
+  SelectorNode t;
+  t.run.Charset = FileCharset("KOI8-R", "");
+  t.run.MarkKeysFlag = 1;
+  for (const char* tag : {"\xed\xe9\xf2", "\xcd\xcf\xd3\xd4", "\xf4\xe1\xed", "MIR"}) {
+    t.Add(std::string("EchoArea ") + tag + " echo\\x");
+  }
+  ListState list = t.List();
+  RunKeys(t, list, Keys({{kF5}, Text("\xac*"), {kEnter}}));
+  EXPECT_EQ(list.MarkedCount, 2);
+  EXPECT_EQ(t.run.AreaList[0].marked, 1);
+  EXPECT_EQ(t.run.AreaList[1].marked, 1);
+  EXPECT_TRUE(Beeped(t.console, 0));
+}
+
+// In UTF-8 a ? stands for a whole letter of two bytes.
+TEST(BulkMarks, InUtf8AQuestionMarkIsOneLetter) {
+  const FileCharset utf8("UTF-8", "");
+  EXPECT_TRUE(TagMatches("М?Р", "мир", utf8.folding()));
+  EXPECT_TRUE(TagMatches("*?", "ж", utf8.folding()));
+  EXPECT_TRUE(TagMatches("*Р", "мир", utf8.folding()));
+  EXPECT_FALSE(TagMatches("М??Р", "мир", utf8.folding()));
+  // Without a Charset a ? is one byte, as it always was.
+  EXPECT_FALSE(TagMatches("М?Р", "МИР"));
+  EXPECT_TRUE(TagMatches("М??Р", "МИР"));
+}
+
 TEST(BulkMarks, TheDelQuestionNamesTheCount) {
   for (bool markKeys : {true, false}) {
     SCOPED_TRACE(markKeys);

@@ -151,7 +151,7 @@ void ShowDeleting(RunState& run, const std::string& path) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
   console.GotoXY(kMessageCol, MessageRow(run));
-  console.Write("Deleting " + path);
+  console.Write("Deleting " + run.Charset.ToCells(path));
   ClearStatusRow(run);
 }
 

@@ -23,12 +23,13 @@ std::string FrameLine(int cols) {
 }
 
 // A longer tag is cut where the frame lines end: run on, it would cover the
-// next row's bars, or the lower frame line.
-std::string_view ShownTag(RunState& run, std::string_view line) {
-  return AreaTagView(line).substr(0, static_cast<size_t>(run.console.ScreenCols() - kTagCol));
+// next row's bars, or the lower frame line. Cut as cells, one a character.
+std::string ShownTag(const RunState& run, std::string_view line) {
+  return run.Charset.ToCells(AreaTagView(line))
+      .substr(0, static_cast<size_t>(run.console.ScreenCols() - kTagCol));
 }
 
-std::string_view TagOf(RunState& run, int index) {
+std::string TagOf(const RunState& run, int index) {
   return ShownTag(run, run.AreaList[index - 1].line.view());
 }
 
@@ -104,7 +105,8 @@ void DrawFrame(RunState& run) {
   const int rows = console.ScreenRows();
   const std::string frame = FrameLine(cols);
   const size_t headerWidth = kHeaderWidth + static_cast<size_t>(cols - kScreenCols);
-  std::string header = ShortenPath(run.AreasPath(), run.PathFirstChars, headerWidth);
+  std::string header =
+      ShortenPath(run.Charset.ToCells(run.AreasPath()), run.PathFirstChars, headerWidth);
   console.SetBackground(kBlack);
   console.ClearScreen();
   console.SetTextColor(kRed);
@@ -137,7 +139,7 @@ void DrawFrame(RunState& run) {
 
 void DrawList(RunState& run, const ListState& list) {
   Console& console = run.console;
-  std::string mark = run.Setting(kSettingMark);
+  std::string mark = run.Charset.ToCells(run.Setting(kSettingMark));
   for (int r = 1; r <= list.PageRows; ++r) {
     DrawRow(run, list, r + kFirstListRow - 1, list.TopIndex + r - 1, mark);
   }

@@ -9,7 +9,6 @@
 #include "selector/bulk_marks.h"
 #include "selector/keys.h"
 #include "selector/status_row.h"
-#include "text/upper.h"
 
 namespace zelvane {
 namespace {
@@ -73,13 +72,19 @@ bool IsFindChar(uint8_t key) {
 }
 
 int FindArea(const RunState& run, const ListState& list, std::string_view text) {
-  std::string wanted(text);
-  UpperString(wanted);
-  std::string head;
+  std::string wanted;
+  // A letter the files' set lacks starts no tag.
+  if (!run.Charset.FromCells(text, &wanted)) return 0;
+  const Folding& folding = run.Charset.folding();
+  folding.Fold(wanted);
+  std::string tag;
   for (int i = 1; i <= list.ListCount; ++i) {
-    head = AreaTagView(run.AreaList[i - 1].line).substr(0, wanted.size());
-    UpperString(head);
-    if (head == wanted) return i;
+    const std::string_view whole = AreaTagView(run.AreaList[i - 1].line);
+    if (whole.size() < wanted.size()) continue;
+    // Folding keeps lengths: the folded head is the head of the folded tag.
+    tag.assign(whole.substr(0, wanted.size()));
+    folding.Fold(tag);
+    if (tag == wanted) return i;
   }
   return 0;
 }

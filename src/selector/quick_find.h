@@ -24,8 +24,8 @@ struct TypeAhead {
 };
 
 bool IsFindChar(uint8_t key);
-// The first area, counting from 1, whose tag starts with the text, case
-// folded as UpperString folds it; 0 when there is none.
+// The first area, counting from 1, whose tag starts with the text (typed
+// cells), case folded by the files' set; 0 when there is none.
 int FindArea(const RunState& run, const ListState& list, std::string_view text);
 // Puts the cursor on the area; the window moves only when the area is off
 // the page, and then starts with it, or shows the last page.

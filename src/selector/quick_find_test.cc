@@ -246,5 +246,33 @@ TEST(QuickFind, FindAreaFoldsCaseAsUpperStringDoes) {
   EXPECT_EQ(FindArea(t.run, list, ""), 1);
 }
 
+// With a Charset the typed cells search the tags in the files' set, folded
+// by its letters: "ми" typed finds "МИР" in each set; a letter the set lacks
+// (box drawing in CP1251) finds nothing.
+TEST(QuickFind, WithACharsetTypedLettersSearchTheFilesSet) {
+  struct Case {
+    const char* set;
+    const char* tag;  // МИР
+  };
+  const Case cases[] = {{"KOI8-R", "\xed\xe9\xf2"}, {"CP1251", "\xcc\xc8\xd0"}, {"UTF-8", "МИР"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    SelectorNode t;
+    t.run.Charset = FileCharset(c.set, "");
+    t.Add("EchoArea ZED echo\\z");
+    t.Add(std::string("EchoArea ") + c.tag + " echo\\m");
+    ListState list = t.List();
+    EXPECT_EQ(FindArea(t.run, list, "\xac\xa8"), 2);
+    EXPECT_EQ(FindArea(t.run, list, "\x8c\x88\x90"), 2);
+    EXPECT_EQ(FindArea(t.run, list, "\xac\xa8\xe0\xa0"), 0);
+    EXPECT_EQ(FindArea(t.run, list, "z"), 1);
+  }
+  SelectorNode t;
+  t.run.Charset = FileCharset("CP1251", "");
+  t.Add("EchoArea \xcc echo\\m");
+  ListState list = t.List();
+  EXPECT_EQ(FindArea(t.run, list, "\xc9"), 0);
+}
+
 }  // namespace
 }  // namespace zelvane

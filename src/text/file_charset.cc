@@ -1,0 +1,158 @@
+#include "text/file_charset.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/charset.h"
+#include "platform/cp866.h"
+
+namespace zelvane {
+namespace {
+
+const char* const kKnownSets[] = {"CP866", "KOI8-R", "CP1251", "UTF-8"};
+
+// ASCII is the same in every set of the table: it passes as it is, control
+// bytes too, which the screen draws as it always did.
+bool IsAscii(char32_t cp) { return cp < 128; }
+
+template <size_t N>
+bool NamedIn(const std::string& name, const char* const (&sets)[N]) {
+  return std::any_of(std::begin(sets), std::end(sets),
+                     [&name](const char* set) { return strcasecmp(name.c_str(), set) == 0; });
+}
+
+}  // namespace
+
+bool FileCharset::Known(const std::string& name) { return NamedIn(name, kKnownSets); }
+
+bool IsRawCodeset(const std::string& codeset) {
+  const char* const raw[] = {"", "ANSI_X3.4-1968", "ASCII", "US-ASCII", "646"};
+  return NamedIn(codeset, raw);
+}
+
+FileCharset::FileCharset(const std::string& name, const std::string& localeCodeset)
+    : on_(true),
+      utf8_(IsUtf8Codeset(name)),
+      rawLocale_(IsRawCodeset(localeCodeset)),
+      files_(std::make_shared<Codec>(name)),
+      locale_(std::make_shared<Codec>(localeCodeset)) {
+  if (utf8_) {
+    folding_ = Folding::Utf8();
+    return;
+  }
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    size_t pos = 0;
+    decoded_[b] = files_->Next(std::string_view(&byte, 1), &pos);
+  }
+  // Code page 866 folds as it always did, named or not.
+  if (strcasecmp(name.c_str(), "CP866") != 0) folding_ = Folding::OfBytes(decoded_);
+}
+
+std::vector<char32_t> FileCharset::Decode(std::string_view text) const {
+  std::vector<char32_t> chars;
+  chars.reserve(text.size());
+  if (!utf8_) {
+    for (char c : text) chars.push_back(decoded_[static_cast<uint8_t>(c)]);
+    return chars;
+  }
+  for (size_t pos = 0; pos < text.size();) chars.push_back(files_->Next(text, &pos));
+  return chars;
+}
+
+bool FileCharset::Encode(char32_t cp, std::string* out) const {
+  if (IsAscii(cp)) {
+    *out += static_cast<char>(cp);
+    return true;
+  }
+  if (utf8_) {
+    AppendUtf8(*out, cp);
+    return true;
+  }
+  for (int b = 128; b < 256; ++b) {
+    if (decoded_[b] != cp) continue;
+    *out += static_cast<char>(b);
+    return true;
+  }
+  return false;
+}
+
+std::string FileCharset::ToCells(std::string_view text) const {
+  if (!on_) return std::string(text);
+  std::string cells;
+  cells.reserve(text.size());
+  for (char32_t cp : Decode(text)) {
+    int cell = -1;
+    if (cp != kNoCharacter) cell = IsAscii(cp) ? static_cast<int>(cp) : Cp866FromUnicode(cp);
+    cells += cell < 0 ? '?' : static_cast<char>(cell);
+  }
+  return cells;
+}
+
+std::string FileCharset::ToLocale(std::string_view text) const {
+  if (!on_ || rawLocale_) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : Decode(text)) {
+    if (cp != kNoCharacter && IsAscii(cp)) {
+      out += static_cast<char>(cp);
+    } else if (cp == kNoCharacter || !locale_->Append(cp, &out)) {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::string FileCharset::FromLocale(std::string_view text) const {
+  if (!on_ || rawLocale_) return std::string(text);
+  std::string out;
+  for (size_t pos = 0; pos < text.size();) {
+    const char32_t cp = locale_->Next(text, &pos);
+    if (cp == kNoCharacter || !Encode(cp, &out)) return std::string(text);
+  }
+  return out;
+}
+
+bool FileCharset::FromCells(std::string_view cells, std::string* text) const {
+  if (!on_) {
+    *text = std::string(cells);
+    return true;
+  }
+  text->clear();
+  return std::all_of(cells.begin(), cells.end(), [this, text](char c) {
+    const auto cell = static_cast<uint8_t>(c);
+    return Encode(cell < 128 ? cell : Cp866ToUnicode(cell), text);
+  });
+}
+
+bool LocaleBuffer::Pass() {
+  if (pending_.empty()) return !failed_;
+  const std::string line = charset_.ToLocale(pending_);
+  pending_.clear();
+  const auto size = static_cast<std::streamsize>(line.size());
+  // A stream without a buffer writes nowhere.
+  if (to_ == nullptr || to_->sputn(line.data(), size) != size) failed_ = true;
+  return !failed_;
+}
+
+LocaleBuffer::int_type LocaleBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  pending_ += traits_type::to_char_type(c);
+  if (pending_.back() == '\n' && !Pass()) return traits_type::eof();
+  return c;
+}
+
+std::streamsize LocaleBuffer::xsputn(const char* s, std::streamsize n) {
+  for (std::streamsize i = 0; i < n; ++i) {
+    if (traits_type::eq_int_type(overflow(traits_type::to_int_type(s[i])), traits_type::eof())) {
+      return i;
+    }
+  }
+  return n;
+}
+
+int LocaleBuffer::sync() { return Pass() && to_ != nullptr && to_->pubsync() == 0 ? 0 : -1; }
+
+}  // namespace zelvane
