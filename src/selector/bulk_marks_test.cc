@@ -234,7 +234,7 @@ TEST(BulkMarks, ThePromptStandsOnRowTwentyFive) {
 TEST(BulkMarks, WithACharsetAPatternMatchesTheFilesLetters) {
   SelectorNode t;
   t.run.Charset = FileCharset("KOI8-R", "");
-  t.run.MarkKeysFlag = 1;
+  t.run.MarkKeysFlag = true;
   for (const char* tag : {"\xed\xe9\xf2", "\xcd\xcf\xd3\xd4", "\xf4\xe1\xed", "MIR"}) {
     t.Add(std::string("EchoArea ") + tag + " echo\\x");
   }
