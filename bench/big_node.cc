@@ -41,24 +41,24 @@ const char* const kPreamble[] = {
 
 }  // namespace
 
-BigNode::BigNode(bool withBases, NodeShape shape) : shape_(shape) {
-  const std::string echoOs = node_.dir / "msgbase/echo";
-  MakeDir(echoOs);
-  echo_ = echoOs;
+BigNode::BigNode(bool with_bases, NodeShape shape) : shape_(shape) {
+  const std::string echo_os = node_.dir / "msgbase/echo";
+  MakeDir(echo_os);
+  echo_ = echo_os;
   static const char* const kGroups[] = {"RU.",  "SU.",  "FIDO.",      "N5020.",
                                         "R50.", "XSU.", "XSU.LOCAL.", "OS2."};
   std::vector<std::string> lines;
   for (int i = 1; i <= shape_.areas; ++i) {
     std::string base = Numbered("area", i);
     std::string tag = std::string(kGroups[(i * 5) % 8]) + "TOPIC" + std::to_string(i * 7);
-    lines.push_back("EchoArea " + tag + " " + echoOs + "/" + base + " -$ -p2:5020/" +
+    lines.push_back("EchoArea " + tag + " " + echo_os + "/" + base + " -$ -p2:5020/" +
                     std::to_string(1000 + i % 977) + "." + std::to_string(i % 13) + " 2:5020/0");
     // The live files spread evenly, round the six extensions: on the big
     // node two or three each.
     const long long live = shape_.liveFiles;
     int files = static_cast<int>(i * live / shape_.areas - (i - 1) * live / shape_.areas);
     for (int k = 0; k < files; ++k) {
-      liveFiles_.push_back(base + "." + BaseExtensions[(i + k) % 6]);
+      liveFiles_.push_back(base + "." + kBaseExtensions[(i + k) % 6]);
     }
   }
   std::shuffle(lines.begin(), lines.end(), std::mt19937(8000));
@@ -66,16 +66,16 @@ BigNode::BigNode(bool withBases, NodeShape shape) : shape_(shape) {
   all.insert(all.end(), lines.begin(), lines.end());
   areasText_ = CrLf(all);
   node_.Put("squish.cfg", areasText_);
-  node_.Put("zelvane.ctl", CrLf({"Squish squish.cfg", "Echo " + echoOs}));
-  if (withBases) {
-    for (const std::string& name : liveFiles_) WriteFile(echoOs + "/" + name, "");
+  node_.Put("zelvane.ctl", CrLf({"Squish squish.cfg", "Echo " + echo_os}));
+  if (with_bases) {
+    for (const std::string& name : liveFiles_) WriteFile(echo_os + "/" + name, "");
   }
   std::sort(liveFiles_.begin(), liveFiles_.end());
 }
 
 void BigNode::PutDeadBases() {
   for (int i = 1; i <= shape_.deadBases; ++i) {
-    for (const char* ext : BaseExtensions) {
+    for (const char* ext : kBaseExtensions) {
       WriteFile(echo_ + "/" + Numbered("dead", i) + "." + ext, "");
     }
   }
@@ -84,7 +84,7 @@ void BigNode::PutDeadBases() {
 std::vector<std::string> BigNode::DeadFiles() const {
   std::vector<std::string> names;
   for (int i = 1; i <= shape_.deadBases; ++i) {
-    for (const char* ext : BaseExtensions) names.push_back(Numbered("dead", i) + "." + ext);
+    for (const char* ext : kBaseExtensions) names.push_back(Numbered("dead", i) + "." + ext);
   }
   return names;
 }

@@ -27,7 +27,7 @@ bool PtyChild::Start(const std::vector<std::string>& argv, const std::string& di
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return false;
   const char* slave = ::ptsname(master_);
   if (slave == nullptr) return false;
-  const std::string slavePath = slave;
+  const std::string slave_path = slave;
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -36,7 +36,7 @@ bool PtyChild::Start(const std::vector<std::string>& argv, const std::string& di
   if (pid_ == 0) {
     // Only async-signal-safe calls from here on.
     ::setsid();
-    int fd = ::open(slavePath.c_str(), O_RDWR);
+    int fd = ::open(slave_path.c_str(), O_RDWR);
     if (fd < 0) ::_exit(127);
     ::ioctl(fd, TIOCSCTTY, 0);
     struct winsize size = {};

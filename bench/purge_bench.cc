@@ -88,15 +88,15 @@ int StatFloor(const std::string& folder, const std::string& areas,
   std::string name;
   int erased = 0;
   struct stat entry;
-  struct stat areasFile;
+  struct stat areas_file;
   for (const std::string& listed : names) {
     stem.assign(listed, 0, listed.find('.'));
     if (taken.count(stem) != 0) continue;
     if (::fstatat(fd, listed.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (::stat(areas.c_str(), &areasFile) != 0) break;
+    if (::stat(areas.c_str(), &areas_file) != 0) break;
     if (live.count(stem) != 0) continue;
     // The node's files are named in lower case, as the listing shows them.
-    for (const char* ext : BaseExtensions) {
+    for (const char* ext : kBaseExtensions) {
       name.assign(stem).append(".").append(ext);
       ::unlinkat(fd, name.c_str(), 0);
     }
@@ -126,7 +126,7 @@ std::vector<std::string> Purge(BigNode& node) {
   Files files(node.dir());
   RunState run(scratch.console, files, scratch.heap);
   UseDefaultSettings(run, "squish.cfg");
-  run.SettingsTable->SetValue(kSettingEcho, node.echoPath());
+  run.settings_table->SetValue(kSettingEcho, node.echoPath());
   PurgeDeadBases(run);
   return TranscriptLines(scratch.console);
 }
@@ -147,9 +147,9 @@ class PurgeSides {
           return !lines.empty() && lines.back() == finished_;
         },
         [this, bases] {
-          return StatFloor(node_.echoPath(), node_.areasOsPath(), live_) == bases;
+          return ::zelvane::StatFloor(node_.echoPath(), node_.areasOsPath(), live_) == bases;
         },
-        [this, bases] { return EraseFloor(node_.echoPath(), dead_) == 6 * bases; },
+        [this, bases] { return ::zelvane::EraseFloor(node_.echoPath(), dead_) == 6 * bases; },
     };
     times_.resize(sides_.size());
   }
@@ -170,8 +170,8 @@ class PurgeSides {
   }
 
   double purge() const { return Median(times_[0]); }
-  double statFloor() const { return Median(times_[1]); }
-  double eraseFloor() const { return Median(times_[2]); }
+  double StatFloor() const { return Median(times_[1]); }
+  double EraseFloor() const { return Median(times_[2]); }
 
  private:
   static constexpr const char* kNames[] = {"the purge", "the stat floor", "the erase floor"};
@@ -201,19 +201,19 @@ void BM_PurgeAgainstFloors(benchmark::State& state) {
   }
   const double purge = sides.purge();
   state.counters["purge_s"] = purge;
-  state.counters["stat_floor_s"] = sides.statFloor();
-  state.counters["stat_ratio"] = purge / sides.statFloor();
+  state.counters["stat_floor_s"] = sides.StatFloor();
+  state.counters["stat_ratio"] = purge / sides.StatFloor();
   state.counters["stat_target"] = 1.25;
-  state.counters["erase_floor_s"] = sides.eraseFloor();
-  state.counters["erase_ratio"] = purge / sides.eraseFloor();
+  state.counters["erase_floor_s"] = sides.EraseFloor();
+  state.counters["erase_ratio"] = purge / sides.EraseFloor();
   state.counters["erase_target"] = 2.0;
   state.counters["raw_reads_s"] = Median(raw);
   AddTargetLine({"purge, 24,000 entries", "stat floor", "≤ 1.25 ×",
-                 RatioText(1000 * purge, 1000 * sides.statFloor(), "ms"),
-                 purge / sides.statFloor(), 1.25});
+                 RatioText(1000 * purge, 1000 * sides.StatFloor(), "ms"),
+                 purge / sides.StatFloor(), 1.25});
   AddTargetLine({"purge, 24,000 entries", "erase floor", "≤ 2.0 ×",
-                 RatioText(1000 * purge, 1000 * sides.eraseFloor(), "ms"),
-                 purge / sides.eraseFloor(), 2.0});
+                 RatioText(1000 * purge, 1000 * sides.EraseFloor(), "ms"),
+                 purge / sides.EraseFloor(), 2.0});
   AddTargetLine({"purge, 24,000 entries", "24,000 raw reads of the areas file (information)",
                  "—", RatioText(1000 * purge, 1000 * Median(raw), "ms"), 0, 0});
 }
@@ -238,7 +238,7 @@ Growth Grow(const std::vector<NodeShape>& shapes, const std::vector<double>& siz
       growth.problem = sides.Round(round);
     }
     growth.purge.push_back(1000 * sides.purge());
-    growth.floor.push_back(1000 * sides.statFloor());
+    growth.floor.push_back(1000 * sides.StatFloor());
   }
   return growth;
 }
@@ -358,7 +358,7 @@ void BM_EraseDeadBasesInBigFolder(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 1; i <= kBigDeadBases; ++i) {
       std::string base = node.echoPath() + "\\DEAD" + std::to_string(10000 + i).substr(1) + ".";
-      for (const char* ext : BaseExtensions) files.Erase(base + ext);
+      for (const char* ext : kBaseExtensions) files.Erase(base + ext);
     }
     state.PauseTiming();
     std::string problem = node.EchoFolderProblem();

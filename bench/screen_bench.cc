@@ -92,10 +92,10 @@ void BM_ScreenBytes(benchmark::State& state) {
     MeteredConsole console(ends.Options());
     RunState run(console, node.files, node.heap);
     CreateSettingsTables(run);
-    run.SettingsTable->SetValue(kSettingSquish, "C:\\FIDO\\SQUISH\\SQUISH.CFG");
-    run.SettingsTable->SetValue(kSettingMark, "-");
+    run.settings_table->SetValue(kSettingSquish, "C:\\FIDO\\SQUISH\\SQUISH.CFG");
+    run.settings_table->SetValue(kSettingMark, "-");
     for (const std::string& line : lines) {
-      run.AreaList.push_back(AreaRecord{LineText::ViewOf(line), 0});
+      run.area_list.push_back(AreaRecord{LineText::ViewOf(line), 0});
     }
     SelectAreas(run);
     const std::vector<long long>& sent = console.sent_at_read;

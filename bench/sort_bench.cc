@@ -115,10 +115,10 @@ void BM_LoadAndSort(benchmark::State& state) {
   node.Put("AREAS.BBS", CrLf(NodeLines(kMaxAreas, static_cast<Shape>(state.range(0)))));
   RunState run = node.State();
   CreateSettingsTables(run);
-  run.SettingsTable->SetValue(kSettingSquish, "AREAS.BBS");
+  run.settings_table->SetValue(kSettingSquish, "AREAS.BBS");
   for (auto _ : state) {
     LoadAreas(run);
-    benchmark::DoNotOptimize(run.AreaList.data());
+    benchmark::DoNotOptimize(run.area_list.data());
     state.PauseTiming();
     ReleaseAreas(run);
     state.ResumeTiming();

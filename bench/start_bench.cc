@@ -87,7 +87,7 @@ Timing TimeRun(BigNode& node, const std::vector<std::string>& argv, const std::s
 }
 
 // The program and the reference on one node, in turns.
-struct Sides {
+struct Sides {  // NOLINT(readability-identifier-naming)
   std::vector<double> start[2], esc[2];
   std::string problem;
 };
@@ -123,28 +123,28 @@ void BM_StartAndEscAgainstReference(benchmark::State& state) {
   Sides sides;
   for (auto _ : state) sides = TimeSides(node, 3 * kRuns, true);
   if (!sides.problem.empty()) return state.SkipWithError(sides.problem.c_str());
-  const double start = Median(sides.start[0]), startRef = Median(sides.start[1]);
-  const double esc = Median(sides.esc[0]), escRef = Median(sides.esc[1]);
+  const double start = Median(sides.start[0]), start_ref = Median(sides.start[1]);
+  const double esc = Median(sides.esc[0]), esc_ref = Median(sides.esc[1]);
   state.counters["first_screen_ms"] = start;
-  state.counters["reference_ms"] = startRef;
-  state.counters["ratio"] = start / startRef;
+  state.counters["reference_ms"] = start_ref;
+  state.counters["ratio"] = start / start_ref;
   state.counters["target"] = 3;
   state.counters["esc_ms"] = esc;
-  state.counters["esc_reference_ms"] = escRef;
-  state.counters["esc_ratio"] = esc / escRef;
+  state.counters["esc_reference_ms"] = esc_ref;
+  state.counters["esc_ratio"] = esc / esc_ref;
   state.counters["esc_target"] = 2;
   AddTargetLine({"start to first screen, 8000 areas, normal mode",
                  "lock + one read + one screen to the pty", "≤ 3 ×",
-                 RatioText(start, startRef, "ms"), start / startRef, 3});
+                 RatioText(start, start_ref, "ms"), start / start_ref, 3});
   // The program's start also writes its backup, synced and renamed into
   // place: what the reference's Esc side does to the same file.
   AddTargetLine({"start to first screen, 8000 areas, normal mode",
                  "the reference's start and Esc side together, as if it wrote the backup "
                  "(information)",
-                 "—", RatioText(start, startRef + escRef, "ms"), 0, 0});
+                 "—", RatioText(start, start_ref + esc_ref, "ms"), 0, 0});
   AddTargetLine({"Esc to end, no deletion (no lone-Esc wait on either side)",
                  "lock + write + fsync + rename + folder fsync", "≤ 2 ×",
-                 RatioText(esc, escRef, "ms"), esc / escRef, 2});
+                 RatioText(esc, esc_ref, "ms"), esc / esc_ref, 2});
 }
 BENCHMARK(BM_StartAndEscAgainstReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -201,12 +201,12 @@ void Grow(benchmark::State& state, const std::vector<NodeShape>& shapes,
     }
   }
   const double exponent = Exponent(sizes, program);
-  const double referenceExponent = Exponent(sizes, reference);
+  const double reference_exponent = Exponent(sizes, reference);
   state.counters["exponent"] = exponent;
-  state.counters["reference_exponent"] = referenceExponent;
+  state.counters["reference_exponent"] = reference_exponent;
   char exponents[96];
   std::snprintf(exponents, sizeof exponents, "; exponent %.2f (reference %.2f)", exponent,
-                referenceExponent);
+                reference_exponent);
   AddTargetLine({measure, "—", "—", text + exponents, 0, 0});
 }
 

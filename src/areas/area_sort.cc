@@ -67,18 +67,18 @@ void AppendGroup(const size_t* group, size_t size, size_t n, const PositionCount
 std::vector<size_t> ExchangeSortOrder(const std::vector<std::string_view>& tags) {
   const size_t n = tags.size();
   // By tag, and within one tag in file order. string_view compares bytes unsigned.
-  std::vector<size_t> byTag(n);
-  std::iota(byTag.begin(), byTag.end(), size_t{0});
-  std::stable_sort(byTag.begin(), byTag.end(),
+  std::vector<size_t> by_tag(n);
+  std::iota(by_tag.begin(), by_tag.end(), size_t{0});
+  std::stable_sort(by_tag.begin(), by_tag.end(),
                    [&tags](size_t a, size_t b) { return tags[a] < tags[b]; });
   std::vector<size_t> order;
   order.reserve(n);
   PositionCounts smaller(n);
   for (size_t first = 0; first < n;) {
     size_t last = first + 1;
-    while (last < n && tags[byTag[last]] == tags[byTag[first]]) ++last;
-    AppendGroup(&byTag[first], last - first, n, smaller, order);
-    for (size_t k = first; k < last; ++k) smaller.Mark(byTag[k]);
+    while (last < n && tags[by_tag[last]] == tags[by_tag[first]]) ++last;
+    AppendGroup(&by_tag[first], last - first, n, smaller, order);
+    for (size_t k = first; k < last; ++k) smaller.Mark(by_tag[k]);
     first = last;
   }
   return order;

@@ -91,10 +91,10 @@ bool BackupHolds(RunState& run, const std::string& bak, std::string_view bytes) 
 // generations older than it are as they were, and the backup is not to take
 // its name.
 bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes) {
-  if (run.Backups <= 1 || !run.files.IsRegularFile(bak) || BackupHolds(run, bak, bytes)) {
+  if (run.backups <= 1 || !run.files.IsRegularFile(bak) || BackupHolds(run, bak, bytes)) {
     return true;
   }
-  for (int generation = run.Backups - 1; generation >= 1; --generation) {
+  for (int generation = run.backups - 1; generation >= 1; --generation) {
     const std::string from = generation == 1 ? bak : OlderBackupName(run, generation - 1);
     if (run.files.IsRegularFile(from) &&
         !run.files.Rename(from, OlderBackupName(run, generation))) {
@@ -133,9 +133,9 @@ uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
 // The texts of areas deleted in this run that no listed area still has.
 Drop LinesToDrop(const RunState& run) {
   Drop drop;
-  for (const std::string& deleted : run.DeletedLines) drop.insert(deleted);
+  for (const std::string& deleted : run.deleted_lines) drop.insert(deleted);
   if (drop.empty()) return drop;
-  for (const AreaRecord& area : run.AreaList) drop.erase(area.line);
+  for (const AreaRecord& area : run.area_list) drop.erase(area.line);
   return drop;
 }
 
@@ -191,7 +191,7 @@ Failure BackupAreasFile(RunState& run) {
   }
   const std::string path = run.AreasPath();
   // "Backuping" is kept on purpose, as every message text is.
-  console.Write("Backuping " + run.Charset.ToCells(path) + "... ");
+  console.Write("Backuping " + run.charset.ToCells(path) + "... ");
   LockAreasOrEnd(run);
   TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
@@ -199,10 +199,10 @@ Failure BackupAreasFile(RunState& run) {
   Failure failure;
   if (failed != 0) {
     ReportFatal(run, failed);
-    failure = run.LastFailure;
-    run.ListWarning = FatalMessage(failed, path);
+    failure = run.last_failure;
+    run.list_warning = FatalMessage(failed, path);
   }
-  if (failed == kFatalBackupCreate) run.run_mode = run.DebugBase + kSecureMode;
+  if (failed == kFatalBackupCreate) run.run_mode = run.debug_base + kSecureMode;
   areas.Close();
   console.WriteLine("Done.");
   return failure;
@@ -226,10 +226,10 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   // file as it stands now are never in memory together.
   const Drop drop = LinesToDrop(run);
   const std::vector<std::string> bases = DeletedBases(run);
-  FileBuffer loaded = std::move(run.AreasText);
+  FileBuffer loaded = std::move(run.areas_text);
   ReleaseAreas(run);
   LockAreasOrEnd(run);
-  run.BasesPending = !bases.empty();
+  run.bases_pending = !bases.empty();
   // From the first byte of the temporary file to the last erase the run is
   // not cut short: no half-written temporary file is left to be taken for
   // one a failed replace left, and a line and its bases go together.
@@ -241,11 +241,11 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     TextReader areas(Character26::kOrdinary);
     areas.UseStorage(std::move(loaded));
     OpenAreasOrEnd(run, areas);
-    console.Write("Writing changes to " + run.Charset.ToCells(tmp.name) + "... ");
+    console.Write("Writing changes to " + run.charset.ToCells(tmp.name) + "... ");
     read = WriteWithout(run, areas, tmp, drop, keep);
   }
   console.WriteLine("Done.");
-  console.Write(run.Charset.ToCells("Renaming " + tmp.name + " to " + path + "... "));
+  console.Write(run.charset.ToCells("Renaming " + tmp.name + " to " + path + "... "));
   // Another program (a tosser's robot, an editor) may have changed the file
   // since the rewrite read it: its change is not to be lost.
   for (int tries = 1; !StillAsRead(run, path, read); ++tries) {
@@ -264,7 +264,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     ReportFatal(run, kFatalRename);
     EndRun(run);
   }
-  run.BasesPending = false;
+  run.bases_pending = false;
   console.WriteLine("Done.");
   if (report.replaced) report.replaced();
   EraseDeletedBases(run, bases, kept, false, report);

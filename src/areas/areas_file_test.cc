@@ -25,11 +25,11 @@ const char kFile[] = "AREAS.BBS";
 
 // Takes an area off the list as the list screen's deletion does.
 void Delete(RunState& run, const std::string& line) {
-  auto it = std::find_if(run.AreaList.begin(), run.AreaList.end(),
+  auto it = std::find_if(run.area_list.begin(), run.area_list.end(),
                          [&line](const AreaRecord& area) { return area.line == line; });
-  ASSERT_NE(it, run.AreaList.end()) << line;
-  run.DeletedLines.push_back(it->line);
-  run.AreaList.erase(it);
+  ASSERT_NE(it, run.area_list.end()) << line;
+  run.deleted_lines.push_back(it->line);
+  run.area_list.erase(it);
   run.heap.Give(kAreaRecordBytes);
 }
 
@@ -78,8 +78,8 @@ TEST(DerivedName, DropsThreeCharactersWithoutLookingForAPoint) {
 // Backup and rewrite keep every byte: line ends of every kind, side by side,
 // a last line without one, character 26 and what follows it, long lines.
 TEST_F(AreasFileTest, CopiesKeepEveryByte) {
-  const std::string longArea = "EchoArea LONG " + std::string(290, 'l');
-  const std::string longComment = "; " + std::string(400, 'c');
+  const std::string long_area = "EchoArea LONG " + std::string(290, 'l');
+  const std::string long_comment = "; " + std::string(400, 'c');
   const std::string cases[] = {
       CrLf({"; areas", "EchoArea A a", "", "EchoArea B b -0 "}),
       Lf({"; areas", "EchoArea A a", "", "EchoArea B b"}),
@@ -91,7 +91,7 @@ TEST_F(AreasFileTest, CopiesKeepEveryByte) {
       "a\nb\r\nc\rd\n",
       "a\r\nb\nc\rd",
       "",
-      Lf({longArea, longComment}),
+      Lf({long_area, long_comment}),
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
@@ -176,9 +176,9 @@ TEST_F(AreasFileTest, SecureModeStillRewrites) {
 struct FailureCase {
   FileOp op;
   int nth;
-  std::string pathPart;
+  std::string path_part;
   bool ends;  // the run ends here
-  bool waitsForKey;
+  bool waits_for_key;
   std::string progress;  // the text "Error!" continues
   std::string message;
   std::optional<std::string> output;  // what is left at the output name
@@ -190,7 +190,7 @@ struct FailureCase {
   }
   FailureCase WaitsForKey() const {
     FailureCase c = *this;
-    c.waitsForKey = true;
+    c.waits_for_key = true;
     return c;
   }
   FailureCase Says(std::string before, std::string text) const {
@@ -206,8 +206,8 @@ struct FailureCase {
   }
 };
 
-FailureCase Fail(FileOp op, int nth, std::string pathPart = "") {
-  return {op, nth, std::move(pathPart), false, false, "", "", std::nullopt};
+FailureCase Fail(FileOp op, int nth, std::string path_part = "") {
+  return {op, nth, std::move(path_part), false, false, "", "", std::nullopt};
 }
 
 const std::string kBackupProgress = "Backuping AREAS.BBS... ";
@@ -257,11 +257,11 @@ TEST(BackupFailures, EachReportsAndLeavesTheAreasFileAlone) {
     RunState run = AreasState(node);
     node.Put(kFile, all);
     node.Put("AREAS.bak", "old");
-    node.faults.FailOn(c.op, c.nth, c.pathPart);
+    node.faults.FailOn(c.op, c.nth, c.path_part);
     node.console.Type("x");
     EXPECT_EQ(Completes(BackupAreasFile, run), !c.ends);
     ExpectFatal(node, c.progress, c.message);
-    EXPECT_EQ(node.console.keys_left(), c.waitsForKey ? 0u : 1u);
+    EXPECT_EQ(node.console.keys_left(), c.waits_for_key ? 0u : 1u);
     if (!c.ends) {
       EXPECT_EQ(node.console.screen().RowText(3), "Done.");
     }
@@ -297,11 +297,11 @@ TEST(RewriteFailures, EachReportsAndLeavesTheAreasFileAlone) {
     ASSERT_TRUE(Completes(LoadAreas, run));
     Delete(run, "EchoArea B b");
     node.console.ClearScreen();
-    node.faults.FailOn(c.op, c.nth, c.pathPart);
+    node.faults.FailOn(c.op, c.nth, c.path_part);
     node.console.Type("x");
     EXPECT_FALSE(Completes(RewriteAreasFile, run));
     ExpectFatal(node, c.progress, c.message);
-    EXPECT_EQ(node.console.keys_left(), c.waitsForKey ? 0u : 1u);
+    EXPECT_EQ(node.console.keys_left(), c.waits_for_key ? 0u : 1u);
     EXPECT_EQ(node.Get(kFile), all);
     if (c.output) {
       EXPECT_EQ(node.Get("AREAS.tmp"), *c.output);
@@ -316,8 +316,8 @@ TEST(RewriteFailures, EachReportsAndLeavesTheAreasFileAlone) {
 TEST(OwnNames, NeverOverwriteTheAreasFile) {
   struct Case {
     std::string path;
-    bool backupRefused;
-    bool rewriteRefused;
+    bool backup_refused;
+    bool rewrite_refused;
     std::string sibling;  // another file, at the output name in lower case
   };
   const Case cases[] = {
@@ -335,8 +335,8 @@ TEST(OwnNames, NeverOverwriteTheAreasFile) {
     if (!c.sibling.empty()) node.Put(c.sibling, "sibling");
     node.console.Type("x");
     ASSERT_TRUE(Completes(BackupAreasFile, run));
-    EXPECT_EQ(run.run_mode, c.backupRefused ? kSecureMode : kNormalMode);
-    if (c.backupRefused) {
+    EXPECT_EQ(run.run_mode, c.backup_refused ? kSecureMode : kNormalMode);
+    if (c.backup_refused) {
       ExpectFatal(node, "Backuping " + c.path + "... ",
                   "Cannot backup file " + c.path + "! Forsing Secure mode... ");
     }
@@ -344,8 +344,8 @@ TEST(OwnNames, NeverOverwriteTheAreasFile) {
     ASSERT_TRUE(Completes(LoadAreas, run));
     Delete(run, "EchoArea B b");
     node.console.ClearScreen();
-    EXPECT_EQ(Completes(RewriteAreasFile, run), !c.rewriteRefused);
-    if (c.rewriteRefused) {
+    EXPECT_EQ(Completes(RewriteAreasFile, run), !c.rewrite_refused);
+    if (c.rewrite_refused) {
       ExpectFatal(node, "Writing changes to " + DerivedName(c.path, "tmp") + "... ", kTempWrite);
       EXPECT_EQ(node.console.keys_left(), 0u);
       EXPECT_EQ(node.Get(c.path), all);
@@ -356,7 +356,7 @@ TEST(OwnNames, NeverOverwriteTheAreasFile) {
       EXPECT_EQ(node.Get(c.sibling), "sibling");
     }
     EXPECT_EQ(FolderEntries(node).size(),
-              (c.backupRefused ? 1u : 2u) + (c.sibling.empty() ? 0 : 1));
+              (c.backup_refused ? 1u : 2u) + (c.sibling.empty() ? 0 : 1));
   }
 }
 
@@ -385,8 +385,8 @@ TEST(OwnNames, LinksAtTheOutputNames) {
               0);
     node.console.Type("x");
     ASSERT_TRUE(Completes(BackupAreasFile, run));
-    bool backupRefused = c.output == "AREAS.bak";
-    if (backupRefused) {
+    bool backup_refused = c.output == "AREAS.bak";
+    if (backup_refused) {
       ExpectFatal(node, kBackupProgress, kBackupCreate);
       EXPECT_EQ(run.run_mode, kSecureMode);
     }
@@ -394,7 +394,7 @@ TEST(OwnNames, LinksAtTheOutputNames) {
     Delete(run, "EchoArea B b");
     node.console.ClearScreen();
     bool rewritten = Completes(RewriteAreasFile, run);
-    EXPECT_EQ(rewritten, backupRefused);
+    EXPECT_EQ(rewritten, backup_refused);
     if (!rewritten) ExpectFatal(node, kWriteProgress, kTempWrite);
     EXPECT_EQ(node.Get("other"), "other");
     EXPECT_EQ(S_ISLNK(StatOf(link).st_mode), !c.hard);
@@ -427,12 +427,12 @@ TEST_F(AreasFileTest, LinkedAreasFileKeepsItsLink) {
 }
 
 TEST_F(AreasFileTest, DropsOnlyTheLinesOfDeletedAreas) {
-  const std::string longArea = "EchoArea LONG " + std::string(300, 'l');
+  const std::string long_area = "EchoArea LONG " + std::string(300, 'l');
   node.Put(kFile, CrLf({"; areas", "EchoArea A a", "EchoArea B b", " EchoArea B b", "ECHOAREA B b",
-                        "EchoArea B b2", longArea, "EchoArea C c"}));
+                        "EchoArea B b2", long_area, "EchoArea C c"}));
   ASSERT_TRUE(Load());
   Delete(run, "EchoArea B b");
-  Delete(run, longArea);
+  Delete(run, long_area);
   ASSERT_TRUE(Rewrite());
   EXPECT_EQ(node.Get(kFile), CrLf({"; areas", "EchoArea A a", " EchoArea B b", "ECHOAREA B b",
                                    "EchoArea B b2", "EchoArea C c"}));

@@ -25,7 +25,7 @@ constexpr int kMaxRunsASecond = 99;
 
 // A debug run takes no lock: it changes nothing the operator has not
 // confirmed file by file.
-bool Locked(const RunState& run) { return run.Lock.held() || run.LockRefused || run.debug(); }
+bool Locked(const RunState& run) { return run.lock.held() || run.lock_refused || run.debug(); }
 
 // The identities a name stands for: the entry itself and, for a link, the
 // file it leads to.
@@ -51,7 +51,7 @@ Users UsersOf(const Files& files, const std::vector<KeptArea>& kept) {
   Users users;
   for (const KeptArea& area : kept) {
     if (area.path.empty()) continue;
-    for (const char* ext : BaseExtensions) {
+    for (const char* ext : kBaseExtensions) {
       for (const FileId& id : IdsOf(files, BaseFile(area.path, ext))) users.emplace(id, area.tag);
     }
   }
@@ -73,7 +73,7 @@ std::string LastName(const std::string& path) { return path.substr(path.rfind('/
 // will come, at the first file moved there. Empty, the reason in the files'
 // error(), when it cannot be made whole; then nothing of it is left.
 std::string TrashRunFolder(RunState& run) {
-  if (!run.TrashRun.empty()) return run.TrashRun;
+  if (!run.trash_run.empty()) return run.trash_run;
   Files& files = run.files;
   const std::string trash = files.MapPath(run.Setting(kSettingTrash));
   if (!MakeFolderChain(files, trash)) return "";
@@ -95,7 +95,7 @@ std::string TrashRunFolder(RunState& run) {
       return "";
     }
   }
-  run.TrashRun = folder;
+  run.trash_run = folder;
   return folder;
 }
 
@@ -146,7 +146,7 @@ bool IsTrashRunName(std::string_view name) {
 void LockAreasOrEnd(RunState& run) {
   if (Locked(run)) return;
   const std::string path = run.AreasPath();
-  switch (run.files.Lock(path, &run.Lock)) {
+  switch (run.files.Lock(path, &run.lock)) {
     case LockResult::kLocked:
     case LockResult::kNoFile:
       return;
@@ -154,15 +154,15 @@ void LockAreasOrEnd(RunState& run) {
       ReportFatal(run, kFatalBusy);
       EndRun(run);
     case LockResult::kRefused:
-      run.LockRefused = true;
-      run.ListWarning =
+      run.lock_refused = true;
+      run.list_warning =
           "Warning! Cannot lock " + path + SystemReason(run.files) + ". Going on without a lock.";
-      Tell(run, run.ListWarning);
+      Tell(run, run.list_warning);
       return;
   }
 }
 
-void UnlockAreas(RunState& run) { run.Lock.Release(); }
+void UnlockAreas(RunState& run) { run.lock.Release(); }
 
 bool EraseThroughGate(RunState& run, const std::string& name) {
   return EraseThroughGate(run, name, RunFileIds(run));
@@ -178,7 +178,7 @@ void EraseBaseThroughGate(RunState& run, const std::string& base) {
   // One name, its extension replaced: one allocation for the six.
   std::string name;
   name.reserve(base.size() + 4);
-  for (const char* ext : BaseExtensions) {
+  for (const char* ext : kBaseExtensions) {
     name.assign(base).append(".").append(ext);
     TakeAway(run, name, spared);
   }
@@ -198,7 +198,7 @@ bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string
 std::vector<std::string> DeletedBases(const RunState& run) {
   std::vector<std::string> bases;
   std::set<std::string> seen;
-  for (const std::string& line : run.DeletedLines) {
+  for (const std::string& line : run.deleted_lines) {
     std::string base = AreaPath(line);
     // An area without a path names no base.
     if (!base.empty() && seen.insert(base).second) bases.push_back(std::move(base));
@@ -213,7 +213,7 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
   const Users users = UsersOf(run.files, kept);
   std::vector<FileId> done;
   for (const std::string& base : bases) {
-    for (const char* ext : BaseExtensions) {
+    for (const char* ext : kBaseExtensions) {
       const std::string name = BaseFile(base, ext);
       const std::vector<FileId> ids = IdsOf(run.files, name);
       // Not there, a folder, one of the run's own, or already taken by

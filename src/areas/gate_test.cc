@@ -33,10 +33,10 @@ bool Has(const std::string& text, const std::string& part) {
 
 // A node with OLD.NAME (list row 2) and NEW.NAME, and the bases of both.
 struct SharedNode {
-  explicit SharedNode(const std::string& newPath) {
+  explicit SharedNode(const std::string& new_path) {
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
     MakeDir(node.dir / "echo");
-    node.Put("areas.cfg", CrLf({"EchoArea NEW.NAME " + newPath, "EchoArea OLD.NAME echo/shared",
+    node.Put("areas.cfg", CrLf({"EchoArea NEW.NAME " + new_path, "EchoArea OLD.NAME echo/shared",
                                 "EchoArea ZED echo/zed"}));
     for (const char* ext : {"sqd", "sqi"}) {
       node.Put(std::string("echo/shared.") + ext, "live");
@@ -197,7 +197,7 @@ TEST(TwoRuns, TheListHoldsNoLock) {
   PutNode(node);
   RunState run = AreasState(node, "areas.cfg");
   ASSERT_TRUE(Completes(BackupAreasFile, run));
-  EXPECT_TRUE(run.Lock.held());
+  EXPECT_TRUE(run.lock.held());
   UnlockAreas(run);
   Files files(node.dir.path());
   files.set_lock_wait_ms(0);
@@ -240,7 +240,7 @@ TEST(TwoRuns, AnOldTemporaryFileIsMovedAside) {
 TEST(DeletionOnTheScreen, AFailedRewriteErasesNothing) {
   struct Case {
     FileOp op;
-    const char* pathPart;
+    const char* path_part;
     std::string said;
   };
   const Case cases[] = {
@@ -255,7 +255,7 @@ TEST(DeletionOnTheScreen, AFailedRewriteErasesNothing) {
     SCOPED_TRACE(c.said);
     Node node;
     PutNode(node);
-    node.faults.FailOn(c.op, 1, c.pathPart);
+    node.faults.FailOn(c.op, 1, c.path_part);
     TypeDeleteArea(node.console, 1);
     node.console.Type("x");
     EXPECT_EQ(node.Run(), 0);
@@ -295,7 +295,7 @@ TEST(ChangedUnderTheRewrite, TheChangeIsKeptOrNothingChanges) {
     RunState run(node.console, files, node.heap);
     UseDefaultSettings(run, "areas.cfg");
     ASSERT_TRUE(Completes(LoadAreas, run));
-    run.AreaList[0].marked = true;
+    run.area_list[0].marked = true;
     RemoveMarkedAreas(run, run.AreaCount());
     const bool replaced = Completes(RewriteAreasFile, run);
     EXPECT_EQ(replaced, times < 3);
@@ -349,7 +349,7 @@ TEST(Backup, GenerationsMoveBackOnlyForANewCopy) {
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Backups 3"}));
   struct Step {
     std::string areas;  // the areas file before the run
-    bool failMove;      // the move of ba1 to ba2 fails
+    bool fail_move;      // the move of ba1 to ba2 fails
     std::string bak, ba1, ba2;
   };
   const Step steps[] = {
@@ -358,13 +358,13 @@ TEST(Backup, GenerationsMoveBackOnlyForANewCopy) {
       {"v4\n", true, "v3\n", "v2\n", "v1\n"}, {"v4\n", false, "v4\n", "v3\n", "v2\n"},
   };
   for (const Step& step : steps) {
-    SCOPED_TRACE(step.areas + (step.failMove ? " (a move fails)" : ""));
+    SCOPED_TRACE(step.areas + (step.fail_move ? " (a move fails)" : ""));
     node.Put("areas.cfg", step.areas);
-    if (step.failMove) node.faults.FailOn(FileOp::kRename, 1, "ba2");
+    if (step.fail_move) node.faults.FailOn(FileOp::kRename, 1, "ba2");
     ScriptedConsole console;
     console.Key(kEsc);
     ASSERT_EQ(node.RunOn(console), 0);
-    EXPECT_EQ(Has(console.transcript(), "Disk error or out of free space"), step.failMove)
+    EXPECT_EQ(Has(console.transcript(), "Disk error or out of free space"), step.fail_move)
         << console.transcript();
     EXPECT_EQ(node.Get("areas.bak"), step.bak);
     EXPECT_EQ(node.Has("areas.ba1") ? node.Get("areas.ba1") : "", step.ba1);

@@ -48,7 +48,7 @@ bool IsAreaLine(std::string_view line) { return line.substr(0, 8) == "EchoArea";
 void LoadAreas(RunState& run) {
   Console& console = run.console;
   const std::string path = run.AreasPath();
-  console.Write("Reading " + run.Charset.ToCells(path) + "... ");
+  console.Write("Reading " + run.charset.ToCells(path) + "... ");
   TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
   ReleaseAreas(run);
@@ -58,17 +58,17 @@ void LoadAreas(RunState& run) {
     if (IsAreaLine(line) && !TakeAreaLine(run, line)) break;
   }
   if (areas.failed()) CloseReportEnd(run, areas, kFatalReadAreas);
-  run.AreasText = areas.TakeText();
+  run.areas_text = areas.TakeText();
   // Nothing was written, so a failed close loses nothing.
   areas.Close();
   console.WriteLine("Done.");
   if (run.debug()) {
     console.WriteLine("Debug mode. Press any key to continue.");
-    run.Lock.Release();
+    run.lock.Release();
     console.ReadKey();
   }
-  for (AreaRecord& area : run.AreaList) area.marked = false;
-  SortAreas(run.AreaList);
+  for (AreaRecord& area : run.area_list) area.marked = false;
+  SortAreas(run.area_list);
 }
 
 }  // namespace zelvane

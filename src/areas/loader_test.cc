@@ -23,7 +23,7 @@ class LoaderTest : public ::testing::Test {
 
   Lines Loaded() const {
     Lines lines;
-    for (const AreaRecord& area : run.AreaList) lines.push_back(area.line);
+    for (const AreaRecord& area : run.area_list) lines.push_back(area.line);
     return lines;
   }
 
@@ -46,14 +46,14 @@ TEST_F(LoaderTest, NoAreaLines) {
 }
 
 TEST_F(LoaderTest, OnlyLinesBeginningWithEchoAreaAreLoaded) {
-  const std::string longLine = "EchoArea LONG " + std::string(286, 'x');
+  const std::string long_line = "EchoArea LONG " + std::string(286, 'x');
   node.Put("AREAS.BBS", CrLf({"echoarea LOWER p", "ECHOAREA UPPER p", " EchoArea BLANK p",
-                              "\tEchoArea TAB p", "EchoAreaX GLUED p", "EchoArea", longLine,
+                              "\tEchoArea TAB p", "EchoAreaX GLUED p", "EchoArea", long_line,
                               "EchoArea KEPT p -0 ", "; EchoArea COMMENT p"}));
   ASSERT_TRUE(Load());
   // Sorted: the line without a tag, then GLUED, KEPT, LONG.
-  EXPECT_EQ(Loaded(), (Lines{"EchoArea", "EchoAreaX GLUED p", "EchoArea KEPT p -0 ", longLine}));
-  for (const AreaRecord& area : run.AreaList) EXPECT_EQ(area.marked, 0);
+  EXPECT_EQ(Loaded(), (Lines{"EchoArea", "EchoAreaX GLUED p", "EchoArea KEPT p -0 ", long_line}));
+  for (const AreaRecord& area : run.area_list) EXPECT_EQ(area.marked, 0);
 }
 
 TEST_F(LoaderTest, SortsByTag) {
@@ -164,18 +164,18 @@ TEST_F(LoaderTest, ReadFailuresEndAfterAKey) {
 }
 
 TEST_F(LoaderTest, RecordsReferIntoTheOneLoadedText) {
-  const std::string longLine = "EchoArea LONG " + std::string(286, 'x');
-  node.Put("AREAS.BBS", CrLf({"; c", "EchoArea B 1", longLine, "EchoArea A 2"}));
+  const std::string long_line = "EchoArea LONG " + std::string(286, 'x');
+  node.Put("AREAS.BBS", CrLf({"; c", "EchoArea B 1", long_line, "EchoArea A 2"}));
   ASSERT_TRUE(Load());
-  const char* first = run.AreasText.data();
-  const char* last = first + run.AreasText.size();
-  for (const AreaRecord& area : run.AreaList) {
+  const char* first = run.areas_text.data();
+  const char* last = first + run.areas_text.size();
+  for (const AreaRecord& area : run.area_list) {
     std::string_view line = area.line;
     EXPECT_TRUE(line.data() >= first && line.data() + line.size() <= last) << line;
   }
-  EXPECT_EQ(run.AreaList[2].line.size(), 300u);
+  EXPECT_EQ(run.area_list[2].line.size(), 300u);
   ReleaseAreas(run);
-  EXPECT_EQ(run.AreasText.data(), nullptr);
+  EXPECT_EQ(run.areas_text.data(), nullptr);
 }
 
 }  // namespace

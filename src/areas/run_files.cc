@@ -11,7 +11,7 @@ std::vector<FileId> RunFileIds(const RunState& run) {
   std::vector<std::string> names = {run.AreasPath(),   OutputName(run, "bak"),
                                     NewBackupName(run), OutputName(run, "tmp"),
                                     kControlFile,       run.Setting(kSettingParTossCfg)};
-  for (int generation = 1; generation < run.Backups; ++generation) {
+  for (int generation = 1; generation < run.backups; ++generation) {
     names.push_back(OlderBackupName(run, generation));
   }
   std::vector<FileId> ids;

@@ -46,27 +46,27 @@ struct TrashNode {
     node.Put("echo/aaa.sqi", "aaa.sqi");
     node.Put("echo/bbb.sqd", "bbb.sqd");
     node.Put("echo/zzz.sqd", "zzz.sqd");
-    trashDir = trash[0] == '/' ? trash : node.dir / trash;
+    trash_dir = trash[0] == '/' ? trash : node.dir / trash;
   }
   // The run folders of the trash, in name order.
   Lines RunFolders() const {
     Lines folders;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(trashDir, ec)) {
+    for (const auto& e : std::filesystem::directory_iterator(trash_dir, ec)) {
       if (IsTrashRunName(e.path().filename().string())) folders.push_back(e.path().string());
     }
     std::sort(folders.begin(), folders.end());
     return folders;
   }
   // Where a file of the echo folder lands below a run folder.
-  std::string Below(const std::string& runFolder, const std::string& name) const {
-    return runFolder + RealPath(node.dir / "echo") + "/" + name;
+  std::string Below(const std::string& run_folder, const std::string& name) const {
+    return run_folder + RealPath(node.dir / "echo") + "/" + name;
   }
   // The entries of that name in the trash, at any depth.
   Lines InTrash(const std::string& name) const {
     Lines found;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(trashDir, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(trash_dir, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       if (it->path().filename() == name) found.push_back(it->path().string());
     }
@@ -74,7 +74,7 @@ struct TrashNode {
   }
 
   Node node;
-  std::string trashDir;
+  std::string trash_dir;
 };
 
 struct Way {
@@ -175,13 +175,13 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
     std::function<void(TrashNode&)> set;
     Lines stay;
     std::string reason;
-    bool runFolderLeft;
+    bool run_folder_left;
   };
   const Case cases[] = {
       {"the trash is a file", [](TrashNode& t) { t.node.Put("trash", "a file"); },
        {"aaa.sqd", "aaa.sqi"}, "Not a directory", false},
       {"no room for the run's folder", [](TrashNode& t) {
-         MakeDir(t.trashDir);
+         MakeDir(t.trash_dir);
          t.node.faults.FailOn(FileOp::kCreate, 1, "trash", ENOSPC);
          t.node.faults.FailOn(FileOp::kCreate, 1, "trash", ENOSPC);
        }, {"aaa.sqd", "aaa.sqi"}, "No space left on device", false},
@@ -220,7 +220,7 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
             << said;
       }
       EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
-      EXPECT_EQ(t.RunFolders().size(), c.runFolderLeft ? 1u : 0u);
+      EXPECT_EQ(t.RunFolders().size(), c.run_folder_left ? 1u : 0u);
       EXPECT_FALSE(Has(said, "cannot erase")) << said;
     }
   }
@@ -264,10 +264,10 @@ TEST(Trash, TheRunsOwnFilesStayOutOfIt) {
 // file systems) failed in turn: every base file is whole in exactly one
 // place, and a run that says it is done has moved them all.
 TEST(Trash, NothingIsLostAtAnyFailedStep) {
-  const auto run = [](TrashNode& t, long failAt, std::string* err) {
+  const auto run = [](TrashNode& t, long fail_at, std::string* err) {
     t.node.faults.FailOn(FileOp::kRename, 1, "aaa.sqd", EXDEV);
     t.node.faults.FailOn(FileOp::kRename, 1, "aaa.sqi", EXDEV);
-    if (failAt > 0) t.node.faults.FailNthOperation(failAt);
+    if (fail_at > 0) t.node.faults.FailNthOperation(fail_at);
     std::string out;
     return t.node.Command({"--delete", "AAA"}, &out, err);
   };
@@ -295,13 +295,13 @@ TEST(Trash, NothingIsLostAtAnyFailedStep) {
     const std::string areas = t.node.Get("areas.cfg");
     EXPECT_TRUE(areas == before || areas == after) << areas;
     for (const char* name : {"aaa.sqd", "aaa.sqi"}) {
-      const bool inPlace = t.node.Has(std::string("echo/") + name);
+      const bool in_place = t.node.Has(std::string("echo/") + name);
       Lines copies = t.InTrash(name);
-      if (inPlace) copies.push_back(t.node.dir / "echo/" + name);
+      if (in_place) copies.push_back(t.node.dir / "echo/" + name);
       ASSERT_EQ(copies.size(), 1u) << name << "\n" << err;
       EXPECT_EQ(ReadFile(copies[0]), name);
       if (status == 0) {
-        EXPECT_FALSE(inPlace) << name;
+        EXPECT_FALSE(in_place) << name;
       }
     }
     EXPECT_EQ(t.node.Get("echo/bbb.sqd"), "bbb.sqd");
@@ -345,7 +345,7 @@ TEST(TrashList, NoTrashNamedOrOneThatCannotBeRead) {
          t.node.faults.FailOn(FileOp::kList, 1, "Z-", EIO);
        }, 3, "Input/output error\n"},
       {"the trash is a file", [](TrashNode& t) {
-         std::filesystem::remove_all(t.trashDir);
+         std::filesystem::remove_all(t.trash_dir);
          t.node.Put("trash", "a file");
        }, 3, "zelvane: cannot read folder trash: Not a directory\n"},
   };

@@ -45,8 +45,8 @@ constexpr int kDefaultMinAgeMinutes = 60;
 struct Request {
   Command command = Command::kList;
   std::vector<std::string> tags;
-  bool dryRun = false;
-  int minAgeMinutes = kDefaultMinAgeMinutes;
+  bool dry_run = false;
+  int min_age_minutes = kDefaultMinAgeMinutes;
 };
 
 bool CommandOf(const std::string& arg, Command* command) {
@@ -74,7 +74,7 @@ bool ParseDelete(const std::vector<std::string>& args, Request* request, std::st
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--dry-run") {
-      request->dryRun = true;
+      request->dry_run = true;
     } else if (arg.empty() || arg[0] == '-') {
       *error = NotTaken(arg, "an empty tag");
       return false;
@@ -98,11 +98,11 @@ bool ParseEraseDead(const std::vector<std::string>& args, Request* request, std:
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--dry-run") {
-      request->dryRun = true;
+      request->dry_run = true;
     } else if (arg != "--min-age") {
       *error = NotTaken(arg, "--erase-dead takes no tags");
       return false;
-    } else if (++i == args.size() || !ParseMinutes(args[i], &request->minAgeMinutes)) {
+    } else if (++i == args.size() || !ParseMinutes(args[i], &request->min_age_minutes)) {
       *error = "--min-age needs a number of minutes";
       if (i < args.size()) *error += ", not " + args[i];
       return false;
@@ -130,8 +130,8 @@ bool ParseRequest(const std::vector<std::string>& args, Request* request, std::s
 
 // What the run told on its way (a file kept, a warning), once.
 void PrintNotes(RunState& run, std::ostream& err) {
-  for (const std::string& note : run.Notes) err << kName << note << '\n';
-  run.Notes.clear();
+  for (const std::string& note : run.notes) err << kName << note << '\n';
+  run.notes.clear();
 }
 
 // The status of a run that stopped: busy when another run held the lock.
@@ -184,7 +184,7 @@ std::string Unpadded(std::string text) {
 int List(RunState& run, std::ostream& out, std::ostream& err) {
   int status = kCommandDone;
   if (!LoadList(run, err, &status)) return status;
-  for (const AreaRecord& area : run.AreaList) {
+  for (const AreaRecord& area : run.area_list) {
     out << AreaTag(area.line) << '\t' << AreaPath(area.line) << '\t'
         << Unpadded(AreaAddress(area.line)) << '\t' << StatusWord(AreaStatus(area.line)) << '\n';
   }
@@ -234,7 +234,7 @@ bool AddFiles(Files& files, const std::vector<std::string>& names,
 // The six names of `base`, as the program forms them.
 std::vector<std::string> FilesOfBase(const std::string& base) {
   std::vector<std::string> names;
-  for (const char* ext : BaseExtensions) names.push_back(BaseFile(base, ext));
+  for (const char* ext : kBaseExtensions) names.push_back(BaseFile(base, ext));
   return names;
 }
 
@@ -248,8 +248,8 @@ std::string CannotReadFolder(const Files& files, const std::string& echo) {
 // The first failure to look a file up ends the walk.
 class DeadFiles : public DeadBaseAction {
  public:
-  DeadFiles(RunState& run, BaseFileReport report, bool erase, long long minAgeSeconds)
-      : run_(run), report_(std::move(report)), erase_(erase), minAgeSeconds_(minAgeSeconds) {}
+  DeadFiles(RunState& run, BaseFileReport report, bool erase, long long min_age_seconds)
+      : run_(run), report_(std::move(report)), erase_(erase), min_age_seconds_(min_age_seconds) {}
   // Files erased are gone; those left (spared, or not erased) are taken.
   bool Taken(const std::string& path) override {
     return !failure_.empty() || taken_.count(OnDisk(run_.files, path)) != 0;
@@ -282,7 +282,7 @@ class DeadFiles : public DeadBaseAction {
 
  private:
   bool Young(const std::vector<FoundFile>& files) const {
-    if (minAgeSeconds_ <= 0) return false;
+    if (min_age_seconds_ <= 0) return false;
     bool any = false;
     long long newest = 0;
     for (const FoundFile& file : files) {
@@ -292,13 +292,13 @@ class DeadFiles : public DeadBaseAction {
       any = true;
     }
     // A time ahead of the clock is young too.
-    return any && NowSeconds() - newest < minAgeSeconds_;
+    return any && NowSeconds() - newest < min_age_seconds_;
   }
 
   RunState& run_;
   const BaseFileReport report_;
   const bool erase_;
-  const long long minAgeSeconds_;
+  const long long min_age_seconds_;
   std::set<std::string> taken_;
   int young_ = 0;
   std::string failure_;
@@ -324,16 +324,16 @@ bool EchoFolderReadable(RunState& run, std::ostream& err, int* status) {
 // Marks every area whose tag equals one of `tags` (in the files' set) as the
 // set folds them; returns the tags that name no area.
 std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>& tags) {
-  const Folding& folding = run.Charset.folding();
-  std::vector<std::string> areaTags;
-  for (const AreaRecord& area : run.AreaList) areaTags.push_back(folding.Folded(AreaTag(area.line)));
+  const Folding& folding = run.charset.folding();
+  std::vector<std::string> area_tags;
+  for (const AreaRecord& area : run.area_list) area_tags.push_back(folding.Folded(AreaTag(area.line)));
   std::vector<std::string> missing;
   for (const std::string& tag : tags) {
     const std::string wanted = folding.Folded(tag);
     bool found = false;
-    for (size_t i = 0; i < areaTags.size(); ++i) {
-      if (areaTags[i] != wanted) continue;
-      run.AreaList[i].marked = true;
+    for (size_t i = 0; i < area_tags.size(); ++i) {
+      if (area_tags[i] != wanted) continue;
+      run.area_list[i].marked = true;
       found = true;
     }
     if (!found) missing.push_back(tag);
@@ -344,7 +344,7 @@ std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>&
 // The areas left on the list, whose bases a deletion keeps.
 std::vector<KeptArea> ListedAreas(const RunState& run) {
   std::vector<KeptArea> kept;
-  for (const AreaRecord& area : run.AreaList) {
+  for (const AreaRecord& area : run.area_list) {
     kept.push_back(KeptArea{AreaTag(area.line), AreaPath(area.line)});
   }
   return kept;
@@ -393,11 +393,11 @@ std::string SparedText(int bases, int minutes) {
 // --dead lists what the screen's purge would erase; --erase-dead erases it,
 // holding the lock from before the walk to its end, and spares young bases.
 int Dead(RunState& run, const Request& request, std::ostream& out, std::ostream& err) {
-  const bool eraseDead = request.command == Command::kEraseDead;
-  const bool erase = eraseDead && !request.dryRun;
-  const int minAge = eraseDead ? request.minAgeMinutes : 0;
+  const bool erase_dead = request.command == Command::kEraseDead;
+  const bool erase = erase_dead && !request.dry_run;
+  const int min_age = erase_dead ? request.min_age_minutes : 0;
   int status = kCommandDone;
-  DeadFiles dead(run, PrintFiles(run, out, err, &status), erase, minAge * 60LL);
+  DeadFiles dead(run, PrintFiles(run, out, err, &status), erase, min_age * 60LL);
   const auto start = [&run, erase] {
     StartUp(run, {});
     if (erase) LockAreasOrEnd(run);
@@ -408,14 +408,14 @@ int Dead(RunState& run, const Request& request, std::ostream& out, std::ostream&
     err << kName << dead.failure() << '\n';
     status = kCommandFileFailed;
   }
-  if (dead.young() > 0) err << kName << SparedText(dead.young(), minAge) << '\n';
+  if (dead.young() > 0) err << kName << SparedText(dead.young(), min_age) << '\n';
   ReleaseRun(run);
   return status;
 }
 
 // "deleted TAG" for each area the deletion took, "would delete TAG" for a dry run.
 void PrintDeleted(const RunState& run, const char* what, std::ostream& err) {
-  for (const std::string& line : run.DeletedLines) {
+  for (const std::string& line : run.deleted_lines) {
     err << kName << what << ' ' << AreaTag(line) << '\n';
   }
 }
@@ -440,7 +440,7 @@ bool RewriteWithBackup(RunState& run, std::ostream& err, const BaseFileReport& r
 bool LoadForDelete(RunState& run, const Request& request, std::ostream& err, int* status) {
   return Step(run, err, status, [&run, &request] {
     StartUp(run, {});
-    if (!request.dryRun) LockAreasOrEnd(run);
+    if (!request.dry_run) LockAreasOrEnd(run);
     LoadAreas(run);
   });
 }
@@ -450,7 +450,7 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
   if (!LoadForDelete(run, request, err, &status)) return status;
   // The tags come in the locale's set, the messages go out in it.
   std::vector<std::string> tags;
-  for (const std::string& tag : request.tags) tags.push_back(run.Charset.FromLocale(tag));
+  for (const std::string& tag : request.tags) tags.push_back(run.charset.FromLocale(tag));
   std::vector<std::string> missing = MarkTags(run, tags);
   for (const std::string& tag : missing) {
     err << kName << "no area " << tag << " in " << run.AreasPath() << '\n';
@@ -472,7 +472,7 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
     };
     if (!BasesLookedUp(run, bases, err)) {
       status = kCommandFileFailed;
-    } else if (request.dryRun) {
+    } else if (request.dry_run) {
       PrintDeleted(run, "would delete", err);
       EraseDeletedBases(run, bases, ListedAreas(run), true, report);
       PrintNotes(run, err);
@@ -502,16 +502,16 @@ bool ListTrash(RunState& run, std::ostream& out, std::ostream& err) {
   const std::string folder = Clean(files.MapPath(trash));
   std::vector<std::string> paths;
   for (const std::string& name : names) {
-    std::string inTrash = trash;
-    inTrash.append("\\").append(name);
-    if (!IsTrashRunName(name) || !files.IsFolder(inTrash)) continue;
-    std::string runFolder = folder;
-    runFolder.append("/").append(name);
-    if (!EntriesBelow(files, runFolder, &paths)) {
-      err << kName << CannotReadFolder(files, runFolder) << '\n';
+    std::string in_trash = trash;
+    in_trash.append("\\").append(name);
+    if (!IsTrashRunName(name) || !files.IsFolder(in_trash)) continue;
+    std::string run_folder = folder;
+    run_folder.append("/").append(name);
+    if (!EntriesBelow(files, run_folder, &paths)) {
+      err << kName << CannotReadFolder(files, run_folder) << '\n';
       return false;
     }
-    out << runFolder << '\n';
+    out << run_folder << '\n';
     for (const std::string& path : paths) out << path << '\n';
   }
   return true;
@@ -553,18 +553,18 @@ int Work(RunState& run, const Request& request, std::ostream& out, std::ostream&
 }
 
 int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std::ostream& err,
-        const std::string& name, const std::string& localeCodeset) {
+        const std::string& name, const std::string& locale_codeset) {
   QuietConsole console;
   RunState run(console, files, heap);
-  run.LocaleCodeset = localeCodeset;
+  run.locale_codeset = locale_codeset;
   // Data and messages go out in the locale's set once the files' set is known.
-  LocaleBuffer outBuffer(out.rdbuf(), run.Charset);
-  LocaleBuffer errBuffer(err.rdbuf(), run.Charset);
-  std::ostream localeOut(&outBuffer);
-  std::ostream localeErr(&errBuffer);
-  const int status = Work(run, request, localeOut, localeErr, name);
-  localeErr.flush();
-  if (!localeOut.flush()) out.setstate(std::ios::badbit);
+  LocaleBuffer out_buffer(out.rdbuf(), run.charset);
+  LocaleBuffer err_buffer(err.rdbuf(), run.charset);
+  std::ostream locale_out(&out_buffer);
+  std::ostream locale_err(&err_buffer);
+  const int status = Work(run, request, locale_out, locale_err, name);
+  locale_err.flush();
+  if (!locale_out.flush()) out.setstate(std::ios::badbit);
   return status;
 }
 
@@ -576,9 +576,9 @@ bool IsCommand(const std::vector<std::string>& args) {
 }
 
 int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, std::ostream& out,
-               std::ostream& errStream, const std::string& localeCodeset) {
+               std::ostream& err_stream, const std::string& locale_codeset) {
   // Messages name paths and tags as the files hold them, control bytes too.
-  ShownBuffer shown(errStream.rdbuf());
+  ShownBuffer shown(err_stream.rdbuf());
   std::ostream err(&shown);
   Request request;
   std::string error;
@@ -586,7 +586,7 @@ int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, s
     err << kName << error << '\n' << kUsage;
     return kCommandBadUsage;
   }
-  int status = Run(request, files, heap, out, err, args[0], localeCodeset);
+  int status = Run(request, files, heap, out, err, args[0], locale_codeset);
   // Data that did not reach its reader (a full disk, a closed pipe) is a
   // failure too.
   if (!out.flush() && status != kCommandFileFailed) {

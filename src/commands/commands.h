@@ -29,7 +29,7 @@ bool IsCommand(const std::vector<std::string>& args);
 // and `err` get text in `localeCodeset` (nl_langinfo(CODESET)'s name; the C
 // locale's, or none, for the files' own bytes), and the tags are read in it.
 int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, std::ostream& out,
-               std::ostream& err, const std::string& localeCodeset = "");
+               std::ostream& err, const std::string& locale_codeset = "");
 
 }  // namespace zelvane
 

@@ -15,53 +15,53 @@ namespace {
 class CommandsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    node_.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
-    node_.Put("areas.cfg", CrLf(kAreas));
-    MakeDir(node_.dir / "echo");
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+    node.Put("areas.cfg", CrLf(kAreas));
+    MakeDir(node.dir / "echo");
     for (const char* base : {"alpha", "bravo", "orphan"}) {
-      for (const char* ext : {".sqd", ".sqi"}) node_.Put(std::string("echo/") + base + ext, "");
+      for (const char* ext : {".sqd", ".sqi"}) node.Put(std::string("echo/") + base + ext, "");
     }
-    WriteFile(io_ / "stdin", "y\n");
+    WriteFile(io / "stdin", "y\n");
   }
 
   // Runs the program in the node's folder; returns its exit status.
-  int Run(const std::vector<std::string>& args, long fileSizeLimit = -1) {
-    ProgramRun run{{ZELVANE_BINARY}, node_.dir.path(), io_ / "stdin", io_ / "stdout", io_ / "stderr",
-                   fileSizeLimit};
+  int Run(const std::vector<std::string>& args, long file_size_limit = -1) {
+    ProgramRun run{{ZELVANE_BINARY}, node.dir.path(), io / "stdin", io / "stdout", io / "stderr",
+                   file_size_limit};
     run.argv.insert(run.argv.end(), args.begin(), args.end());
     return RunProgram(run);
   }
-  std::string Out() const { return ReadFile(io_ / "stdout"); }
-  std::string Err() const { return ReadFile(io_ / "stderr"); }
+  std::string Out() const { return ReadFile(io / "stdout"); }
+  std::string Err() const { return ReadFile(io / "stderr"); }
 
   static inline const std::vector<std::string> kAreas = {
       "; areas of a test node",
       "EchoArea ALPHA echo\\alpha -$ -p2:5020/1",
       "EchoArea BRAVO echo\\bravo -0",
   };
-  Node node_;
-  TempDir io_;
+  Node node;
+  TempDir io;
 };
 
 TEST_F(CommandsEndToEnd, DeleteRunsFromFilesAlone) {
   ASSERT_EQ(Run({"--delete", "bravo"}), 0) << Err();
-  EXPECT_EQ(Out(), node_.dir / "echo/bravo.sqd\n" + node_.dir / "echo/bravo.sqi\n");
+  EXPECT_EQ(Out(), node.dir / "echo/bravo.sqd\n" + node.dir / "echo/bravo.sqi\n");
   EXPECT_EQ(Err(), "zelvane: deleted BRAVO\n");
-  EXPECT_EQ(node_.Get("areas.cfg"), CrLf({kAreas[0], kAreas[1]}));
-  EXPECT_EQ(node_.Get("areas.bak"), CrLf(kAreas));
-  EXPECT_FALSE(node_.Has("echo/bravo.sqd"));
-  EXPECT_TRUE(node_.Has("echo/alpha.sqd"));
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({kAreas[0], kAreas[1]}));
+  EXPECT_EQ(node.Get("areas.bak"), CrLf(kAreas));
+  EXPECT_FALSE(node.Has("echo/bravo.sqd"));
+  EXPECT_TRUE(node.Has("echo/alpha.sqd"));
 
   // The standard input was never read: a missing tag changes nothing either.
   EXPECT_EQ(Run({"--delete", "ALPHA", "CHARLIE"}), 1);
   EXPECT_EQ(Out(), "");
   EXPECT_EQ(Err(), "zelvane: no area CHARLIE in areas.cfg\n");
-  EXPECT_TRUE(node_.Has("echo/alpha.sqd"));
+  EXPECT_TRUE(node.Has("echo/alpha.sqd"));
 
   EXPECT_EQ(Run({"--list"}), 0);
   EXPECT_EQ(Out(), "ALPHA\techo\\alpha\t2:5020/1\tHere\n");
   EXPECT_EQ(Run({"--dead"}), 0);
-  EXPECT_EQ(Out(), node_.dir / "echo/orphan.sqd\n" + node_.dir / "echo/orphan.sqi\n");
+  EXPECT_EQ(Out(), node.dir / "echo/orphan.sqd\n" + node.dir / "echo/orphan.sqi\n");
 }
 
 // Under a file-size limit smaller than the areas file, the backup's write
@@ -70,19 +70,19 @@ TEST_F(CommandsEndToEnd, DeleteRunsFromFilesAlone) {
 TEST_F(CommandsEndToEnd, AFileSizeLimitIsAWriteError) {
   std::vector<std::string> lines = kAreas;
   lines.insert(lines.begin() + 1, 100, "; " + std::string(60, '-'));
-  node_.Put("areas.cfg", CrLf(lines));
+  node.Put("areas.cfg", CrLf(lines));
   EXPECT_EQ(Run({"--delete", "bravo"}, 4096), 3);
   EXPECT_EQ(Err().rfind("zelvane: cannot write ", 0), 0u) << Err();
   EXPECT_NE(Err().find("File too large"), std::string::npos) << Err();
   EXPECT_EQ(Out(), "");
-  EXPECT_EQ(node_.Get("areas.cfg"), CrLf(lines));
-  EXPECT_TRUE(node_.Has("echo/bravo.sqd"));
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf(lines));
+  EXPECT_TRUE(node.Has("echo/bravo.sqd"));
 }
 
 // Data on standard output to a file is as the areas file holds it, control
 // bytes too: a script gets the bytes it would compare.
 TEST_F(CommandsEndToEnd, DataToAFileKeepsItsControlBytes) {
-  node_.Put("areas.cfg", CrLf({"EchoArea EV\x1b]0;IL\x07 echo\\evil"}));
+  node.Put("areas.cfg", CrLf({"EchoArea EV\x1b]0;IL\x07 echo\\evil"}));
   EXPECT_EQ(Run({"--list"}), 0);
   EXPECT_EQ(Out(), "EV\x1b]0;IL\x07\techo\\evil\t\tHere\n");
 }
@@ -116,9 +116,9 @@ class LocaleForRuns {
 TEST_F(CommandsEndToEnd, ACyrillicKoi8AreaGoesByItsUtf8Tag) {
   const std::vector<std::string> areas = {"EchoArea \xed\xc9\xd2.\xf4\xc5\xd3\xd4 echo\\mir",
                                           kAreas[1]};
-  node_.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Charset KOI8-R"}));
-  node_.Put("areas.cfg", CrLf(areas));
-  node_.Put("echo/mir.sqd", "");
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Charset KOI8-R"}));
+  node.Put("areas.cfg", CrLf(areas));
+  node.Put("echo/mir.sqd", "");
   {
     LocaleForRuns c("C");
     ASSERT_EQ(Run({"--list"}), 0) << Err();
@@ -127,11 +127,11 @@ TEST_F(CommandsEndToEnd, ACyrillicKoi8AreaGoesByItsUtf8Tag) {
                    "\xed\xc9\xd2.\xf4\xc5\xd3\xd4\techo\\mir\t\tHere\n");
   LocaleForRuns utf8("C.UTF-8");
   ASSERT_EQ(Run({"--delete", "мир.тест"}), 0) << Err();
-  EXPECT_EQ(Out(), node_.dir / "echo/mir.sqd\n");
+  EXPECT_EQ(Out(), node.dir / "echo/mir.sqd\n");
   EXPECT_EQ(Err(), "zelvane: deleted Мир.Тест\n");
-  EXPECT_EQ(node_.Get("areas.cfg"), CrLf({kAreas[1]}));
-  EXPECT_EQ(node_.Get("areas.bak"), CrLf(areas));
-  EXPECT_FALSE(node_.Has("echo/mir.sqd"));
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({kAreas[1]}));
+  EXPECT_EQ(node.Get("areas.bak"), CrLf(areas));
+  EXPECT_FALSE(node.Has("echo/mir.sqd"));
 }
 
 }  // namespace

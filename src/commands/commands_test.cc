@@ -167,7 +167,7 @@ TEST(CommandList, PrintsTheFieldsInTheOrderOfTheList) {
   UseDefaultSettings(run, "AREAS.BBS");
   ASSERT_TRUE(Completes(LoadAreas, run));
   Lines screen;
-  for (const AreaRecord& area : run.AreaList) {
+  for (const AreaRecord& area : run.area_list) {
     screen.push_back(AreaTag(area.line) + "\t" + AreaPath(area.line));
   }
   Lines listed;
@@ -218,7 +218,7 @@ TEST(CommandDead, ListsWhatThePurgeErasesAndErasesNothing) {
   // The purge itself, on the same node.
   RunState run = t.node.State();
   UseDefaultSettings(run, "AREAS.BBS");
-  run.SettingsTable->SetValue(kSettingEcho, "echo");
+  run.settings_table->SetValue(kSettingEcho, "echo");
   ASSERT_TRUE(Completes(PurgeDeadBases, run));
   Lines erased;
   for (const auto& [name, bytes] : before) {
@@ -351,7 +351,7 @@ TEST(CommandEraseDead, NeverErasesTheRunsOwnFiles) {
   struct Case {
     const char* what;
     Lines ctl;
-    void (*setUp)(const Node&);
+    void (*set_up)(const Node&);
     const char* own;
   };
   const Case cases[] = {
@@ -375,7 +375,7 @@ TEST(CommandEraseDead, NeverErasesTheRunsOwnFiles) {
     CommandNode t;
     t.node.Put("zelvane.ctl", CrLf(c.ctl));
     t.Areas({"EchoArea LIVE echo\\live"}, {"gone"});
-    c.setUp(t.node);
+    c.set_up(t.node);
     EXPECT_EQ(t.Run({"--erase-dead", "--min-age", "0"}), kCommandDone);
     EXPECT_EQ(t.err, "");
     EXPECT_EQ(Split(t.out), t.OnDisk(Lines{"echo/gone.sqd", "echo/gone.sqi", "echo/gone.sql"}));
@@ -400,7 +400,7 @@ TEST(CommandEraseDead, ALinkThatSquishNamesIsErasedByNoOne) {
       t.node.Put("AREAS.BBS", CrLf({"EchoArea LIVE echo\\live"}));
       RunState run = t.node.State();
       UseDefaultSettings(run, "echo/areas.sqd");
-      run.SettingsTable->SetValue(kSettingEcho, "echo");
+      run.settings_table->SetValue(kSettingEcho, "echo");
       EXPECT_TRUE(Completes(PurgeDeadBases, run));
     } else if (eraser == Eraser::kEraseDead) {
       t.node.Put("AREAS.BBS", CrLf({"EchoArea LIVE echo\\live"}));
@@ -581,13 +581,13 @@ TEST(CommandDelete, AnAreaWithoutAPathErasesNoFile) {
 // file to be rewritten.
 TEST(CommandDelete, NeitherDeletionErasesTheAreasFile) {
   const Lines kept = {"EchoArea KEEP echo\\keep"};
-  for (bool onScreen : {true, false}) {
-    SCOPED_TRACE(onScreen ? "on the screen" : "by the command");
+  for (bool on_screen : {true, false}) {
+    SCOPED_TRACE(on_screen ? "on the screen" : "by the command");
     CommandNode t;
     t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.sql", "Echo echo"}));
     t.node.Put("AREAS.sql", CrLf({"EchoArea AREAS AREAS", kept[0]}));
     t.node.Put("AREAS.sqd", "");
-    if (onScreen) {
+    if (on_screen) {
       TypeDeleteArea(t.node.console, 1);
       EXPECT_EQ(t.node.Run(), 0);
     } else {
@@ -642,9 +642,9 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
     Lines args;
     FileOp op;
     int nth;
-    const char* pathPart;
+    const char* path_part;
     const char* message;
-    bool newAreas;
+    bool new_areas;
   };
   const Case cases[] = {
       {{"--list"}, FileOp::kOpen, 1, "zelvane.ctl", "cannot open zelvane.ctl", false},
@@ -685,12 +685,12 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
     CommandNode t;
     t.Areas(kAreas, kBases);
     const std::string original = t.node.Get("AREAS.BBS");
-    t.node.faults.FailOn(c.op, c.nth, c.pathPart);
+    t.node.faults.FailOn(c.op, c.nth, c.path_part);
     EXPECT_EQ(t.Run(c.args), kCommandFileFailed);
     // Once the new areas file is in place, the areas it lost are said first.
     std::string err = t.err;
     const std::string deleted = "zelvane: deleted GAMMA\n";
-    if (c.newAreas) {
+    if (c.new_areas) {
       EXPECT_EQ(err.rfind(deleted, 0), 0u) << err;
       err.erase(0, deleted.size());
     }
@@ -699,13 +699,13 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
     // A failure the fault plan made has no reason from the system.
     EXPECT_EQ(err.find(": ", 9), std::string::npos) << t.err;
     std::string expected = original;
-    if (c.newAreas) expected.erase(expected.find(gone), gone.size() + 2);
+    if (c.new_areas) expected.erase(expected.find(gone), gone.size() + 2);
     EXPECT_EQ(t.node.Get("AREAS.BBS"), expected);
     // The temporary file stays only when it could not be put in place.
     EXPECT_EQ(t.node.Has("AREAS.tmp"),
-              c.op == FileOp::kRename && std::string(c.pathPart) == "AREAS.BBS");
+              c.op == FileOp::kRename && std::string(c.path_part) == "AREAS.BBS");
     // The bases go only after the new areas file is in place.
-    EXPECT_EQ(t.node.Has("echo/gamma.sqd"), !c.newAreas);
+    EXPECT_EQ(t.node.Has("echo/gamma.sqd"), !c.new_areas);
     EXPECT_TRUE(t.node.Has("echo/gamma.sqi"));
   }
 }
@@ -717,7 +717,7 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
 TEST(CommandFailures, AFolderListingCutShortIsAFailureAndChangesNothing) {
   struct Case {
     Lines args;  // none: a screen run with the purge
-    const char* pathPart;
+    const char* path_part;
     int nth;
     const char* message;
   };
@@ -737,7 +737,7 @@ TEST(CommandFailures, AFolderListingCutShortIsAFailureAndChangesNothing) {
     t.node.Put("echo/dead.sqd", "");
     const std::string areas = t.node.Get("AREAS.BBS");
     const Tree echo = TreeOf(t.node.dir / "echo");
-    t.node.faults.FailOn(FileOp::kListEntry, c.nth, c.pathPart, EIO);
+    t.node.faults.FailOn(FileOp::kListEntry, c.nth, c.path_part, EIO);
     if (c.args.empty()) {
       t.node.console.Type("\x1b");
       EXPECT_EQ(t.node.Run({"p"}), 0);

@@ -2,7 +2,7 @@
 
 namespace zelvane {
 
-const char* const BaseExtensions[6] = {"sqd", "sqi", "sql", "sqp", "_qd", "_qi"};
+const char* const kBaseExtensions[6] = {"sqd", "sqi", "sql", "sqp", "_qd", "_qi"};
 
 std::string BaseFile(const std::string& base, const char* ext) {
   std::string path = base;

@@ -8,7 +8,7 @@
 namespace zelvane {
 
 // In the order in which a base's files are erased.
-extern const char* const BaseExtensions[6];
+extern const char* const kBaseExtensions[6];
 
 // One file of a base: base + "." + ext.
 std::string BaseFile(const std::string& base, const char* ext);

@@ -41,7 +41,7 @@ namespace {
 // The value a read must give the entry: that of the last line starting with
 // its keyword, or the default when none does.
 std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lines) {
-  std::string value = entry.defaultValue;
+  std::string value = entry.default_value;
   const std::string& keyword = entry.keyword;
   if (keyword.empty()) return value;
   std::string head;
@@ -51,7 +51,7 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
     if (fold) UpperString(head);
     if (head != keyword) continue;
     size_t start = line.find_first_not_of(' ', keyword.size());
-    value = start == std::string::npos ? "" : std::string(line.substr(start, entry.maxLength));
+    value = start == std::string::npos ? "" : std::string(line.substr(start, entry.max_length));
   }
   return value;
 }
@@ -60,13 +60,13 @@ void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lin
   Require(table != nullptr, [&] { return std::string(name) + ": table not created"; });
   for (const KeywordEntry& entry : table->entries()) {
     auto where = [&] { return std::string(name) + " " + Quoted(entry.keyword); };
-    Require(!entry.notYetRead, [&] { return where() + ": still not read after a complete read"; });
-    std::string expected = ExpectedValue(entry, table->caseInsensitive(), lines);
+    Require(!entry.not_yet_read, [&] { return where() + ": still not read after a complete read"; });
+    std::string expected = ExpectedValue(entry, table->CaseInsensitive(), lines);
     Require(entry.value == expected, [&] {
       return where() + ": value " + Quoted(entry.value) + ", expected " + Quoted(expected);
     });
-    if (entry.value != entry.defaultValue) {
-      Require(entry.value.size() <= entry.maxLength,
+    if (entry.value != entry.default_value) {
+      Require(entry.value.size() <= entry.max_length,
               [&] { return where() + ": value longer than its limit"; });
       Require(entry.value.empty() || entry.value[0] != ' ',
               [&] { return where() + ": value starts with a blank"; });
@@ -81,21 +81,21 @@ std::vector<std::string> Values(const KeywordTableRef& table) {
 }
 
 void ReadBothTables(RunState& run, const Lines& lines) {
-  Require(ReadKeywordFile(run.SettingsTable, kControlFile, run.files) == kReadOk,
+  Require(ReadKeywordFile(run.settings_table, kControlFile, run.files) == kReadOk,
           "settings: a readable file did not read");
-  CheckTable(run.SettingsTable, "settings", lines);
-  Require(ReadKeywordFile(run.AreaFileTable, kControlFile, run.files) == kReadOk,
+  CheckTable(run.settings_table, "settings", lines);
+  Require(ReadKeywordFile(run.area_file_table, kControlFile, run.files) == kReadOk,
           "AreaFile: a readable file did not read");
-  CheckTable(run.AreaFileTable, "AreaFile", lines);
+  CheckTable(run.area_file_table, "AreaFile", lines);
 
   // A second read of the same file finds the same lines and applies no
   // defaults, so nothing may change. Asked of a text of an odd number of lines:
   // a read is a third of the target's time, and the rule needs no more.
   if (lines.text.size() % 2 == 1) {
-    std::vector<std::string> before = Values(run.SettingsTable);
-    Require(ReadKeywordFile(run.SettingsTable, kControlFile, run.files) == kReadOk,
+    std::vector<std::string> before = Values(run.settings_table);
+    Require(ReadKeywordFile(run.settings_table, kControlFile, run.files) == kReadOk,
             "settings: the second read failed");
-    Require(Values(run.SettingsTable) == before, "settings: a second read changed a value");
+    Require(Values(run.settings_table) == before, "settings: a second read changed a value");
   }
 
   uint8_t first_chars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
@@ -267,8 +267,8 @@ int FuzzKeywordReader(const uint8_t* data, size_t size) {
   } catch (const RunExit& exit) {
     throw FuzzFailure("the read ended the run: " + exit.message);
   }
-  FreeKeywordTable(run.SettingsTable, heap);
-  FreeKeywordTable(run.AreaFileTable, heap);
+  FreeKeywordTable(run.settings_table, heap);
+  FreeKeywordTable(run.area_file_table, heap);
   return 0;
 }
 

@@ -143,7 +143,7 @@ bool StartsWithFolded(std::string_view tag, std::string_view text) {
 
 int ModelFind(const RunState& run, std::string_view text) {
   for (size_t i = 0; i < run.AreaCount(); ++i) {
-    if (StartsWithFolded(AreaTagView(run.AreaList[i].line), text)) return static_cast<int>(i + 1);
+    if (StartsWithFolded(AreaTagView(run.area_list[i].line), text)) return static_cast<int>(i + 1);
   }
   return 0;
 }
@@ -152,16 +152,16 @@ int ModelFind(const RunState& run, std::string_view text) {
 constexpr int kPageRows = 18;
 
 void CheckJump(ListState& list, int index) {
-  const int top_before = list.TopIndex;
+  const int top_before = list.top_index;
   JumpTo(list, index);
-  Require(list.CursorIndex == index, "the cursor is not on the area found");
-  Require(list.TopIndex >= 1 && list.CursorIndex >= list.TopIndex &&
-              list.CursorIndex < list.TopIndex + kPageRows,
+  Require(list.cursor_index == index, "the cursor is not on the area found");
+  Require(list.top_index >= 1 && list.cursor_index >= list.top_index &&
+              list.cursor_index < list.top_index + kPageRows,
           "the area found is off the page");
   const bool was_on_page = index >= top_before && index < top_before + kPageRows;
-  Require(!was_on_page || list.TopIndex == top_before, "the page moved for an area on it");
-  const int last_top = list.ListCount > kPageRows ? list.ListCount - kPageRows + 1 : 1;
-  Require(list.TopIndex <= last_top, "the page goes past the last area");
+  Require(!was_on_page || list.top_index == top_before, "the page moved for an area on it");
+  const int last_top = list.list_count > kPageRows ? list.list_count - kPageRows + 1 : 1;
+  Require(list.top_index <= last_top, "the page goes past the last area");
 }
 
 // --- path index ---
@@ -209,7 +209,7 @@ int FuzzQuickFind(const uint8_t* data, size_t size) {
   RunState run(console, files, heap);
   for (size_t i = 1; i < lines.size() && i < 65536; ++i) AddArea(run, lines[i]);
   ListState list;
-  list.ListCount = static_cast<uint16_t>(run.AreaCount());
+  list.list_count = static_cast<uint16_t>(run.AreaCount());
   // As typed: each character that QuickFind takes goes on the text, which
   // keeps only what still finds an area.
   std::string typed;

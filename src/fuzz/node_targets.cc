@@ -178,7 +178,7 @@ void CheckLetters(const std::vector<std::string>& args) {
   }
   Require(run.debug() == HasLetter(args[0], 'D'),
           [&] { return "debug mode from " + Quoted(args[0]); });
-  Require(run.PurgeSwitch == HasLetter(args[0], 'P'),
+  Require(run.purge_switch == HasLetter(args[0], 'P'),
           [&] { return "purge switch from " + Quoted(args[0]); });
 }
 
@@ -204,15 +204,15 @@ RewriteNode& Rewrites() {
 
 void UseSettings(RunState& run) {
   CreateSettingsTables(run);
-  for (const SettingDef& s : kSettings) run.SettingsTable->ResetValue(s.index);
-  run.SettingsTable->SetValue(kSettingSquish, kAreasFile);
+  for (const SettingDef& s : kSettings) run.settings_table->ResetValue(s.index);
+  run.settings_table->SetValue(kSettingSquish, kAreasFile);
 }
 
 // Marks the areas that the bits of `mask` pick, in list order; never one
 // whose path could lead out of the node, whose bases the rewrite erases.
 void MarkAreas(RunState& run, uint8_t mask) {
   for (size_t i = 0; i < run.AreaCount(); ++i) {
-    AreaRecord& area = run.AreaList[i];
+    AreaRecord& area = run.area_list[i];
     const bool picked = ((mask >> (i % 8)) & 1) != 0;
     area.marked = picked && area.line.view().find("..") == std::string_view::npos;
   }
@@ -222,8 +222,8 @@ void MarkAreas(RunState& run, uint8_t mask) {
 // The texts of the area lines to leave out: deleted, and held by no area
 // still listed (two lines alike stand for one area while one is kept).
 std::unordered_set<std::string> Dropped(const RunState& run) {
-  std::unordered_set<std::string> drop(run.DeletedLines.begin(), run.DeletedLines.end());
-  for (const AreaRecord& area : run.AreaList) drop.erase(std::string(area.line.view()));
+  std::unordered_set<std::string> drop(run.deleted_lines.begin(), run.deleted_lines.end());
+  for (const AreaRecord& area : run.area_list) drop.erase(std::string(area.line.view()));
   return drop;
 }
 

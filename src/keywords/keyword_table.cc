@@ -10,18 +10,18 @@
 namespace zelvane {
 namespace {
 
-std::string ValueAfter(std::string_view line, size_t keywordLength, size_t maxLength) {
-  size_t pos = keywordLength;
+std::string ValueAfter(std::string_view line, size_t keyword_length, size_t max_length) {
+  size_t pos = keyword_length;
   while (pos < line.size() && line[pos] == ' ') ++pos;
-  return std::string(line.substr(pos, maxLength));
+  return std::string(line.substr(pos, max_length));
 }
 
 }  // namespace
 
-KeywordTableRef KeywordTable::Create(bool caseInsensitive, Heap& heap) {
+KeywordTableRef KeywordTable::Create(bool case_insensitive, Heap& heap) {
   if (heap.LargestFreeBlock() <= kTableBytes) return nullptr;
   heap.Take(kTableBytes);
-  return KeywordTableRef(new KeywordTable(caseInsensitive));
+  return KeywordTableRef(new KeywordTable(case_insensitive));
 }
 
 bool KeywordTable::Holds(int index) const {
@@ -32,35 +32,35 @@ bool KeywordTable::Matches(const KeywordEntry& entry, std::string_view line) con
   const std::string& keyword = entry.keyword;
   if (keyword.empty() || line.size() < keyword.size()) return false;
   std::string head(line.substr(0, keyword.size()));
-  if (caseInsensitive_) UpperString(head);
+  if (case_insensitive_) UpperString(head);
   return head == keyword;
 }
 
 void KeywordTable::ApplyLine(std::string_view line) {
   for (KeywordEntry& entry : entries_) {
     if (!Matches(entry, line)) continue;
-    entry.value = ValueAfter(line, entry.keyword.size(), entry.maxLength);
-    entry.notYetRead = false;
+    entry.value = ValueAfter(line, entry.keyword.size(), entry.max_length);
+    entry.not_yet_read = false;
   }
 }
 
-bool KeywordTable::Register(std::string_view keyword, int maxLength,
-                            std::string_view defaultValue, Heap& heap) {
-  if (!ValidMaxLength(maxLength) || entries_.size() >= kMaxKeywords) return false;
+bool KeywordTable::Register(std::string_view keyword, int max_length,
+                            std::string_view default_value, Heap& heap) {
+  if (!ValidMaxLength(max_length) || entries_.size() >= kMaxKeywords) return false;
   if (heap.LargestFreeBlock() < kEntryBytes) return false;
   heap.Take(kEntryBytes);
   KeywordEntry entry;
   entry.keyword = Capped(keyword);
-  if (caseInsensitive_) UpperString(entry.keyword);
-  entry.defaultValue = Capped(defaultValue);
-  entry.maxLength = maxLength == kWholeValue ? std::string::npos : static_cast<size_t>(maxLength);
+  if (case_insensitive_) UpperString(entry.keyword);
+  entry.default_value = Capped(default_value);
+  entry.max_length = max_length == kWholeValue ? std::string::npos : static_cast<size_t>(max_length);
   entries_.push_back(std::move(entry));
   return true;
 }
 
-ReadResult KeywordTable::Read(std::string_view fileName, Files& files) {
+ReadResult KeywordTable::Read(std::string_view file_name, Files& files) {
   TextReader reader;
-  if (!reader.Open(files, fileName)) return kReadCannotOpen;
+  if (!reader.Open(files, file_name)) return kReadCannotOpen;
   std::string line;
   while (reader.Next(&line)) ApplyLine(line);
   // No result code covers a failed end-of-file test: it is a runtime error.
@@ -68,9 +68,9 @@ ReadResult KeywordTable::Read(std::string_view fileName, Files& files) {
   reader.Close();
   if (reader.failed()) return kReadError;
   for (KeywordEntry& entry : entries_) {
-    if (!entry.notYetRead) continue;
-    entry.value = entry.defaultValue;
-    entry.notYetRead = false;
+    if (!entry.not_yet_read) continue;
+    entry.value = entry.default_value;
+    entry.not_yet_read = false;
   }
   return kReadOk;
 }
@@ -82,15 +82,15 @@ std::string KeywordTable::Value(int index) const {
 void KeywordTable::SetValue(int index, std::string_view value) {
   if (!Holds(index)) return;
   KeywordEntry& entry = entries_[index - 1];
-  entry.value = Capped(value, entry.maxLength);
+  entry.value = Capped(value, entry.max_length);
 }
 
 void KeywordTable::ResetValue(int index) {
-  if (Holds(index)) entries_[index - 1].value = entries_[index - 1].defaultValue;
+  if (Holds(index)) entries_[index - 1].value = entries_[index - 1].default_value;
 }
 
-ReadResult ReadKeywordFile(const KeywordTableRef& table, std::string_view fileName, Files& files) {
-  return table ? table->Read(fileName, files) : kReadNoTable;
+ReadResult ReadKeywordFile(const KeywordTableRef& table, std::string_view file_name, Files& files) {
+  return table ? table->Read(file_name, files) : kReadNoTable;
 }
 
 void FreeKeywordTable(KeywordTableRef& table, Heap& heap) {

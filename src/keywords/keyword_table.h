@@ -20,10 +20,10 @@ class Heap;
 struct KeywordEntry {
   std::string keyword;
   std::string value;
-  std::string defaultValue;
+  std::string default_value;
   // The longest value kept, of any line however long; npos keeps it whole.
-  size_t maxLength = std::string::npos;
-  bool notYetRead = true;
+  size_t max_length = std::string::npos;
+  bool not_yet_read = true;
 };
 
 enum ReadResult : uint8_t {
@@ -43,8 +43,8 @@ constexpr int kMaxKeywords = 255;
 constexpr int kWholeValue = -1;
 
 // Whether a row may give `maxLength`: whole, or 1 to 255 characters.
-constexpr bool ValidMaxLength(int maxLength) {
-  return maxLength == kWholeValue || (maxLength >= 1 && static_cast<size_t>(maxLength) <= kMaxString);
+constexpr bool ValidMaxLength(int max_length) {
+  return max_length == kWholeValue || (max_length >= 1 && static_cast<size_t>(max_length) <= kMaxString);
 }
 
 class KeywordTable;
@@ -54,33 +54,33 @@ using KeywordTableRef = std::unique_ptr<KeywordTable>;
 class KeywordTable {
  public:
   // A table whose bytes are taken from `heap`; absent when too little is free.
-  static KeywordTableRef Create(bool caseInsensitive, Heap& heap);
+  static KeywordTableRef Create(bool case_insensitive, Heap& heap);
 
   // False, registering nothing, when the table is full, the heap cannot hold
   // the entry, or `maxLength` is out of range.
-  bool Register(std::string_view keyword, int maxLength, std::string_view defaultValue,
+  bool Register(std::string_view keyword, int max_length, std::string_view default_value,
                 Heap& heap);
-  ReadResult Read(std::string_view fileName, Files& files);
+  ReadResult Read(std::string_view file_name, Files& files);
   // Index i is the i-th keyword registered; out of range it is no value at
   // all: empty, and a change is ignored.
   std::string Value(int index) const;
   void SetValue(int index, std::string_view value);
   void ResetValue(int index);
   const std::vector<KeywordEntry>& entries() const { return entries_; }
-  bool caseInsensitive() const { return caseInsensitive_; }
+  bool CaseInsensitive() const { return case_insensitive_; }
 
  private:
-  explicit KeywordTable(bool caseInsensitive) : caseInsensitive_(caseInsensitive) {}
+  explicit KeywordTable(bool case_insensitive) : case_insensitive_(case_insensitive) {}
   bool Holds(int index) const;
   bool Matches(const KeywordEntry& entry, std::string_view line) const;
   void ApplyLine(std::string_view line);
 
   std::vector<KeywordEntry> entries_;
-  const bool caseInsensitive_;
+  const bool case_insensitive_;
 };
 
 // The read of a table that may be absent: kReadNoTable then.
-ReadResult ReadKeywordFile(const KeywordTableRef& table, std::string_view fileName, Files& files);
+ReadResult ReadKeywordFile(const KeywordTableRef& table, std::string_view file_name, Files& files);
 // Gives the entries and the table back to the heap; the reference is left absent.
 void FreeKeywordTable(KeywordTableRef& table, Heap& heap);
 

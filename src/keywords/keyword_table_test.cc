@@ -18,9 +18,9 @@ class KeywordReader : public ::testing::Test {
     settings->Register("Squish ", -1, "", node.heap);
     settings->Register("PathFirstChars ", 2, "12", node.heap);
     settings->Register("Mark ", 1, "-", node.heap);
-    areaFile = KeywordTable::Create(true, node.heap);
-    ASSERT_NE(areaFile, nullptr);
-    areaFile->Register("AreaFile ", -1, "", node.heap);
+    area_file = KeywordTable::Create(true, node.heap);
+    ASSERT_NE(area_file, nullptr);
+    area_file->Register("AreaFile ", -1, "", node.heap);
   }
   ReadResult Read(KeywordTableRef& table, const std::string& bytes) {
     node.Put("test.ctl", bytes);
@@ -29,13 +29,13 @@ class KeywordReader : public ::testing::Test {
 
   Node node;
   KeywordTableRef settings;
-  KeywordTableRef areaFile;
+  KeywordTableRef area_file;
 };
 
 TEST_F(KeywordReader, LineMatching) {
   struct Case {
     const char* line;
-    bool caseInsensitive;
+    bool case_insensitive;
     std::string expected;  // value of index 1; "<default>" when not matched
   };
   const Case cases[] = {
@@ -53,9 +53,9 @@ TEST_F(KeywordReader, LineMatching) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    KeywordTableRef fresh = KeywordTable::Create(c.caseInsensitive, node.heap);
+    KeywordTableRef fresh = KeywordTable::Create(c.case_insensitive, node.heap);
     ASSERT_NE(fresh, nullptr);
-    fresh->Register(c.caseInsensitive ? "AreaFile " : "Squish ", -1, "<default>", node.heap);
+    fresh->Register(c.case_insensitive ? "AreaFile " : "Squish ", -1, "<default>", node.heap);
     EXPECT_EQ(Read(fresh, std::string(c.line) + "\r\n"), kReadOk);
     EXPECT_EQ(fresh->Value(1), c.expected);
   }
@@ -164,18 +164,18 @@ TEST(KeywordTable, HoldsAtMost255Keywords) {
 
 TEST(KeywordTable, AMaximumLengthIsWholeOrOneTo255) {
   struct Case {
-    int maxLength;
+    int max_length;
     bool registered;
   };
   const Case cases[] = {
       {kWholeValue, true}, {1, true}, {255, true}, {-2, false}, {0, false}, {256, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.maxLength);
+    SCOPED_TRACE(c.max_length);
     Heap heap;
     KeywordTableRef table = KeywordTable::Create(false, heap);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->Register("Squish ", c.maxLength, "", heap), c.registered);
+    EXPECT_EQ(table->Register("Squish ", c.max_length, "", heap), c.registered);
     EXPECT_EQ(table->entries().size(), c.registered ? 1u : 0u);
   }
 }

@@ -87,8 +87,8 @@ struct OddAreasCase {
 void PrintTo(const OddAreasCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string& Megabyte() {
-  static const std::string mb(1 << 20, 'm');
-  return mb;
+  static const std::string kMb(1 << 20, 'm');
+  return kMb;
 }
 
 const std::string kFirstArea = "EchoArea AAA echo\\aaa\r\n";
@@ -193,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(BadInput, OddBytesInTheAreasFile, testing::ValuesIn(kOd
 
 TEST(BadInput, OddBytesInTheControlFile) {
   const std::string mb(1 << 20, 'm');
-  Lines manyLines;
-  AddLines(&manyLines, 100000, [](size_t i) { return "; line " + Number(i); });
-  manyLines.push_back("Squish areas.cfg");
+  Lines many_lines;
+  AddLines(&many_lines, 100000, [](size_t i) { return "; line " + Number(i); });
+  many_lines.push_back("Squish areas.cfg");
   const std::string areas = CrLf({"; areas", "EchoArea AAA echo\\aaa", "EchoArea BBB echo\\bbb"});
-  const std::string newAreas = CrLf({"; areas", "EchoArea BBB echo\\bbb"});
+  const std::string new_areas = CrLf({"; areas", "EchoArea BBB echo\\bbb"});
 
   struct Case {
     std::string name;
@@ -214,7 +214,7 @@ TEST(BadInput, OddBytesInTheControlFile) {
       // A path is taken whole: the message names all of it, and no such file is found.
       {"1 MB areas path", CrLf({"Squish " + mb}),
        "Backuping " + mb + "... Error!\nSquish CFG file not found (" + mb + ")!\n", false},
-      {"100,000 lines", Lf(manyLines), kRewritten, true},
+      {"100,000 lines", Lf(many_lines), kRewritten, true},
       {"binary data", "Squish areas.cfg\r\n" + RandomBytes(1 << 16, 7), kRewritten, true},
       {"binary data only", RandomBytes(1 << 16, 8), "Error!\nSquish CFG file not found ()!\n",
        false},
@@ -229,7 +229,7 @@ TEST(BadInput, OddBytesInTheControlFile) {
     const std::string& said = node.console.transcript();
     EXPECT_TRUE(Has(said, c.said)) << said.substr(0, 2000);
     EXPECT_EQ(Has(said, kAllOk), c.rewritten);
-    EXPECT_EQ(node.Get("areas.cfg"), c.rewritten ? newAreas : areas);
+    EXPECT_EQ(node.Get("areas.cfg"), c.rewritten ? new_areas : areas);
     EXPECT_EQ(node.Get("zelvane.ctl"), c.ctl);
     EXPECT_FALSE(node.Has("areas.tmp"));
   }
@@ -251,15 +251,15 @@ TEST(BadInput, NulInANameReachesNoOtherFile) {
   EXPECT_TRUE(node.Has("echo/bbb.sqd.sqd"));
 
   // An areas path with a NUL names no file at all.
-  const std::string nulPath = "areas.cfg\0x"s;
+  const std::string nul_path = "areas.cfg\0x"s;
   Node other;
-  other.Put("zelvane.ctl", CrLf({"Squish " + nulPath}));
+  other.Put("zelvane.ctl", CrLf({"Squish " + nul_path}));
   other.Put("areas.cfg", CrLf({"EchoArea AAA echo\\aaa"}));
   TypeKeys(other.console);
   EXPECT_EQ(other.Run(), 0);
   EXPECT_TRUE(
       Has(other.console.transcript(),
-          "Backuping " + nulPath + "... Error!\nSquish CFG file not found (" + nulPath + ")!\n"))
+          "Backuping " + nul_path + "... Error!\nSquish CFG file not found (" + nul_path + ")!\n"))
       << other.console.transcript();
   EXPECT_EQ(other.Get("areas.cfg"), CrLf({"EchoArea AAA echo\\aaa"}));
 }
@@ -302,10 +302,10 @@ void RunShaped(const Shaped& c) {
 }
 
 TEST(BadInput, SomethingElseWhereAFileIsExpected) {
-  const std::string noBackup =
+  const std::string no_backup =
       "Backuping areas.cfg... Error!\nCannot backup file areas.cfg! Forsing Secure mode... \n"
       "Done.\n";
-  const std::string noTemp =
+  const std::string no_temp =
       "Writing changes to areas.tmp... Error!\n"
       "Error writing temporary file! Press any key to abort program.\n";
   const std::string purged = "Purge mode finished. Found&killed ";
@@ -362,10 +362,10 @@ TEST(BadInput, SomethingElseWhereAFileIsExpected) {
          n.Put("echo/bbb.sqd", "live");
        },
        purged + "0 dead area's files\n", true},
-      {"backup name a folder", [](Node& n) { MakeDir(n.dir / "areas.bak"); }, noBackup, true},
-      {"backup name a FIFO", [](Node& n) { MakeFifo(n.dir / "areas.bak"); }, noBackup, true},
-      {"temporary name a folder", [](Node& n) { MakeDir(n.dir / "areas.tmp"); }, noTemp, false},
-      {"temporary name a FIFO", [](Node& n) { MakeFifo(n.dir / "areas.tmp"); }, noTemp, false},
+      {"backup name a folder", [](Node& n) { MakeDir(n.dir / "areas.bak"); }, no_backup, true},
+      {"backup name a FIFO", [](Node& n) { MakeFifo(n.dir / "areas.bak"); }, no_backup, true},
+      {"temporary name a folder", [](Node& n) { MakeDir(n.dir / "areas.tmp"); }, no_temp, false},
+      {"temporary name a FIFO", [](Node& n) { MakeFifo(n.dir / "areas.tmp"); }, no_temp, false},
       // Erasing a folder is refused and passed over; the purge meets it too.
       {"a base file a folder", [](Node& n) { MakeDir(n.dir / "echo/aaa.sqd"); },
        purged + "1 dead area's files\n", true},
@@ -385,7 +385,7 @@ struct Unreadable {
 };
 
 TEST(BadInput, UnreadableFiles) {
-  const std::vector<FileOp> sixLists(6, FileOp::kList);
+  const std::vector<FileOp> six_lists(6, FileOp::kList);
   const Unreadable cases[] = {
       {"zelvane.ctl",
        "zelvane.ctl",
@@ -400,7 +400,7 @@ TEST(BadInput, UnreadableFiles) {
        {FileOp::kOpen},
        "Reading partoss.cfg... " + kNoCtl,
        false},
-      {"Echo folder", "echo", 0, sixLists,
+      {"Echo folder", "echo", 0, six_lists,
        "Purge mode finished. Found&killed 0 dead area's files\n", true},
       {"old backup read-only",
        "areas.bak",
@@ -416,11 +416,11 @@ TEST(BadInput, UnreadableFiles) {
        "Writing changes to areas.tmp... kept areas.tmp as areas.tmp.",
        true},
   };
-  const bool permissionsCount = ::geteuid() != 0;
+  const bool permissions_count = ::geteuid() != 0;
   for (const Unreadable& c : cases) {
-    for (bool byMode : {false, true}) {
-      if (byMode && !permissionsCount) continue;
-      SCOPED_TRACE(c.name + (byMode ? " (by its mode)" : " (by the fault hook)"));
+    for (bool by_mode : {false, true}) {
+      if (by_mode && !permissions_count) continue;
+      SCOPED_TRACE(c.name + (by_mode ? " (by its mode)" : " (by the fault hook)"));
       const std::string areas = CrLf({"; areas", "EchoArea AAA aaa", "EchoArea BBB bbb"});
       Node node;
       if (c.file == "partoss.cfg") {
@@ -433,7 +433,7 @@ TEST(BadInput, UnreadableFiles) {
       MakeDir(node.dir / "echo");
       node.Put("echo/zzz.sqd", "");
       if (c.file == "areas.bak" || c.file == "areas.tmp") node.Put(c.file, "old");
-      if (byMode) {
+      if (by_mode) {
         ASSERT_EQ(::chmod((node.dir / c.file).c_str(), c.mode), 0);
       } else {
         for (FileOp op : c.faults) node.faults.FailOn(op, 1, c.file);

@@ -52,11 +52,11 @@ struct CharsetNode {
     for (const char* base : {"mir", "bad", "zed"}) node.Put(std::string("echo/") + base + ".sqd", "x");
   }
   int Command(const Lines& args, const std::string& locale) {
-    std::ostringstream outStream;
-    std::ostringstream errStream;
-    const int status = RunCommand(args, node.files, node.heap, outStream, errStream, locale);
-    out = outStream.str();
-    err = errStream.str();
+    std::ostringstream out_stream;
+    std::ostringstream err_stream;
+    const int status = RunCommand(args, node.files, node.heap, out_stream, err_stream, locale);
+    out = out_stream.str();
+    err = err_stream.str();
     return status;
   }
   // A list row's tag column (row 1 the first) as the list first showed it.
@@ -86,9 +86,9 @@ TEST(CharsetScreen, EachSetShowsAsCodePage866Cells) {
 }
 
 TEST(CharsetScreen, AUtf8TagTakesOneCellACharacterAndBadBytesOneQuestionMark) {
-  std::string longTag;
-  for (int i = 0; i < 60; ++i) longTag += "Ж";
-  CharsetNode t("UTF-8", longTag);
+  std::string long_tag;
+  for (int i = 0; i < 60; ++i) long_tag += "Ж";
+  CharsetNode t("UTF-8", long_tag);
   // Cut where the frame ends: every cell of the column a Ж.
   // The tag column of the 80-column screen: from column 29 to 79.
   constexpr int kTagWidth = kScreenCols - kTagCol;

@@ -156,15 +156,15 @@ struct Rule {
   End end;
   // Text the transcript holds in one piece; "Error!" occurs only if it is here.
   std::string said;
-  bool waitsForKey;
-  bool areasNew;  // else the old contents
+  bool waits_for_key;
+  bool areas_new;  // else the old contents
   Bak bak;
-  bool tmpKept;  // with the new contents
+  bool tmp_kept;  // with the new contents
   bool secure;   // the list screen ran in secure mode
 
-  Rule WaitsForKey() const { return With(&Rule::waitsForKey); }
-  Rule AreasNew() const { return With(&Rule::areasNew); }
-  Rule TmpKept() const { return With(&Rule::tmpKept); }
+  Rule WaitsForKey() const { return With(&Rule::waits_for_key); }
+  Rule AreasNew() const { return With(&Rule::areas_new); }
+  Rule TmpKept() const { return With(&Rule::tmp_kept); }
   Rule Secure() const { return With(&Rule::secure); }
   Rule Backup(Bak left) const {
     Rule rule = *this;
@@ -213,34 +213,34 @@ std::map<RuleKey, Rule> Rules() {
   using O = FileOp;
   using R = Role;
   const Rule ignored = GoesOn();
-  const Rule ctlOpen = Ends(kDone + "Cannot open CTL - disk error or not found\n");
-  const Rule ctlRead = Ends(kDone + "Error reading CTL\n");
+  const Rule ctl_open = Ends(kDone + "Cannot open CTL - disk error or not found\n");
+  const Rule ctl_read = Ends(kDone + "Error reading CTL\n");
   // No rule covers the end-of-file test of the control-file reader.
-  const Rule ctlEof = DiesAtRuntime();
-  const Rule backupRead = Ends(kBackuping + kReadError).WaitsForKey();
-  const Rule loadRead = Ends(kReading + kReadError).WaitsForKey().Backup(Bak::kWhole);
-  const Rule rewriteRead = Ends(kWriting + kReadError).WaitsForKey().Backup(Bak::kWhole);
-  const Rule rewriteWrite = Ends(kWriting + kTempError).WaitsForKey().Backup(Bak::kWhole);
-  const Rule purgeRead = Ends("Error!\nCannot read file areas.cfg! Purge mode aborted.\n")
+  const Rule ctl_eof = DiesAtRuntime();
+  const Rule backup_read = Ends(kBackuping + kReadError).WaitsForKey();
+  const Rule load_read = Ends(kReading + kReadError).WaitsForKey().Backup(Bak::kWhole);
+  const Rule rewrite_read = Ends(kWriting + kReadError).WaitsForKey().Backup(Bak::kWhole);
+  const Rule rewrite_write = Ends(kWriting + kTempError).WaitsForKey().Backup(Bak::kWhole);
+  const Rule purge_read = Ends("Error!\nCannot read file areas.cfg! Purge mode aborted.\n")
                              .AreasNew()
                              .Backup(Bak::kWhole);
   return {
-      {{P::kStartUp, O::kOpen, R::kControl}, ctlOpen},
-      {{P::kStartUp, O::kRead, R::kControl}, ctlRead},
-      {{P::kStartUp, O::kEof, R::kControl}, ctlEof},
+      {{P::kStartUp, O::kOpen, R::kControl}, ctl_open},
+      {{P::kStartUp, O::kRead, R::kControl}, ctl_read},
+      {{P::kStartUp, O::kEof, R::kControl}, ctl_eof},
       {{P::kStartUp, O::kClose, R::kControl}, ignored},
       // Its message continues the "Reading" line.
       {{P::kStartUp, O::kOpen, R::kParToss},
        Ends("Reading partoss.cfg... Cannot open CTL - disk error or not found\n")},
       {{P::kStartUp, O::kRead, R::kParToss}, Ends("Reading partoss.cfg... Error reading CTL\n")},
-      {{P::kStartUp, O::kEof, R::kParToss}, ctlEof},
+      {{P::kStartUp, O::kEof, R::kParToss}, ctl_eof},
       {{P::kStartUp, O::kClose, R::kParToss}, ignored},
 
       // A file system that refuses locks: a warning, and the run goes on.
       {{P::kBackup, O::kLock, R::kAreas}, GoesOn("Backuping areas.cfg... " + kNoLock + "Done.\n")},
       {{P::kBackup, O::kOpen, R::kAreas}, Ends(kBackuping + kNotFound)},
-      {{P::kBackup, O::kRead, R::kAreas}, backupRead},
-      {{P::kBackup, O::kEof, R::kAreas}, backupRead},
+      {{P::kBackup, O::kRead, R::kAreas}, backup_read},
+      {{P::kBackup, O::kEof, R::kAreas}, backup_read},
       {{P::kBackup, O::kClose, R::kAreas}, ignored},
       {{P::kBackup, O::kCreate, R::kNewBackup},
        GoesOn(kBackuping + "Cannot backup file areas.cfg! Forsing Secure mode... \nDone.\n")
@@ -255,18 +255,18 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kBackup, O::kRename, R::kBackup}, GoesOn(kBackuping + kBackupWrite).Backup(Bak::kNone)},
 
       {{P::kLoad, O::kOpen, R::kAreas}, Ends(kReading + kNotFound).Backup(Bak::kWhole)},
-      {{P::kLoad, O::kRead, R::kAreas}, loadRead},
-      {{P::kLoad, O::kEof, R::kAreas}, loadRead},
+      {{P::kLoad, O::kRead, R::kAreas}, load_read},
+      {{P::kLoad, O::kEof, R::kAreas}, load_read},
       {{P::kLoad, O::kClose, R::kAreas}, ignored},
 
       {{P::kRewrite, O::kLock, R::kAreas}, GoesOn(kNoLock)},
       {{P::kRewrite, O::kOpen, R::kAreas}, Ends("Error!\n" + kNotFound).Backup(Bak::kWhole)},
-      {{P::kRewrite, O::kRead, R::kAreas}, rewriteRead},
-      {{P::kRewrite, O::kEof, R::kAreas}, rewriteRead},
+      {{P::kRewrite, O::kRead, R::kAreas}, rewrite_read},
+      {{P::kRewrite, O::kEof, R::kAreas}, rewrite_read},
       {{P::kRewrite, O::kClose, R::kAreas}, ignored},
-      {{P::kRewrite, O::kCreate, R::kTemp}, rewriteWrite},
-      {{P::kRewrite, O::kWrite, R::kTemp}, rewriteWrite},
-      {{P::kRewrite, O::kClose, R::kTemp}, rewriteWrite},
+      {{P::kRewrite, O::kCreate, R::kTemp}, rewrite_write},
+      {{P::kRewrite, O::kWrite, R::kTemp}, rewrite_write},
+      {{P::kRewrite, O::kClose, R::kTemp}, rewrite_write},
       // The areas file not seen as read: it is read and written again.
       {{P::kRewrite, O::kStat, R::kAreas}, ignored},
       {{P::kRewrite, O::kRename, R::kAreas},
@@ -290,8 +290,8 @@ std::map<RuleKey, Rule> Rules() {
        Ends("Error!\nCannot open file areas.cfg! Purge mode aborted.\n")
            .AreasNew()
            .Backup(Bak::kWhole)},
-      {{P::kPurge, O::kRead, R::kAreas}, purgeRead},
-      {{P::kPurge, O::kEof, R::kAreas}, purgeRead},
+      {{P::kPurge, O::kRead, R::kAreas}, purge_read},
+      {{P::kPurge, O::kEof, R::kAreas}, purge_read},
       {{P::kPurge, O::kClose, R::kAreas}, ignored},
       {{P::kPurge, O::kErase, R::kBase}, ignored},
   };
@@ -315,7 +315,7 @@ void ExpectBackup(const Node& node, Bak bak) {
 }
 
 void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
-                   const FileOperation& failed, const Lines& cleanEcho) {
+                   const FileOperation& failed, const Lines& clean_echo) {
   const std::string& said = node.console.transcript();
   EXPECT_TRUE(Has(said, rule.said)) << said;
   EXPECT_EQ(Has(said, "Error!"), Has(rule.said, "Error!")) << said;
@@ -332,22 +332,22 @@ void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
   }
 
   // Never anything but the old file or the complete new one.
-  EXPECT_EQ(node.Get("areas.cfg"), CrLf(rule.areasNew ? kNewAreas : kOldAreas));
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf(rule.areas_new ? kNewAreas : kOldAreas));
   ExpectBackup(node, rule.bak);
-  if (rule.tmpKept) {
+  if (rule.tmp_kept) {
     ASSERT_TRUE(node.Has("areas.tmp"));
     EXPECT_EQ(node.Get("areas.tmp"), CrLf(kNewAreas));
   }
   for (const std::string& name : Entries(node.dir.path())) {
     EXPECT_TRUE(name == "zelvane.ctl" || name == "partoss.cfg" || name == "areas.cfg" ||
-                name == "areas.bak" || name == "echo" || (name == "areas.tmp" && rule.tmpKept))
+                name == "areas.bak" || name == "echo" || (name == "areas.tmp" && rule.tmp_kept))
         << "left behind: " << name;
   }
 
   // A key is read before the end only where the rule waits for one.
   if (!completes && phase != Phase::kPurge) {
     const bool listed = phase == Phase::kRewrite;
-    const size_t left = kSpareKeys + (listed ? 0 : kListKeys) - (rule.waitsForKey ? 1 : 0);
+    const size_t left = kSpareKeys + (listed ? 0 : kListKeys) - (rule.waits_for_key ? 1 : 0);
     EXPECT_EQ(node.console.keys_left(), left);
   }
 
@@ -358,10 +358,10 @@ void ExpectOutcome(const Node& node, int code, const Rule& rule, Phase phase,
     EXPECT_TRUE(std::count(echo.begin(), echo.end(), live)) << live << " erased";
   }
   if (completes) {
-    const std::string failedName =
+    const std::string failed_name =
         failed.op == FileOp::kErase ? Lower(failed.path.substr(failed.path.rfind('\\') + 1)) : "";
     for (const std::string& name : echo) {
-      EXPECT_TRUE(std::count(cleanEcho.begin(), cleanEcho.end(), name) || name == failedName)
+      EXPECT_TRUE(std::count(clean_echo.begin(), clean_echo.end(), name) || name == failed_name)
           << name << " not erased";
     }
   }
@@ -384,15 +384,15 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
   PutNode(clean, shape);
   clean.faults.RecordOperations();
   ASSERT_EQ(clean.Run({"p"}), 0);
-  const std::string& cleanSaid = clean.console.transcript();
-  ASSERT_TRUE(Has(cleanSaid, "Purge mode finished. Found&killed 1 dead area's files\n" +
+  const std::string& clean_said = clean.console.transcript();
+  ASSERT_TRUE(Has(clean_said, "Purge mode finished. Found&killed 1 dead area's files\n" +
                                  VersionLine() + "\nAll OK. Bye.\n"))
-      << cleanSaid;
-  ASSERT_FALSE(Has(cleanSaid, "Error!")) << cleanSaid;
+      << clean_said;
+  ASSERT_FALSE(Has(clean_said, "Error!")) << clean_said;
   ASSERT_EQ(clean.Get("areas.cfg"), CrLf(kNewAreas));
   ASSERT_EQ(clean.Get("areas.bak"), CrLf(kOldAreas));
-  const Lines cleanEcho = Entries(clean.dir / "echo");
-  ASSERT_EQ(cleanEcho, kLiveBases);
+  const Lines clean_echo = Entries(clean.dir / "echo");
+  ASSERT_EQ(clean_echo, kLiveBases);
 
   const std::vector<FileOperation> ops = Recorded(clean);
   const std::vector<Phase> phases = PhasesOf(ops);
@@ -416,7 +416,7 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
     ASSERT_GE(recorded.size(), k);
     ASSERT_EQ(recorded[k - 1].op, op.op);
     ASSERT_EQ(recorded[k - 1].path, op.path);
-    ExpectOutcome(node, code, rule->second, phase, op, cleanEcho);
+    ExpectOutcome(node, code, rule->second, phase, op, clean_echo);
   }
 }
 

@@ -96,19 +96,19 @@ class TmuxTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
-    PutNode(node_);
+    PutNode(node);
   }
   Tmux& Start(const std::vector<std::string>& argv, int cols = 80, int rows = 25) {
-    tmux_ = std::make_unique<Tmux>(argv, node_.dir.path(), cols, rows);
-    return *tmux_;
+    pane = std::make_unique<Tmux>(argv, node.dir.path(), cols, rows);
+    return *pane;
   }
   bool Shows(const Lines& rows) const {
-    return PollUntil([&] { return tmux_->Lines() == rows; });
+    return PollUntil([&] { return pane->Lines() == rows; });
   }
-  pid_t Program() const { return FindProcess(ZELVANE_BINARY, node_.dir.path()); }
+  pid_t Program() const { return FindProcess(ZELVANE_BINARY, node.dir.path()); }
 
-  Node node_;
-  std::unique_ptr<Tmux> tmux_;
+  Node node;
+  std::unique_ptr<Tmux> pane;
 };
 
 // LANG=C in a UTF-8 terminal: only ASCII is sent, so every row stays in its
@@ -212,7 +212,7 @@ TEST_F(TmuxTerminal, StoppedAndBroughtBackWithFg) {
     ASSERT_TRUE(tmux.WaitFor("All OK. Bye.")) << tmux.Screen();
     EXPECT_FALSE(tmux.AlternateScreen());
     EXPECT_TRUE(tmux.CursorVisible());
-    EXPECT_EQ(node_.Get("areas.cfg"), Areas());
+    EXPECT_EQ(node.Get("areas.cfg"), Areas());
   }
 }
 
@@ -242,8 +242,8 @@ TEST_F(TmuxTerminal, ASmallWindowShowsANoticeUntilItIsLargeEnough) {
   tmux.Press({"Escape"});
   ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
   EXPECT_EQ(tmux.ExitStatus(), 0);
-  EXPECT_EQ(node_.Get("areas.cfg"), Areas());
-  for (int i = 1; i <= 60; ++i) EXPECT_TRUE(node_.Has("echo/a" + Two(i) + ".sqd")) << i;
+  EXPECT_EQ(node.Get("areas.cfg"), Areas());
+  for (int i = 1; i <= 60; ++i) EXPECT_TRUE(node.Has("echo/a" + Two(i) + ".sqd")) << i;
 }
 
 // The cell model's screen as a window of 24 rows shows it: row 24, the lower
@@ -289,8 +289,8 @@ TEST_F(TmuxTerminal, AWindowOf80x24ShowsTheListAndTheDelQuestion) {
   tmux.Press({"Escape"});
   ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
   EXPECT_EQ(tmux.ExitStatus(), 0);
-  EXPECT_EQ(node_.Get("areas.cfg"), AreasWithoutTheSecond());
-  EXPECT_FALSE(node_.Has("echo/a02.sqd"));
+  EXPECT_EQ(node.Get("areas.cfg"), AreasWithoutTheSecond());
+  EXPECT_FALSE(node.Has("echo/a02.sqd"));
 }
 
 // The window made too small while the Del question stands: the notice says
@@ -311,8 +311,8 @@ TEST_F(TmuxTerminal, EscAnswersTheQuestionNoInAWindowTooSmallForIt) {
   tmux.Press({"Escape"});
   ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
   EXPECT_EQ(tmux.ExitStatus(), 0);
-  EXPECT_EQ(node_.Get("areas.cfg"), Areas());
-  EXPECT_TRUE(node_.Has("echo/a02.sqd"));
+  EXPECT_EQ(node.Get("areas.cfg"), Areas());
+  EXPECT_TRUE(node.Has("echo/a02.sqd"));
 }
 
 // Ctrl-Z at the debug pause, then fg: the pause's line stands below the
@@ -340,7 +340,7 @@ TEST_F(TmuxTerminal, AfterFgTheDebugPauseIsShownAgain) {
   ASSERT_TRUE(tmux.WaitFor("Area names")) << tmux.Screen();
   tmux.Press({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("All OK. Bye.")) << tmux.Screen();
-  EXPECT_EQ(node_.Get("areas.cfg"), Areas());
+  EXPECT_EQ(node.Get("areas.cfg"), Areas());
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ namespace {
 
 int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::Files& files,
                                 zelvane::Heap& heap) {
-  zelvane::DescriptorBuffer outBuffer(1);
-  zelvane::DescriptorBuffer errBuffer(2);
+  zelvane::DescriptorBuffer out_buffer(1);
+  zelvane::DescriptorBuffer err_buffer(2);
   // Data goes out raw to a file or a pipe; on a terminal, as `ls` does, its
   // control bytes are shown as '?'.
-  zelvane::ShownBuffer shownOut(&outBuffer);
-  std::ostream out(zelvane::IsTerminal(1) ? static_cast<std::streambuf*>(&shownOut) : &outBuffer);
-  std::ostream err(&errBuffer);
+  zelvane::ShownBuffer shown_out(&out_buffer);
+  std::ostream out(zelvane::IsTerminal(1) ? static_cast<std::streambuf*>(&shown_out) : &out_buffer);
+  std::ostream err(&err_buffer);
   int code = zelvane::RunCommand(args, files, heap, out, err, zelvane::LocaleCodeset());
   out.flush();
   err.flush();

@@ -87,7 +87,7 @@ void Phases(RunState& run, const std::vector<std::string>& args, const char** ph
   *phase = "RewriteAreasFile";
   RewriteAreasFile(run);
   *phase = "PurgeDeadBases";
-  if (run.PurgeSwitch) PurgeDeadBases(run);
+  if (run.purge_switch) PurgeDeadBases(run);
   *phase = "NormalEnd";
   NormalEnd(run);
 }
@@ -117,11 +117,11 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
   return code;
 }
 
-std::string StartRefusal(const std::vector<std::string>& args, bool inputIsTerminal,
-                         bool outputIsTerminal) {
+std::string StartRefusal(const std::vector<std::string>& args, bool input_is_terminal,
+                         bool output_is_terminal) {
   std::string bad = BadUsage(args);
   if (!bad.empty() || IsCommand(args) || IsHelpOrVersion(args)) return bad;
-  if (inputIsTerminal && outputIsTerminal) return "";
+  if (input_is_terminal && output_is_terminal) return "";
   return "zelvane: the list screen needs a terminal on standard input and output; without one,"
          " use --list, --dead, --erase-dead or --delete TAG... (zelvane --help)\n";
 }

@@ -16,8 +16,8 @@ class Heap;
 // 2 (kCommandBadUsage): an unknown "--" word, or the list screen without a
 // terminal on standard input and output. Empty when the run goes on; the
 // commands, the usage and the version need no terminal.
-std::string StartRefusal(const std::vector<std::string>& args, bool inputIsTerminal,
-                         bool outputIsTerminal);
+std::string StartRefusal(const std::vector<std::string>& args, bool input_is_terminal,
+                         bool output_is_terminal);
 
 // args are the command-line parameters after the program name. Runtime errors
 // are added to *err, a line each. Returns the exit code.

@@ -122,8 +122,8 @@ TEST(Run, ParTossConfigurationNamesTheAreasFile) {
 
 TEST(Run, ParTossConfigurationMissingOrUnnamed) {
   struct Case {
-    std::string cfgLine;
-    std::string readingLine;
+    std::string cfg_line;
+    std::string reading_line;
     std::string reason;  // of the system, for a name that names a file
   };
   const Case cases[] = {
@@ -132,11 +132,11 @@ TEST(Run, ParTossConfigurationMissingOrUnnamed) {
       {"ParTossCFG ", "Reading ... Cannot open CTL - disk error or not found", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cfgLine);
+    SCOPED_TRACE(c.cfg_line);
     Node node;
-    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "ParToss Yes", c.cfgLine}));
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "ParToss Yes", c.cfg_line}));
     EXPECT_EQ(node.Run(), 0);
-    Lines expected = {StartBanner(), "Reading zelvane.ctl... Done.", c.readingLine};
+    Lines expected = {StartBanner(), "Reading zelvane.ctl... Done.", c.reading_line};
     if (!c.reason.empty()) expected.push_back("(" + node.dir / c.reason);
     EXPECT_EQ(node.Screen(), expected);
     ExpectRowColours(node.console.screen(), 3, kLightGrey);
@@ -236,7 +236,7 @@ TEST(Run, UnknownDoubleDashWordsAreBadUsage) {
 // What a run says and ends with before anything else, by its first parameter
 // and whether standard input and output are terminals.
 TEST(Run, StartRefusal) {
-  const std::string noTerminal =
+  const std::string no_terminal =
       "zelvane: the list screen needs a terminal on standard input and output; without one, use "
       "--list, --dead, --erase-dead or --delete TAG... (zelvane --help)\n";
   struct Case {
@@ -249,10 +249,10 @@ TEST(Run, StartRefusal) {
       {{}, true, true, ""},
       {{"dp"}, true, true, ""},
       {{"--purge"}, true, true, ""},
-      {{}, false, true, noTerminal},
-      {{}, true, false, noTerminal},
-      {{"p"}, false, false, noTerminal},
-      {{"--debug"}, true, false, noTerminal},
+      {{}, false, true, no_terminal},
+      {{}, true, false, no_terminal},
+      {{"p"}, false, false, no_terminal},
+      {{"--debug"}, true, false, no_terminal},
       {{"--list"}, false, false, ""},
       {{"--delete", "A"}, false, false, ""},
       {{"--help"}, false, false, ""},
@@ -298,16 +298,16 @@ TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
     int code;
     std::string phase;
   };
-  auto outOfMemory = [] { throw std::bad_alloc(); };
+  auto out_of_memory = [] { throw std::bad_alloc(); };
   auto other = [] { throw std::runtime_error("anything"); };
   // The backup opens the areas file and reads its three lines first; the
   // erase is the first of the deleted area's bases, once the areas file is
   // the new one.
   const Case cases[] = {
-      {"memory runs out while loading", FileOp::kOpen, "areas.cfg", 2, outOfMemory, 203,
+      {"memory runs out while loading", FileOp::kOpen, "areas.cfg", 2, out_of_memory, 203,
        "LoadAreas"},
       {"another exception while loading", FileOp::kRead, "areas.cfg", 5, other, 217, "LoadAreas"},
-      {"memory runs out erasing a deleted base", FileOp::kErase, "one.sqd", 1, outOfMemory, 203,
+      {"memory runs out erasing a deleted base", FileOp::kErase, "one.sqd", 1, out_of_memory, 203,
        "RewriteAreasFile"},
   };
   const std::string areas = CrLf({"; two areas", "EchoArea ONE one", "EchoArea TWO two"});

@@ -52,7 +52,7 @@ Lines PutNode(const Node& node, int count, const std::vector<int>& based) {
   node.Put("areas.cfg", CrLf(lines));
   MakeDir(node.dir / "echo");
   for (int i : based) {
-    for (const char* ext : BaseExtensions) node.Put(AreaBase(i, ext), "");
+    for (const char* ext : kBaseExtensions) node.Put(AreaBase(i, ext), "");
   }
   return lines;
 }
@@ -81,7 +81,7 @@ bool HasLine(const Lines& lines, int i) {
 // How many of the area's six base files are there.
 int BasesLeft(const Node& node, int i) {
   int left = 0;
-  for (const char* ext : BaseExtensions) left += node.Has(AreaBase(i, ext)) ? 1 : 0;
+  for (const char* ext : kBaseExtensions) left += node.Has(AreaBase(i, ext)) ? 1 : 0;
   return left;
 }
 
@@ -150,15 +150,15 @@ class TwoDeleteRuns : public ::testing::Test {
   }
 
   ProgramRun Run(int round, int run, int gate) const {
-    ProgramRun program{{ZELVANE_BINARY, "--delete"}, node_.dir.path(), io_ / "stdin",
-                       io_ / Name("out", run), io_ / Name("err", run)};
+    ProgramRun program{{ZELVANE_BINARY, "--delete"}, node.dir.path(), io / "stdin",
+                       io / Name("out", run), io / Name("err", run)};
     for (int i : AreasOf(round, run)) program.argv.push_back(Tag(i));
     program.gate = gate;
     return program;
   }
   static std::string Name(const char* what, int run) { return what + std::to_string(run); }
-  std::string Out(int run) const { return ReadFile(io_ / Name("out", run)); }
-  std::string Err(int run) const { return ReadFile(io_ / Name("err", run)); }
+  std::string Out(int run) const { return ReadFile(io / Name("out", run)); }
+  std::string Err(int run) const { return ReadFile(io / Name("err", run)); }
 
   // Starts both runs, lets them go `apart_ms` from each other, and gives
   // their statuses.
@@ -175,19 +175,19 @@ class TwoDeleteRuns : public ::testing::Test {
     return {WaitProgram(first), WaitProgram(second)};
   }
 
-  Node node_;
-  TempDir io_;
+  Node node;
+  TempDir io;
 };
 
 TEST_F(TwoDeleteRuns, EachDoneRunHasItsChangeAndNothingElseIsLost) {
   const std::vector<int> deleted = AllDeleted();
   ASSERT_EQ(std::set<int>(deleted.begin(), deleted.end()).size(), deleted.size());
-  PutNode(node_, kAreas, deleted);
-  WriteFile(io_ / "stdin", "");
+  PutNode(node, kAreas, deleted);
+  WriteFile(io / "stdin", "");
   const int apart_ms[] = {0, 0, 1, 3};
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const Lines before = SplitCrLf(node_.Get("areas.cfg"));
+    const Lines before = SplitCrLf(node.Get("areas.cfg"));
     const std::vector<int> status = RunBoth(round, apart_ms[round % 4]);
     std::vector<int> done;
     for (int run = 0; run < 2; ++run) {
@@ -202,19 +202,19 @@ TEST_F(TwoDeleteRuns, EachDoneRunHasItsChangeAndNothingElseIsLost) {
         EXPECT_EQ(Out(run), "");
       }
     }
-    const Lines now = SplitCrLf(node_.Get("areas.cfg"));
+    const Lines now = SplitCrLf(node.Get("areas.cfg"));
     const Lines expected = Without(before, done);
     EXPECT_EQ(Damage(before, now, expected), std::vector<std::string>{});
     // The backup is a whole file: the one before the round, or the one the
     // other run left.
-    const Lines bak = SplitCrLf(node_.Get("areas.bak"));
+    const Lines bak = SplitCrLf(node.Get("areas.bak"));
     EXPECT_TRUE(bak == before || bak == Without(before, AreasOf(round, 0)) ||
                 bak == Without(before, AreasOf(round, 1)))
         << bak.size() << " lines in the backup";
     // A base goes with its line, and only with it.
-    for (int i : deleted) EXPECT_EQ(BasesLeft(node_, i), HasLine(now, i) ? 6 : 0) << Tag(i);
+    for (int i : deleted) EXPECT_EQ(BasesLeft(node, i), HasLine(now, i) ? 6 : 0) << Tag(i);
     // Neither run left a temporary file behind.
-    EXPECT_EQ(Entries(node_.dir.path()), kNodeFiles);
+    EXPECT_EQ(Entries(node.dir.path()), kNodeFiles);
     if (HasFailure()) break;
   }
 }
@@ -224,12 +224,12 @@ class ScreenRuns : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
-    WriteFile(io_ / "stdin", "");
+    WriteFile(io / "stdin", "");
   }
   // Starts the list screen on the node; false when its list never showed.
   bool Start(const Node& node) {
-    tmux_ = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path());
-    return tmux_->WaitFor(Tag(0));
+    tmux = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path());
+    return tmux->WaitFor(Tag(0));
   }
   // Marks the areas on these rows of the first page (0 the first, in
   // order), then Del and y; false when they never left the list.
@@ -241,12 +241,12 @@ class ScreenRuns : public ::testing::Test {
       keys.emplace_back("Space");
       cursor = row + 1;
     }
-    tmux_->Press(keys);
-    tmux_->Press({"DC"});
-    if (!tmux_->WaitFor("Are YOU deleting this area(s)??? (y/n)")) return false;
-    tmux_->Press({"y"});
+    tmux->Press(keys);
+    tmux->Press({"DC"});
+    if (!tmux->WaitFor("Are YOU deleting this area(s)??? (y/n)")) return false;
+    tmux->Press({"y"});
     return PollUntil([&] {
-      const std::string screen = tmux_->Screen();
+      const std::string screen = tmux->Screen();
       return std::none_of(rows.begin(), rows.end(), [&](int row) {
         return screen.find(Tag(row)) != std::string::npos;
       });
@@ -258,7 +258,7 @@ class ScreenRuns : public ::testing::Test {
     const pid_t pid = FindProcess(ZELVANE_BINARY, node.dir.path());
     if (pid <= 0) return false;
     if (terminal) {
-      tmux_->Hangup();
+      tmux->Hangup();
     } else {
       ::kill(pid, SIGHUP);
     }
@@ -267,13 +267,13 @@ class ScreenRuns : public ::testing::Test {
   // Runs --delete on the node; its status, and its standard error in *err.
   int DeleteCommand(const Node& node, const std::string& tag, std::string* err) const {
     const int status = RunProgram({{ZELVANE_BINARY, "--delete", tag}, node.dir.path(),
-                                   io_ / "stdin", io_ / "stdout", io_ / "stderr"});
-    *err = ReadFile(io_ / "stderr");
+                                   io / "stdin", io / "stdout", io / "stderr"});
+    *err = ReadFile(io / "stderr");
     return status;
   }
 
-  std::unique_ptr<Tmux> tmux_;
-  TempDir io_;
+  std::unique_ptr<Tmux> tmux;
+  TempDir io;
 };
 
 struct HangupCase {
@@ -291,12 +291,12 @@ TEST_F(ScreenRuns, AHangupBeforeEscLeavesLinesAndBases) {
     Node node;
     PutNode(node, 60, {0, 1, 2});
     const std::string areas = node.Get("areas.cfg");
-    ASSERT_TRUE(Start(node)) << tmux_->Screen();
-    ASSERT_TRUE(DeleteOnScreen({0, 1, 2})) << tmux_->Screen();
+    ASSERT_TRUE(Start(node)) << tmux->Screen();
+    ASSERT_TRUE(DeleteOnScreen({0, 1, 2})) << tmux->Screen();
     ASSERT_TRUE(Hangup(node, c.terminal));
     if (!c.terminal) {
-      ASSERT_TRUE(tmux_->WaitForExit());
-      EXPECT_EQ(tmux_->ExitStatus(), kHangupStatus);
+      ASSERT_TRUE(tmux->WaitForExit());
+      EXPECT_EQ(tmux->ExitStatus(), kHangupStatus);
     }
     EXPECT_EQ(node.Get("areas.cfg"), areas);
     EXPECT_EQ(node.Get("areas.bak"), areas);
@@ -316,9 +316,9 @@ TEST_F(ScreenRuns, AHangupAfterEscLeavesLineAndBasesTogether) {
     SCOPED_TRACE(std::string(c.what) + " " + std::to_string(after_ms[k]) + " ms after Esc");
     Node node;
     const Lines before = PutNode(node, 2000, deleted);
-    ASSERT_TRUE(Start(node)) << tmux_->Screen();
-    ASSERT_TRUE(DeleteOnScreen(deleted)) << tmux_->Screen();
-    tmux_->Press({"Escape"});
+    ASSERT_TRUE(Start(node)) << tmux->Screen();
+    ASSERT_TRUE(DeleteOnScreen(deleted)) << tmux->Screen();
+    tmux->Press({"Escape"});
     std::this_thread::sleep_for(std::chrono::milliseconds(after_ms[k]));
     ASSERT_TRUE(Hangup(node, c.terminal));
     const Lines now = SplitCrLf(node.Get("areas.cfg"));
@@ -346,7 +346,7 @@ TEST_F(ScreenRuns, ADeleteWhileTheListIsUpIsKeptByTheScreensRewrite) {
     Node node;
     const Lines before = PutNode(node, 60, {1, kByCommand});
     const std::string areas = node.Get("areas.cfg");
-    ASSERT_TRUE(Start(node)) << tmux_->Screen();
+    ASSERT_TRUE(Start(node)) << tmux->Screen();
 
     std::string err;
     const auto start = std::chrono::steady_clock::now();
@@ -359,12 +359,12 @@ TEST_F(ScreenRuns, ADeleteWhileTheListIsUpIsKeptByTheScreensRewrite) {
     EXPECT_EQ(BasesLeft(node, kByCommand), 0);
 
     if (!c.on_screen.empty()) {
-      ASSERT_TRUE(DeleteOnScreen(c.on_screen)) << tmux_->Screen();
+      ASSERT_TRUE(DeleteOnScreen(c.on_screen)) << tmux->Screen();
     }
-    tmux_->Press({"Escape"});
-    ASSERT_TRUE(tmux_->WaitForExit()) << tmux_->Screen();
-    EXPECT_EQ(tmux_->ExitStatus(), 0);
-    EXPECT_NE(tmux_->Screen().find("All OK. Bye."), std::string::npos) << tmux_->Screen();
+    tmux->Press({"Escape"});
+    ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
+    EXPECT_EQ(tmux->ExitStatus(), 0);
+    EXPECT_NE(tmux->Screen().find("All OK. Bye."), std::string::npos) << tmux->Screen();
     std::vector<int> gone = c.on_screen;
     gone.push_back(kByCommand);
     EXPECT_EQ(SplitCrLf(node.Get("areas.cfg")), Without(before, gone));
@@ -395,13 +395,13 @@ TEST_F(ScreenRuns, AMessageWaitingForAKeyHoldsNoLock) {
     Node node;
     PutNode(node, c.areas, {3});
     const std::string areas = node.Get("areas.cfg");
-    tmux_ = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path());
+    tmux = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path());
     if (c.tmp_folder) {
-      ASSERT_TRUE(tmux_->WaitFor(Tag(0))) << tmux_->Screen();
+      ASSERT_TRUE(tmux->WaitFor(Tag(0))) << tmux->Screen();
       MakeDir(node.dir / "areas.tmp");
     }
-    tmux_->Press(c.keys);
-    ASSERT_TRUE(tmux_->WaitFor(c.message)) << tmux_->Screen();
+    tmux->Press(c.keys);
+    ASSERT_TRUE(tmux->WaitFor(c.message)) << tmux->Screen();
 
     // The command fails on the same file, at once, not after the lock's wait.
     std::string err;
@@ -410,13 +410,13 @@ TEST_F(ScreenRuns, AMessageWaitingForAKeyHoldsNoLock) {
     EXPECT_LT(MsSince(start), 4000);
     EXPECT_EQ(err.find("in use by another run"), std::string::npos) << err;
 
-    tmux_->Press({"Escape"});
+    tmux->Press({"Escape"});
     if (!c.tmp_folder) {
-      ASSERT_TRUE(tmux_->WaitFor(Tag(0))) << tmux_->Screen();
-      tmux_->Press({"Escape"});
+      ASSERT_TRUE(tmux->WaitFor(Tag(0))) << tmux->Screen();
+      tmux->Press({"Escape"});
     }
-    ASSERT_TRUE(tmux_->WaitForExit()) << tmux_->Screen();
-    EXPECT_EQ(tmux_->ExitStatus(), 0);
+    ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
+    EXPECT_EQ(tmux->ExitStatus(), 0);
     EXPECT_EQ(node.Get("areas.cfg"), areas);
     EXPECT_EQ(BasesLeft(node, 3), 6);
   }

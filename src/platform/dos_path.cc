@@ -87,9 +87,9 @@ std::string DosPaths::Map(std::string_view dos_path) const {
   struct stat st;
   if (folder != folder_dos_ || ::stat(folder_os_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     folder_os_ = MapEachComponent(folder);
-    bool isFolder = ::stat(folder_os_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    folder_dos_ = isFolder ? std::string(folder) : std::string();
-    if (!isFolder) return MapEachComponent(dos_path);
+    bool is_folder = ::stat(folder_os_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    folder_dos_ = is_folder ? std::string(folder) : std::string();
+    if (!is_folder) return MapEachComponent(dos_path);
   }
   return ResolveIn(folder_os_, name);
 }

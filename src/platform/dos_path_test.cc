@@ -29,8 +29,8 @@ TEST(DosPaths, DosPathsResolveIgnoringCase) {
   };
   for (const Case& c : cases) EXPECT_EQ(node.files.MapPath(c.dos), c.os) << c.dos;
   // Names are never cut to DOS lengths.
-  std::string longName(120, 'n');
-  EXPECT_EQ(node.files.MapPath(longName), node.dir / longName);
+  std::string long_name(120, 'n');
+  EXPECT_EQ(node.files.MapPath(long_name), node.dir / long_name);
 }
 
 TEST(DosPaths, RootFolderIsSettable) {

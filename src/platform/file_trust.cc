@@ -43,8 +43,8 @@ long long CoarseNowNs() {
 }
 
 long long TimestampTickNs() {
-  static const long long tick = MeasureTick();
-  return tick;
+  static const long long kTick = MeasureTick();
+  return kTick;
 }
 
 bool KeepsFineTimes(int fd) {
@@ -69,8 +69,8 @@ bool KeepsFineTimes(int fd) {
 }
 
 bool SettledBefore(const FileKey& key, long long read_ns) {
-  const bool wholeSeconds = key.mtime_ns % kNsPerSecond == 0 && key.ctime_ns % kNsPerSecond == 0;
-  const long long granularity = wholeSeconds ? kWholeSecondsGranularityNs : TimestampTickNs();
+  const bool whole_seconds = key.mtime_ns % kNsPerSecond == 0 && key.ctime_ns % kNsPerSecond == 0;
+  const long long granularity = whole_seconds ? kWholeSecondsGranularityNs : TimestampTickNs();
   return std::max(key.mtime_ns, key.ctime_ns) < read_ns - granularity;
 }
 

@@ -22,9 +22,9 @@ struct Case {
 // sequence left waiting at the end meets its timeout.
 // With the bulk-mark keys in use, as the list makes them while MarkKeys is on.
 std::vector<int> Decode(const std::vector<std::string>& input, bool utf8 = false,
-                        bool functionKeys = true) {
+                        bool function_keys = true) {
   KeyDecoder decoder(utf8);
-  decoder.set_function_keys(functionKeys);
+  decoder.set_function_keys(function_keys);
   std::vector<int> keys;
   auto drain = [&] {
     while (decoder.HasKey()) keys.push_back(decoder.NextKey());

@@ -119,7 +119,7 @@ TEST(MoveNoReplace, EveryFailedStepLeavesTheFileWhereItWas) {
     Way way;
     FileOp op;
     int nth;
-    const char* pathPart;  // of the original, or of the trash
+    const char* path_part;  // of the original, or of the trash
   };
   std::vector<Step> steps = {{"the rename", Way::kSameFileSystem, FileOp::kRename, 1, "a.sqd"}};
   for (Way way : {Way::kForcedCopy, Way::kOtherDevice}) {
@@ -137,7 +137,7 @@ TEST(MoveNoReplace, EveryFailedStepLeavesTheFileWhereItWas) {
     SCOPED_TRACE(std::string(NameOf(step.way)) + ": " + step.name);
     Place p;
     if (!p.Ready(step.way)) continue;
-    p.faults.FailOn(step.op, step.nth, step.pathPart, ENOSPC);
+    p.faults.FailOn(step.op, step.nth, step.path_part, ENOSPC);
     EXPECT_FALSE(MoveNoReplace(p.files, p.from, p.to));
     EXPECT_EQ(p.files.error(), ENOSPC);
     EXPECT_EQ(ReadFile(p.from), "message base");

@@ -45,8 +45,8 @@ class PlayedTerminal {
 
  private:
   size_t Control(const std::string& bytes, size_t at) {
-    const bool isPrivate = bytes[at] == '?';
-    if (isPrivate) ++at;
+    const bool is_private = bytes[at] == '?';
+    if (is_private) ++at;
     std::vector<int> params = {0};
     for (; at < bytes.size() && !isalpha(static_cast<unsigned char>(bytes[at])); ++at) {
       if (bytes[at] == ';') {
@@ -57,7 +57,7 @@ class PlayedTerminal {
     }
     const char command = bytes[at];
     const int first = params[0] == 0 ? 1 : params[0];
-    if (isPrivate) {
+    if (is_private) {
       if (params[0] == 25) cursor_visible_ = command == 'h';
     } else if (command == 'H') {
       row_ = first;
@@ -147,12 +147,12 @@ size_t Budget(const Cells& before, const Cells& after) {
   size_t budget = kCursor;
   Cell last{0, 255, 255};
   for (int row = 0; row < kScreenRows; ++row) {
-    bool inRun = false;
+    bool in_run = false;
     for (int col = 0; col < kScreenCols; ++col) {
       const Cell& cell = after[row][col];
       const bool changed = !SeenAlike(cell, before[row][col]);
-      if (changed && !inRun) budget += kMove;
-      inRun = changed;
+      if (changed && !in_run) budget += kMove;
+      in_run = changed;
       if (!changed) continue;
       budget += kChar;
       if (cell.fg != last.fg || cell.bg != last.bg) budget += kColours;
@@ -219,8 +219,8 @@ void RandomEdit(std::mt19937& random, TerminalConsole& console) {
       console.GotoXY(static_cast<int>(1 + random() % kScreenCols),
                      static_cast<int>(1 + random() % kScreenRows));
       std::string text(1 + random() % 30, ' ');
-      const char* const kKinds[] = {"  ", "\xc4\xb3\xda\xbf", "AbZ9", "\xa0\xe0\x80", "\x01\x1b"};
-      const std::string kind = kKinds[random() % 5];
+      const char* const k_kinds[] = {"  ", "\xc4\xb3\xda\xbf", "AbZ9", "\xa0\xe0\x80", "\x01\x1b"};
+      const std::string kind = k_kinds[random() % 5];
       for (char& c : text) c = kind[random() % kind.size()];
       console.Write(text);
       break;
@@ -244,13 +244,13 @@ TEST(TerminalRender, WhatATerminalShowsIsTheScreenWithinABudget) {
       Cells shown{};
       for (int update = 0; update < 60; ++update) {
         for (auto i = random() % 12; i > 0; --i) RandomEdit(random, console);
-        const long long sentBefore = console.bytes_sent();
+        const long long sent_before = console.bytes_sent();
         console.Wait(0);
         std::string sent;
         char buf[65536];
         ssize_t n;
         while ((n = read(fds[0], buf, sizeof buf)) > 0) sent.append(buf, static_cast<size_t>(n));
-        ASSERT_EQ(static_cast<long long>(sent.size()), console.bytes_sent() - sentBefore);
+        ASSERT_EQ(static_cast<long long>(sent.size()), console.bytes_sent() - sent_before);
         terminal.Play(sent);
         ASSERT_NO_FATAL_FAILURE(ExpectSameScreen(terminal, console.screen()))
             << "update " << update;

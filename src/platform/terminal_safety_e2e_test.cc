@@ -47,8 +47,8 @@ void PutNode(Node& node) {
 // How the terminal shows these code page 866 bytes.
 std::string Shown(const std::string& bytes) {
   std::string out;
-  static const CellEncoding utf8("UTF-8");
-  for (char c : bytes) utf8.Append(out, static_cast<uint8_t>(c));
+  static const CellEncoding kUtf8("UTF-8");
+  for (char c : bytes) kUtf8.Append(out, static_cast<uint8_t>(c));
   return out;
 }
 

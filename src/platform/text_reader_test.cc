@@ -69,9 +69,9 @@ TEST(TextReader, LineRules) {
 
 TEST(TextReader, LongLinesComeBackWhole) {
   Node node;
-  std::string longLine(100000, 'x');
-  node.Put("f.txt", longLine + "\r\nshort\r\n");
-  EXPECT_EQ(ReadAll(node.files, "f.txt"), (std::vector<std::string>{longLine, "short"}));
+  std::string long_line(100000, 'x');
+  node.Put("f.txt", long_line + "\r\nshort\r\n");
+  EXPECT_EQ(ReadAll(node.files, "f.txt"), (std::vector<std::string>{long_line, "short"}));
 }
 
 // A reader that keeps its storage reads one file again and again, and tells

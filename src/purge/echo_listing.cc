@@ -52,7 +52,7 @@ std::vector<std::string> EchoListing::FilesOf(std::string_view stem) {
   }
   std::vector<std::string> files;
   std::string wanted;
-  for (const char* ext : BaseExtensions) {
+  for (const char* ext : kBaseExtensions) {
     wanted.assign(stem).append(".").append(ext);
     const auto first = std::lower_bound(
         folded_.begin(), folded_.end(), wanted,

@@ -58,7 +58,7 @@ bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
   if (reader.Unchanged()) return areas.index.FirstHolding(base) != PathIndex::kNone;
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen, areas.path);
-  if (!reader.same_as_before()) areas.index.Build(reader.text(), run.Charset.folding());
+  if (!reader.same_as_before()) areas.index.Build(reader.text(), run.charset.folding());
   const size_t line = areas.index.FirstHolding(base);
   // The pass reads up to the line that answers, or to the end.
   if (!reader.PassLines(line == PathIndex::kNone ? std::string::npos : line + 1)) {
@@ -161,7 +161,7 @@ std::string BaseName(std::string_view entry, const Folding& folding) {
 
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   const std::string echo = run.Setting(kSettingEcho);
-  const std::vector<FileId> runFiles = RunFileIds(run);
+  const std::vector<FileId> run_files = RunFileIds(run);
   HeldFolder held(run.files, echo);
   AreasSnapshot areas;
   areas.path = run.AreasPath();
@@ -172,7 +172,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   std::string path;
   std::vector<std::string> files;
   EchoListing listing;
-  for (const char* ext : BaseExtensions) {
+  for (const char* ext : kBaseExtensions) {
     if (!listing.List(run.files, echo) && !echo.empty() && run.files.unreadable() &&
         !action.Unreadable(echo)) {
       return;
@@ -184,15 +184,15 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(*entry);
       bool there = false;
-      if (IsAmong(runFiles, run.files, path, &there) || !there || action.Taken(path)) continue;
+      if (IsAmong(run_files, run.files, path, &there) || !there || action.Taken(path)) continue;
       CheckForAbort(run);
-      const std::string name = BaseName(*entry, run.Charset.folding());
+      const std::string name = BaseName(*entry, run.charset.folding());
       if (Referred(run, areas, name)) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.
       files = listing.FilesOf(std::string_view(*entry).substr(0, entry->find('.')));
       for (std::string& file : files) file.insert(0, echo + "\\");
-      action.Take(name, files, runFiles);
+      action.Take(name, files, run_files);
     }
   }
 }

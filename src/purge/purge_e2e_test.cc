@@ -18,13 +18,13 @@ class TmuxPurge : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
-    node_.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
-    node_.Put("areas.cfg",
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+    node.Put("areas.cfg",
               CrLf({"; areas of a test node", Line("ALPHA"), Line("BRAVO"), Line("CHARLIE")}));
-    MakeDir(node_.dir / "echo");
+    MakeDir(node.dir / "echo");
     for (const char* base : {"alpha", "bravo", "charlie", "orphan"}) {
       for (const char* ext : {".sqd", ".sqi", ".sql"}) {
-        node_.Put(std::string("echo/") + base + ext, "");
+        node.Put(std::string("echo/") + base + ext, "");
       }
     }
   }
@@ -38,15 +38,15 @@ class TmuxPurge : public ::testing::Test {
   int FilesLeft(const std::string& base) const {
     int left = 0;
     for (const char* ext : {".sqd", ".sqi", ".sql"})
-      left += node_.Has("echo/" + base + ext) ? 1 : 0;
+      left += node.Has("echo/" + base + ext) ? 1 : 0;
     return left;
   }
 
-  Node node_;
+  Node node;
 };
 
 TEST_F(TmuxPurge, ADeletedAreaAndAnOrphanAreErasedAfterTheList) {
-  Tmux tmux({ZELVANE_BINARY, "p"}, node_.dir.path());
+  Tmux tmux({ZELVANE_BINARY, "p"}, node.dir.path());
   ASSERT_TRUE(tmux.WaitFor("CHARLIE")) << tmux.Screen();
   tmux.Press({"Down", "Space", "DC"});
   ASSERT_TRUE(tmux.WaitFor("Are YOU deleting this area(s)??? (y/n)")) << tmux.Screen();
@@ -69,7 +69,7 @@ TEST_F(TmuxPurge, ADeletedAreaAndAnOrphanAreErasedAfterTheList) {
   for (const std::string& line : expected) tail += line + "\n";
   EXPECT_NE((screen + "\n").find(tail), std::string::npos) << screen;
 
-  EXPECT_EQ(node_.Get("areas.cfg"),
+  EXPECT_EQ(node.Get("areas.cfg"),
             CrLf({"; areas of a test node", Line("ALPHA"), Line("CHARLIE")}));
   EXPECT_EQ(FilesLeft("alpha"), 3);
   EXPECT_EQ(FilesLeft("charlie"), 3);

@@ -37,7 +37,7 @@ class PurgeTest : public ::testing::Test {
   void SetUp() override {
     MakeDir(node.dir / "MAIL/ECHO");
     UseDefaultSettings(run, "squish.cfg");
-    run.SettingsTable->SetValue(kSettingEcho, "MAIL\\ECHO");
+    run.settings_table->SetValue(kSettingEcho, "MAIL\\ECHO");
   }
 
   void Areas(const Lines& lines) { node.Put("squish.cfg", CrLf(lines)); }
@@ -140,7 +140,7 @@ TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
     Lines lines;
     bool kept;
   };
-  std::string longLine = "EchoArea LONG " + std::string(241, 'X') + "FOO";
+  std::string long_line = "EchoArea LONG " + std::string(241, 'X') + "FOO";
   const Case cases[] = {
       {"a longer name", "FOO.SQD", {"EchoArea FOOBAR C:\\MAIL\\ECHO\\FOOBAR"}, true},
       {"a folder name", "FOO.SQD", {"EchoArea X C:\\FOO\\BASE"}, true},
@@ -155,7 +155,7 @@ TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
       {"only in the fourth word", "FOO.SQD", {"EchoArea BAR C:\\BAR -$FOO"}, false},
       {"no path field", "FOO.SQD", {"EchoArea FOO"}, false},
       {"split by a blank", "FOO.SQD", {"EchoArea A C:\\FO O"}, false},
-      {"past the 255th character", "FOO.SQD", {longLine}, true},
+      {"past the 255th character", "FOO.SQD", {long_line}, true},
       // The split literal keeps the next letter out of the \x1a escape.
       // clang-format off
       {"after character 26", "FOO.SQD", {"EchoArea A C:\\A", "\x1a" "EchoArea F FOO"}, true},
@@ -163,7 +163,7 @@ TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
       {"an empty areas file", "FOO.SQD", {}, false},
       {"Latin folding only", "\xf1.sqd", {"EchoArea R C:\\\xf0"}, false},
   };
-  ASSERT_EQ(longLine.size(), 258u);
+  ASSERT_EQ(long_line.size(), 258u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Areas(c.lines);
@@ -177,12 +177,12 @@ TEST_F(PurgeTest, LivenessIsASubstringOfAnyLinesPathField) {
 // A missing Echo folder (a misspelt Echo) is said before the count.
 TEST_F(PurgeTest, NoEchoFolderOrNoBaseFilesCountsNothing) {
   Areas({"EchoArea FOO C:\\MAIL\\ECHO\\FOO"});
-  run.SettingsTable->SetValue(kSettingEcho, "NO\\SUCH\\FOLDER");
+  run.settings_table->SetValue(kSettingEcho, "NO\\SUCH\\FOLDER");
   ASSERT_TRUE(Purge());
   EXPECT_EQ(Transcript(),
             Expected({"Cannot read folder NO\\SUCH\\FOLDER: No such file or directory"}, 0));
 
-  run.SettingsTable->SetValue(kSettingEcho, "MAIL\\ECHO");
+  run.settings_table->SetValue(kSettingEcho, "MAIL\\ECHO");
   Bases({"FOO.TXT", "FOO.SQX", "FOO.SQD.BAK", "SQD", "FOOSQD"});
   ASSERT_TRUE(Purge());
   for (const char* name : {"FOO.TXT", "FOO.SQX", "FOO.SQD.BAK", "SQD", "FOOSQD"}) {
@@ -290,7 +290,7 @@ TEST_F(PurgeTest, EscAtTheDebugPauseEndsTheRunBeforeErasing) {
   expected.push_back("Debug mode. Do you sure about deleting packet FOO? (y/n)");
   expected.push_back("Press any key to continue or Esc to abort.");
   EXPECT_EQ(Transcript(), expected);
-  EXPECT_FALSE(run.SettingsTable);
+  EXPECT_FALSE(run.settings_table);
 }
 
 TEST_F(PurgeTest, EscBetweenEntriesAbortsAndOtherKeysAreDropped) {
@@ -324,12 +324,12 @@ TEST_F(PurgeTest, EscWhileTheDebugQuestionsGoOnStopsAtTheNextEntry) {
 
 // Each pass over the two-line file asks: end? line, end? line, end?
 TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
-  const std::string cannotOpen = "Cannot open file squish.cfg! Purge mode aborted.";
-  const std::string cannotRead = "Cannot read file squish.cfg! Purge mode aborted.";
+  const std::string cannot_open = "Cannot open file squish.cfg! Purge mode aborted.";
+  const std::string cannot_read = "Cannot read file squish.cfg! Purge mode aborted.";
   struct Case {
     FileOp op;
     int nth;
-    int basesLeft;
+    int bases_left;
   };
   const Case cases[] = {
       {FileOp::kOpen, 1, 2}, {FileOp::kOpen, 2, 1}, {FileOp::kEof, 1, 2},  {FileOp::kEof, 3, 2},
@@ -340,7 +340,7 @@ TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
     Node node;
     RunState run = node.State();
     UseDefaultSettings(run, "squish.cfg");
-    run.SettingsTable->SetValue(kSettingEcho, "ECHO");
+    run.settings_table->SetValue(kSettingEcho, "ECHO");
     MakeDir(node.dir / "ECHO");
     // Both bases are dead, so each costs a full pass.
     node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
@@ -348,8 +348,8 @@ TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
     node.Put("ECHO/bar.sqd", "");
     node.faults.FailOn(c.op, c.nth, "squish.cfg");
     EXPECT_THROW(PurgeDeadBases(run), RunExit);
-    EXPECT_EQ(node.Has("ECHO/foo.sqd") + node.Has("ECHO/bar.sqd"), c.basesLeft);
-    const std::string& message = c.op == FileOp::kOpen ? cannotOpen : cannotRead;
+    EXPECT_EQ(node.Has("ECHO/foo.sqd") + node.Has("ECHO/bar.sqd"), c.bases_left);
+    const std::string& message = c.op == FileOp::kOpen ? cannot_open : cannot_read;
     const std::string& text = node.console.transcript();
     EXPECT_NE(text.find("\nError!\n" + message + "\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Purge mode finished"), std::string::npos);
@@ -395,12 +395,12 @@ TEST_F(PurgeTest, ATabSeparatedAreaKeepsItsBases) {
 TEST(PurgeRunFiles, NeverErasesAFileTheRunDependsOn) {
   struct Case {
     const char* what;
-    std::string areasPath;  // setting 1
-    std::string tossPath;   // setting 7
+    std::string areas_path;  // setting 1
+    std::string toss_path;   // setting 7
     // Sets the run file up; the areas file is then written at setting 1.
     std::function<void(Node&)> make;
   };
-  const std::string echoFile = "MAIL/ECHO/x.sqd";
+  const std::string echo_file = "MAIL/ECHO/x.sqd";
   const Case cases[] = {
       {"the areas file itself", "MAIL\\ECHO\\x.sqd", "", [](Node&) {}},
       {"the areas file through a link", "areas.cfg", "",
@@ -427,14 +427,14 @@ TEST(PurgeRunFiles, NeverErasesAFileTheRunDependsOn) {
     c.make(node);
     if (!node.Has("MAIL/ECHO/x.sqd")) node.Put("MAIL/ECHO/x.sqd", "");
     RunState run = node.State();
-    UseDefaultSettings(run, c.areasPath);
-    run.SettingsTable->SetValue(kSettingEcho, "MAIL\\ECHO");
-    run.SettingsTable->SetValue(kSettingParTossCfg, c.tossPath);
+    UseDefaultSettings(run, c.areas_path);
+    run.settings_table->SetValue(kSettingEcho, "MAIL\\ECHO");
+    run.settings_table->SetValue(kSettingParTossCfg, c.toss_path);
     // Written through the link where there is one.
-    WriteFile(node.files.MapPath(c.areasPath), CrLf({"EchoArea LIVE C:\\LIVE"}));
+    WriteFile(node.files.MapPath(c.areas_path), CrLf({"EchoArea LIVE C:\\LIVE"}));
     for (const char* name : {"x.sqi", "X._QD"}) node.Put(std::string("MAIL/ECHO/") + name, "");
     ASSERT_TRUE(Completes(PurgeDeadBases, run));
-    EXPECT_TRUE(node.Has(echoFile));
+    EXPECT_TRUE(node.Has(echo_file));
     EXPECT_FALSE(node.Has("MAIL/ECHO/x.sqi"));
     EXPECT_FALSE(node.Has("MAIL/ECHO/X._QD"));
     EXPECT_EQ(TranscriptLines(node.console).back(), Finished(1));
@@ -506,10 +506,10 @@ TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
 // file is opened for the nth entry.
 class ChangesAreasFile : public FaultPlan {
  public:
-  ChangesAreasFile(const Node& node, int atOpen, std::string bytes)
-      : node_(node), atOpen_(atOpen), bytes_(std::move(bytes)) {}
+  ChangesAreasFile(const Node& node, int at_open, std::string bytes)
+      : node_(node), at_open_(at_open), bytes_(std::move(bytes)) {}
   bool Fails(FileOp op, std::string_view dos_path) override {
-    if (op == FileOp::kOpen && dos_path == "squish.cfg" && ++opens_ == atOpen_) {
+    if (op == FileOp::kOpen && dos_path == "squish.cfg" && ++opens_ == at_open_) {
       node_.Put("squish.cfg", bytes_);
     }
     return false;
@@ -517,7 +517,7 @@ class ChangesAreasFile : public FaultPlan {
 
  private:
   const Node& node_;
-  int atOpen_;
+  int at_open_;
   std::string bytes_;
   int opens_ = 0;
 };
@@ -545,7 +545,7 @@ TEST(PurgeWhileTheFileChanges, EachEntryIsJudgedAgainstTheFileAsItStandsThen) {
     Files files(node.dir.path(), "/", &plan);
     RunState run(node.console, files, node.heap);
     UseDefaultSettings(run, "squish.cfg");
-    run.SettingsTable->SetValue(kSettingEcho, "ECHO");
+    run.settings_table->SetValue(kSettingEcho, "ECHO");
     MakeDir(node.dir / "ECHO");
     node.Put("squish.cfg", before);
     // Searched in name order: bar first, against the file as it was.
@@ -617,7 +617,7 @@ TEST(PurgeWhileTheFileChanges, ATrustedKeySeesEveryChangeByName) {
   using Step = std::function<void(const TempDir&)>;
   struct Case {
     const char* what;
-    Step setUp;
+    Step set_up;
     Step change;
   };
   const Step plain = [&](const TempDir& dir) { WriteFile(dir / "squish.cfg", before); };
@@ -659,9 +659,9 @@ TEST(PurgeWhileTheFileChanges, ATrustedKeySeesEveryChangeByName) {
       Files files(node.dir.path(), "/", &plan);
       RunState run(node.console, files, node.heap);
       UseDefaultSettings(run, "squish.cfg");
-      run.SettingsTable->SetValue(kSettingEcho, "ECHO");
+      run.settings_table->SetValue(kSettingEcho, "ECHO");
       MakeDir(node.dir / "ECHO");
-      c.setUp(node.dir);
+      c.set_up(node.dir);
       // Searched in name order: bar first, against the file as it was.
       node.Put("ECHO/bar.sqd", "");
       node.Put("ECHO/foo.sqd", "");
@@ -680,23 +680,23 @@ TEST(PurgeWhileTheFileChanges, ATrustedKeySeesEveryChangeByName) {
 // A pass the trusted key answers asks the plan nothing per line; a look
 // that fails reads the file, and each of its lines is asked about again.
 TEST(PurgeFaults, ALookAtTheKeyThatFailsReadsTheFileAgain) {
-  for (bool lookFails : {false, true}) {
-    SCOPED_TRACE(lookFails ? "the look fails" : "the look answers");
+  for (bool look_fails : {false, true}) {
+    SCOPED_TRACE(look_fails ? "the look fails" : "the look answers");
     Node node;
     RunState run = node.State();
     UseDefaultSettings(run, "squish.cfg");
-    run.SettingsTable->SetValue(kSettingEcho, "ECHO");
+    run.settings_table->SetValue(kSettingEcho, "ECHO");
     MakeDir(node.dir / "ECHO");
     node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
     node.Put("ECHO/foo.sqd", "");
     node.Put("ECHO/bar.sqd", "");
     if (!SettledForTrust(node.dir / "squish.cfg")) GTEST_SKIP() << "no times fine enough to trust";
     node.faults.AnswerStats(StatAnswer::kAsIs);
-    if (lookFails) node.faults.FailOn(FileOp::kStat, 1, "squish.cfg");
+    if (look_fails) node.faults.FailOn(FileOp::kStat, 1, "squish.cfg");
     // The first end test of the second pass, were it a read.
     node.faults.FailOn(FileOp::kEof, 4, "squish.cfg");
-    EXPECT_EQ(Completes(PurgeDeadBases, run), !lookFails);
-    EXPECT_EQ(node.Has("ECHO/foo.sqd"), lookFails);
+    EXPECT_EQ(Completes(PurgeDeadBases, run), !look_fails);
+    EXPECT_EQ(node.Has("ECHO/foo.sqd"), look_fails);
     EXPECT_FALSE(node.Has("ECHO/bar.sqd"));
   }
 }
@@ -712,11 +712,11 @@ Lines PurgeTestLines(const Lines& middle, int count) {
 // the row below the announcement is noted at each pass.
 class SlowAreasFile : public FaultPlan {
  public:
-  SlowAreasFile(ScriptedConsole& console, long stepMs) : console_(console), stepMs_(stepMs) {}
+  SlowAreasFile(ScriptedConsole& console, long step_ms) : console_(console), step_ms_(step_ms) {}
   bool Fails(FileOp op, std::string_view dos_path) override {
     if (op == FileOp::kOpen && dos_path == "squish.cfg") {
       rows.push_back(console_.screen().RowText(4));
-      console_.Wait(static_cast<int>(stepMs_));
+      console_.Wait(static_cast<int>(step_ms_));
     }
     return false;
   }
@@ -724,7 +724,7 @@ class SlowAreasFile : public FaultPlan {
 
  private:
   ScriptedConsole& console_;
-  long stepMs_;
+  long step_ms_;
 };
 
 // A purge of 20 live entries, 100 ms each on the console's clock.
@@ -732,7 +732,7 @@ struct LongPurge {
   explicit LongPurge(bool terminal, bool debug = false) {
     node.console.set_progress_line(terminal);
     UseDefaultSettings(run, "squish.cfg");
-    run.SettingsTable->SetValue(kSettingEcho, "ECHO");
+    run.settings_table->SetValue(kSettingEcho, "ECHO");
     if (debug) run.run_mode = kDebugMode;
     MakeDir(node.dir / "ECHO");
     Lines areas;

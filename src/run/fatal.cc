@@ -24,7 +24,7 @@ struct FailureRow {
   uint8_t code;
   const char* screen;
   const char* command;
-  ReasonOf reasonOf;
+  ReasonOf reason_of;
   // The commands' text when no file is named; null to use `command`.
   const char* unnamed;
 };
@@ -85,7 +85,7 @@ void Fill(std::string& text, std::string_view token, const std::string& value) {
 
 // The file the reason of a failure is told of; empty for none.
 std::string ReasonFile(const Files& files, const FailureRow& row, const std::string& file) {
-  switch (row.reasonOf) {
+  switch (row.reason_of) {
     case ReasonOf::kFile:
       return file;
     case ReasonOf::kBackup:
@@ -134,32 +134,32 @@ uint8_t ControlFailure(ReadResult result) {
 }
 
 void RecordFailure(RunState& run, uint8_t code, const std::string& file) {
-  run.LastFailure = Failure{code, file, run.files.error()};
+  run.last_failure = Failure{code, file, run.files.error()};
 }
 
 void ReportFatal(RunState& run, uint8_t code) { ReportFatalAbout(run, code, run.AreasPath()); }
 
 void TellReason(RunState& run) {
-  const Failure& failure = run.LastFailure;
+  const Failure& failure = run.last_failure;
   const std::string file = ReasonFile(run.files, RowOf(failure.code), failure.file);
   if (file.empty() || failure.error == 0) return;
-  run.console.WriteLine(run.Charset.ToCells("(" + run.files.MapPath(file) + Reason(failure.error) + ")"));
+  run.console.WriteLine(run.charset.ToCells("(" + run.files.MapPath(file) + Reason(failure.error) + ")"));
 }
 
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
   RecordFailure(run, code, subject);
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
-  run.console.WriteLine(run.Charset.ToCells(FatalMessage(code, subject)));
+  run.console.WriteLine(run.charset.ToCells(FatalMessage(code, subject)));
   TellReason(run);
-  if (run.BasesPending) run.console.WriteLine("The deleted areas' message bases were not erased.");
+  if (run.bases_pending) run.console.WriteLine("The deleted areas' message bases were not erased.");
   run.console.SetTextColor(kLightGrey);
 }
 
 // The note stays in the files' set: the commands write it out in the locale's.
 void Tell(RunState& run, const std::string& text) {
-  run.console.WriteLine(run.Charset.ToCells(text));
-  run.Notes.push_back(text);
+  run.console.WriteLine(run.charset.ToCells(text));
+  run.notes.push_back(text);
 }
 
 void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code) {
@@ -176,16 +176,16 @@ void CloseReportEnd(RunState& run, TextReader& areas, uint8_t code) {
   areas.Close();
   ReportFatal(run, code);
   // Nothing changes after this: a message left up keeps no other run waiting.
-  run.Lock.Release();
+  run.lock.Release();
   if (code == kFatalReadAreas || code == kFatalTempWrite) run.console.ReadKey();
   EndRun(run);
 }
 
 void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,
-               const std::string& outputPath) {
+               const std::string& output_path) {
   if (output.is_open()) output.Close();
   // The output is the run's own file, made by this run: no base to judge.
-  if (!outputPath.empty()) run.files.RemoveOwn(outputPath);
+  if (!output_path.empty()) run.files.RemoveOwn(output_path);
   CloseReportEnd(run, areas, code);
 }
 

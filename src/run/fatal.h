@@ -68,7 +68,7 @@ void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code, const std::s
 // Closes and erases the output file (its close is skipped when that is what
 // failed), closes the areas file, reports, waits for a key and ends the run.
 [[noreturn]] void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,
-                            const std::string& outputPath);
+                            const std::string& output_path);
 
 }  // namespace zelvane
 

@@ -54,12 +54,12 @@ TEST(AskYesNo, WaitsForYOrNInEitherCase) {
 // before, with the question's own key or earlier on the virtual clock, is dropped.
 TEST(AskYesNo, KeysTypedBeforeTheQuestionNeverAnswerIt) {
   struct Typed {
-    int atMs;
+    int at_ms;
     char key;
   };
   struct AskCase {
     const char* what;
-    int askedAtMs;
+    int asked_at_ms;
     std::vector<Typed> typed;
     bool answer;
   };
@@ -75,11 +75,11 @@ TEST(AskYesNo, KeysTypedBeforeTheQuestionNeverAnswerIt) {
     RunState run = node.State();
     int at = 0;
     for (const Typed& t : c.typed) {
-      node.console.Pause(t.atMs - at);
-      at = t.atMs;
+      node.console.Pause(t.at_ms - at);
+      at = t.at_ms;
       node.console.Key(static_cast<uint8_t>(t.key));
     }
-    node.console.Wait(c.askedAtMs);
+    node.console.Wait(c.asked_at_ms);
     EXPECT_EQ(AskYesNo(run), c.answer);
   }
 }

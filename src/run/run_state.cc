@@ -5,7 +5,7 @@ namespace zelvane {
 std::string RunState::AreasPath() const { return Setting(kSettingSquish); }
 
 std::string RunState::Setting(int index) const {
-  return SettingsTable ? SettingsTable->Value(index) : std::string();
+  return settings_table ? settings_table->Value(index) : std::string();
 }
 
 }  // namespace zelvane

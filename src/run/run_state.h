@@ -37,58 +37,58 @@ struct RunState {
 
   RunMode run_mode = kNormalMode;
   // The mode the switches give: debug or normal.
-  RunMode DebugBase = kNormalMode;
-  bool PurgeSwitch = false;
-  KeywordTableRef SettingsTable;
-  KeywordTableRef AreaFileTable;
+  RunMode debug_base = kNormalMode;
+  bool purge_switch = false;
+  KeywordTableRef settings_table;
+  KeywordTableRef area_file_table;
   // The failure reported last, a fatal code or a control file's read; its
   // code is 0 while none was.
-  Failure LastFailure;
-  uint8_t PathFirstChars = 12;
-  bool MarkDownFlag = true;
-  bool ParTossFlag = false;
+  Failure last_failure;
+  uint8_t path_first_chars = 12;
+  bool mark_down_flag = true;
+  bool par_toss_flag = false;
   // The list screen's additions, each off unless zelvane.ctl turns it on.
-  bool QuickFindFlag = false;
-  bool AreaInfoFlag = false;
+  bool quick_find_flag = false;
+  bool area_info_flag = false;
   // How many backups are kept: the newest as bak, older ones as ba1 .. ba8.
-  uint8_t Backups = 1;
-  bool MarkKeysFlag = false;
+  uint8_t backups = 1;
+  bool mark_keys_flag = false;
   // Window Full: the list screen takes the terminal's whole window.
-  bool WindowFullFlag = false;
+  bool window_full_flag = false;
   // The set the areas file and zelvane.ctl are written in, and the locale's
   // set the commands write and are given tags in (the C locale's unless the
   // commands name it).
-  std::string LocaleCodeset;
-  FileCharset Charset;
+  std::string locale_codeset;
+  FileCharset charset;
 
   // Slots 1..AreaCount of the area list are AreaList[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.
-  std::vector<AreaRecord> AreaList;
+  std::vector<AreaRecord> area_list;
   // The areas file as loaded: the loaded records' lines refer into it.
-  FileBuffer AreasText;
+  FileBuffer areas_text;
   // Held while the run changes files, so that two runs never change one
   // areas file at once; refused by some file systems, which were warned of.
-  FileLock Lock;
-  bool LockRefused = false;
+  FileLock lock;
+  bool lock_refused = false;
   // What the run told besides its progress (a file kept, one moved aside,
   // a warning): the commands repeat it on standard error.
-  std::vector<std::string> Notes;
+  std::vector<std::string> notes;
   // A warning given before the list, which the list would cover at once: it
   // stands on the list's message row until the first key.
-  std::string ListWarning;
+  std::string list_warning;
   // The texts of the areas deleted on the list screen in this run: the rewrite
   // drops an area line only when it is one of these.
-  std::vector<std::string> DeletedLines;
+  std::vector<std::string> deleted_lines;
   // While the rewrite runs with bases of deleted areas still to erase: a
   // failure then leaves them, and its message says so.
-  bool BasesPending = false;
+  bool bases_pending = false;
   // With a Trash folder named: the run's own folder in it (an OS path), once
   // the first file erased was moved there.
-  std::string TrashRun;
+  std::string trash_run;
 
   bool debug() const { return run_mode.debug; }
   bool secure() const { return run_mode.secure; }
-  size_t AreaCount() const { return AreaList.size(); }
+  size_t AreaCount() const { return area_list.size(); }
   // The current value of setting 1: the areas file.
   std::string AreasPath() const;
   std::string Setting(int index) const;

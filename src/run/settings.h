@@ -34,8 +34,8 @@ struct SettingDef {
   SettingIndex index;
   const char* keyword;
   // At most this many characters of the value are kept; kWholeValue keeps it whole.
-  int maxLength;
-  const char* defaultValue;
+  int max_length;
+  const char* default_value;
 };
 
 // Registered in this order: a row's index is its position in the table.
@@ -69,7 +69,7 @@ constexpr bool SettingLengthsValid() {
   // std::all_of is constexpr from C++20 only.
   // NOLINTNEXTLINE(readability-use-anyofallof)
   for (const SettingDef& s : kSettings) {
-    if (!ValidMaxLength(s.maxLength)) return false;
+    if (!ValidMaxLength(s.max_length)) return false;
   }
   return true;
 }

@@ -18,11 +18,11 @@ void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
   std::string letters = args[0];
   for (char& c : letters) c = static_cast<char>(AsciiUpper(static_cast<uint8_t>(c)));
   if (letters.find('D') != std::string::npos) {
-    run.DebugBase = kDebugMode;
+    run.debug_base = kDebugMode;
     run.console.WriteLine("Work in debug mode optionally.");
   }
   if (letters.find('P') != std::string::npos) {
-    run.PurgeSwitch = true;
+    run.purge_switch = true;
     run.console.WriteLine("Purge dead area's files mode enabled.");
   }
 }
@@ -32,13 +32,13 @@ void ReadSwitches(RunState& run, const std::vector<std::string>& args) {
 void CreateSettingsTables(RunState& run) {
   // A table the heap cannot hold stays absent: reading into it is the
   // control file's "Trying write to NIL pointer".
-  run.SettingsTable = KeywordTable::Create(false, run.heap);
+  run.settings_table = KeywordTable::Create(false, run.heap);
   for (const SettingDef& s : kSettings) {
-    if (!run.SettingsTable) break;
-    run.SettingsTable->Register(s.keyword, s.maxLength, s.defaultValue, run.heap);
+    if (!run.settings_table) break;
+    run.settings_table->Register(s.keyword, s.max_length, s.default_value, run.heap);
   }
-  run.AreaFileTable = KeywordTable::Create(true, run.heap);
-  if (run.AreaFileTable) run.AreaFileTable->Register("AreaFile ", kWholeValue, "", run.heap);
+  run.area_file_table = KeywordTable::Create(true, run.heap);
+  if (run.area_file_table) run.area_file_table->Register("AreaFile ", kWholeValue, "", run.heap);
 }
 
 namespace {
@@ -46,19 +46,19 @@ namespace {
 void NormaliseSettings(RunState& run) {
   std::string mark = run.Setting(kSettingMark);
   if (mark.empty() || static_cast<uint8_t>(mark[0]) < ' ') {
-    run.SettingsTable->ResetValue(kSettingMark);
+    run.settings_table->ResetValue(kSettingMark);
   }
-  run.PathFirstChars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
-  run.MarkDownFlag = ReadYesNo(run.Setting(kSettingMarkDown), true);
+  run.path_first_chars = PathFirstCharsFrom(run.Setting(kSettingPathFirstChars));
+  run.mark_down_flag = ReadYesNo(run.Setting(kSettingMarkDown), true);
   std::string echo = run.Setting(kSettingEcho);
   while (!echo.empty() && echo.back() == '\\') echo.pop_back();
-  run.SettingsTable->SetValue(kSettingEcho, echo);
-  run.ParTossFlag = ReadYesNo(run.Setting(kSettingParToss), false);
-  run.QuickFindFlag = ReadYesNo(run.Setting(kSettingQuickFind), false);
-  run.AreaInfoFlag = ReadYesNo(run.Setting(kSettingAreaInfo), false);
-  run.Backups = BackupsFrom(run.Setting(kSettingBackups));
-  run.MarkKeysFlag = ReadYesNo(run.Setting(kSettingMarkKeys), false);
-  run.WindowFullFlag = WindowFullFrom(run.Setting(kSettingWindow));
+  run.settings_table->SetValue(kSettingEcho, echo);
+  run.par_toss_flag = ReadYesNo(run.Setting(kSettingParToss), false);
+  run.quick_find_flag = ReadYesNo(run.Setting(kSettingQuickFind), false);
+  run.area_info_flag = ReadYesNo(run.Setting(kSettingAreaInfo), false);
+  run.backups = BackupsFrom(run.Setting(kSettingBackups));
+  run.mark_keys_flag = ReadYesNo(run.Setting(kSettingMarkKeys), false);
+  run.window_full_flag = WindowFullFrom(run.Setting(kSettingWindow));
 }
 
 // Before any other file is opened, so that every path may name a drive.
@@ -84,15 +84,15 @@ void ChooseCharset(RunState& run) {
     ReportFatalAbout(run, kFatalBadCharset, name);
     EndRun(run);
   }
-  run.Charset = FileCharset(name, run.LocaleCodeset);
+  run.charset = FileCharset(name, run.locale_codeset);
 }
 
 // Reads a control file into `table`; when that fails, writes the reader's
 // message and ends the run. `afterRead` is written first, whatever the result.
 void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::string& name,
-                          const char* afterRead = nullptr) {
+                          const char* after_read = nullptr) {
   const uint8_t code = ControlFailure(ReadKeywordFile(table, name, run.files));
-  if (afterRead != nullptr) run.console.WriteLine(afterRead);
+  if (after_read != nullptr) run.console.WriteLine(after_read);
   if (code == 0) return;
   RecordFailure(run, code, name);
   run.console.WriteLine(FatalMessage(code, name));
@@ -102,16 +102,16 @@ void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::stri
 
 void ChooseAreasFile(RunState& run) {
   Console& console = run.console;
-  if (run.ParTossFlag) {
+  if (run.par_toss_flag) {
     std::string cfg = run.Setting(kSettingParTossCfg);
-    console.Write("Reading " + run.Charset.ToCells(cfg) + "... ");
-    ReadControlFileOrEnd(run, run.AreaFileTable, cfg);
+    console.Write("Reading " + run.charset.ToCells(cfg) + "... ");
+    ReadControlFileOrEnd(run, run.area_file_table, cfg);
     console.WriteLine("Done.");
-    run.SettingsTable->SetValue(kSettingSquish, run.AreaFileTable->Value(1));
+    run.settings_table->SetValue(kSettingSquish, run.area_file_table->Value(1));
   } else {
-    ReadControlFileOrEnd(run, run.AreaFileTable, kControlFile);
-    std::string areaFile = run.AreaFileTable->Value(1);
-    if (!areaFile.empty()) run.SettingsTable->SetValue(kSettingSquish, areaFile);
+    ReadControlFileOrEnd(run, run.area_file_table, kControlFile);
+    std::string area_file = run.area_file_table->Value(1);
+    if (!area_file.empty()) run.settings_table->SetValue(kSettingSquish, area_file);
   }
   if (run.AreasPath().empty()) {
     ReportFatal(run, kFatalNoAreasFile);
@@ -154,12 +154,12 @@ bool ParseNumber(std::string_view s, long* out) {
 
 }  // namespace
 
-bool ReadYesNo(std::string_view value, bool defaultValue) {
+bool ReadYesNo(std::string_view value, bool default_value) {
   std::string head(value.substr(0, 3));
   UpperString(head);
   if (head == "YES") return true;
   if (head.find("NO") != std::string::npos) return false;
-  return defaultValue;
+  return default_value;
 }
 
 uint8_t BackupsFrom(std::string_view value) {
@@ -183,16 +183,16 @@ uint8_t PathFirstCharsFrom(std::string_view value) {
 
 void StartUp(RunState& run, const std::vector<std::string>& args) {
   Console& console = run.console;
-  run.DebugBase = kNormalMode;
+  run.debug_base = kNormalMode;
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
   console.WriteLine(StartBanner());
   ReadSwitches(run, args);
-  run.run_mode = run.DebugBase;
+  run.run_mode = run.debug_base;
   CreateSettingsTables(run);
   console.Write(std::string("Reading ") + kControlFile + "... ");
   // "Done." stands even before the message of a control file that could not be read.
-  ReadControlFileOrEnd(run, run.SettingsTable, kControlFile, "Done.");
+  ReadControlFileOrEnd(run, run.settings_table, kControlFile, "Done.");
   NormaliseSettings(run);
   ChooseCharset(run);
   MapDrives(run);

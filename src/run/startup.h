@@ -18,7 +18,7 @@ void CreateSettingsTables(RunState& run);
 void StartUp(RunState& run, const std::vector<std::string>& args);
 
 // 1 for "YES", 0 when "NO" occurs, else the default; on the first three characters, folded.
-bool ReadYesNo(std::string_view value, bool defaultValue);
+bool ReadYesNo(std::string_view value, bool default_value);
 // The PathFirstChars number: 12 unless the value is a number, else clamped to 3..44.
 uint8_t PathFirstCharsFrom(std::string_view value);
 // How many backups to keep: one digit 1 to 9; anything else keeps one.

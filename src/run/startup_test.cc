@@ -14,7 +14,7 @@ namespace {
 TEST(ReadYesNo, FirstThreeCharactersFolded) {
   struct Case {
     const char* value;
-    uint8_t defaultValue;
+    uint8_t default_value;
     uint8_t expected;
   };
   const Case cases[] = {
@@ -23,7 +23,7 @@ TEST(ReadYesNo, FirstThreeCharactersFolded) {
       {"", 1, 1},    {"maybe", 1, 1}, {"true", 0, 0},      {"xxno", 1, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReadYesNo(c.value, c.defaultValue), c.expected) << c.value;
+    EXPECT_EQ(ReadYesNo(c.value, c.default_value), c.expected) << c.value;
   }
 }
 
@@ -62,9 +62,9 @@ TEST(PathFirstCharsFrom, NumbersOfAnyLength) {
 TEST(StartUp, NormalisesSettings) {
   struct Case {
     std::vector<std::string> lines;
-    int pathFirstChars;
+    int path_first_chars;
     std::string mark;
-    uint8_t markDown;
+    uint8_t mark_down;
     std::string echo;
   };
   const Case cases[] = {
@@ -92,9 +92,9 @@ TEST(StartUp, NormalisesSettings) {
     ctl.emplace_back("Squish areas.cfg");
     SCOPED_TRACE(ctl.front());
     StartedRun s(ctl);
-    EXPECT_EQ(s.run.PathFirstChars, c.pathFirstChars);
+    EXPECT_EQ(s.run.path_first_chars, c.path_first_chars);
     EXPECT_EQ(s.run.Setting(kSettingMark), c.mark);
-    EXPECT_EQ(s.run.MarkDownFlag, c.markDown);
+    EXPECT_EQ(s.run.mark_down_flag, c.mark_down);
     EXPECT_EQ(s.run.Setting(kSettingEcho), c.echo);
     EXPECT_EQ(s.run.AreasPath(), "areas.cfg");
   }
@@ -114,7 +114,7 @@ TEST(StartUp, ParTossValues) {
     node.Put("toss.cfg", CrLf({"AreaFile b.cfg"}));
     RunState run = node.State();
     StartUp(run, {});
-    EXPECT_EQ(run.ParTossFlag, c.flag);
+    EXPECT_EQ(run.par_toss_flag, c.flag);
     EXPECT_EQ(run.AreasPath(), c.flag ? "b.cfg" : "a.cfg");
   }
 }
@@ -122,7 +122,7 @@ TEST(StartUp, ParTossValues) {
 TEST(StartUp, SwitchLetters) {
   struct Case {
     std::vector<std::string> args;
-    RunMode runMode;
+    RunMode run_mode;
     bool purge;
   };
   const Case cases[] = {
@@ -134,16 +134,16 @@ TEST(StartUp, SwitchLetters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
     StartedRun s({"Squish a.cfg"}, c.args);
-    EXPECT_EQ(s.run.run_mode, c.runMode);
-    EXPECT_EQ(s.run.DebugBase, c.runMode);
-    EXPECT_EQ(s.run.PurgeSwitch, c.purge);
+    EXPECT_EQ(s.run.run_mode, c.run_mode);
+    EXPECT_EQ(s.run.debug_base, c.run_mode);
+    EXPECT_EQ(s.run.purge_switch, c.purge);
   }
 }
 
 TEST(StartUp, ListScreenAdditionsAreOffUnlessTurnedOn) {
   struct Case {
     std::vector<std::string> lines;
-    uint8_t quickFind, areaInfo;
+    uint8_t quick_find, area_info;
     std::string drives;
   };
   const Case cases[] = {
@@ -161,8 +161,8 @@ TEST(StartUp, ListScreenAdditionsAreOffUnlessTurnedOn) {
     ctl.emplace_back("Squish areas.cfg");
     SCOPED_TRACE(ctl.front());
     StartedRun s(ctl);
-    EXPECT_EQ(s.run.QuickFindFlag, c.quickFind);
-    EXPECT_EQ(s.run.AreaInfoFlag, c.areaInfo);
+    EXPECT_EQ(s.run.quick_find_flag, c.quick_find);
+    EXPECT_EQ(s.run.area_info_flag, c.area_info);
     EXPECT_EQ(s.run.Setting(kSettingDrives), c.drives);
     EXPECT_EQ(s.run.AreasPath(), "areas.cfg");
   }
@@ -176,7 +176,7 @@ TEST(StartUp, MarkKeysAreOffUnlessTurnedOn) {
   for (const auto& [line, flag] : cases) {
     SCOPED_TRACE(line);
     StartedRun s({line, "Squish areas.cfg"});
-    EXPECT_EQ(s.run.MarkKeysFlag, flag);
+    EXPECT_EQ(s.run.mark_keys_flag, flag);
   }
 }
 
@@ -190,14 +190,14 @@ TEST(StartUp, CharsetIsOffUnlessASetIsNamed) {
   for (const auto& [line, on] : cases) {
     SCOPED_TRACE(line);
     StartedRun s({line, "Squish areas.cfg"});
-    EXPECT_EQ(s.run.Charset.on(), on);
+    EXPECT_EQ(s.run.charset.on(), on);
   }
   Node node;
   node.Put("zelvane.ctl", CrLf({"Charset CP1251", "Squish areas.cfg"}));
   RunState run = node.State();
-  run.LocaleCodeset = "UTF-8";
+  run.locale_codeset = "UTF-8";
   StartUp(run, {});
-  EXPECT_EQ(run.Charset.ToLocale("\xcc\xe8\xf0"), "Мир");
+  EXPECT_EQ(run.charset.ToLocale("\xcc\xe8\xf0"), "Мир");
 }
 
 // A set the program does not know ends the run before the areas file is read.
@@ -225,13 +225,13 @@ TEST(StartUp, PathValuesAreTakenWholeShortSettingsKeepTheirCut) {
   EXPECT_EQ(s.run.Setting(kSettingParTossCfg), path + "\\partoss.cfg");
   EXPECT_EQ(s.run.Setting(kSettingDrives), "C=" + path + " D=" + path);
   EXPECT_EQ(s.run.Setting(kSettingPathFirstChars), "12");
-  EXPECT_EQ(s.run.PathFirstChars, 12);
+  EXPECT_EQ(s.run.path_first_chars, 12);
   EXPECT_EQ(s.run.Setting(kSettingMark), "*");
   EXPECT_EQ(s.run.Setting(kSettingMarkDown), "Nop");
-  EXPECT_EQ(s.run.MarkDownFlag, 0);
+  EXPECT_EQ(s.run.mark_down_flag, 0);
 
-  StartedRun areaFile({"Squish a.cfg", "AreaFile " + path + "\\areas.bbs"});
-  EXPECT_EQ(areaFile.run.AreasPath(), path + "\\areas.bbs");
+  StartedRun area_file({"Squish a.cfg", "AreaFile " + path + "\\areas.bbs"});
+  EXPECT_EQ(area_file.run.AreasPath(), path + "\\areas.bbs");
   Node node;
   node.Put("zelvane.ctl", CrLf({"ParToss Yes", "ParTossCFG toss.cfg"}));
   node.Put("toss.cfg", CrLf({"AreaFile " + path + "\\toss.bbs"}));

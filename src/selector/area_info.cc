@@ -21,7 +21,7 @@ std::string BaseFilesText(RunState& run, const std::string& path) {
   long long total = 0;
   long long newest = 0;
   bool any = false;
-  for (const char* ext : BaseExtensions) {
+  for (const char* ext : kBaseExtensions) {
     FileStat stat;
     if (!run.files.Stat(BaseFile(path, ext), &stat)) continue;
     total += stat.size;
@@ -46,15 +46,15 @@ std::string SizeText(long long bytes) {
 }
 
 std::string AreaInfoText(RunState& run, const ListState& list) {
-  std::string head = std::to_string(list.CursorIndex) + "/" + std::to_string(list.ListCount) +
-                     kGap + std::to_string(list.MarkedCount) + " marked";
-  if (list.ListCount == 0 || list.CursorIndex == 0) return head;
-  std::string path = AreaPath(run.AreaList[list.CursorIndex - 1].line);
+  std::string head = std::to_string(list.cursor_index) + "/" + std::to_string(list.list_count) +
+                     kGap + std::to_string(list.marked_count) + " marked";
+  if (list.list_count == 0 || list.cursor_index == 0) return head;
+  std::string path = AreaPath(run.area_list[list.cursor_index - 1].line);
   std::string tail = BaseFilesText(run, path);
   if (path.empty()) return head + kGap + tail;
   size_t room = static_cast<size_t>(MessageWidth(run)) - head.size() - tail.size() -
                 2 * std::string(kGap).size();
-  return head + kGap + ShortenPath(run.Charset.ToCells(path), run.PathFirstChars, room) + kGap +
+  return head + kGap + ShortenPath(run.charset.ToCells(path), run.path_first_chars, room) + kGap +
          tail;
 }
 

@@ -48,7 +48,7 @@ class AreaInfoRow : public ::testing::Test {
   void SetUp() override {
     MakeDir(t.node.dir / "echo");
     t.AddNumbered(3);
-    t.run.AreaInfoFlag = true;
+    t.run.area_info_flag = true;
   }
   void PutBase(int area, const char* ext, size_t size, long long mtime) const {
     std::string path = t.node.dir / ("echo/a" + SelectorNode::Number(area) + "." + ext);
@@ -61,14 +61,14 @@ class AreaInfoRow : public ::testing::Test {
 
 TEST_F(AreaInfoRow, AnAreaWithoutBaseFiles) {
   ListState list = t.List(1, 2);
-  list.MarkedCount = 1;
+  list.marked_count = 1;
   EXPECT_EQ(AreaInfoText(t.run, list), "2/3  1 marked  echo\\a002  no base files");
 }
 
 TEST_F(AreaInfoRow, AllSixFilesAddUpAndTheNewestGivesTheDate) {
   long long day = 1798055460;
   long long times[] = {day - 86400, day - 3600, day, day - 60, day - 7200, day - 1};
-  for (size_t i = 0; i < 6; ++i) PutBase(1, BaseExtensions[i], 100 * (i + 1), times[i]);
+  for (size_t i = 0; i < 6; ++i) PutBase(1, kBaseExtensions[i], 100 * (i + 1), times[i]);
   PutBase(2, "sqd", 5, day + 1);  // another area's base counts for nothing here
   EXPECT_EQ(AreaInfoText(t.run, t.List()),
             "1/3  0 marked  echo\\a001  2100 bytes  " + LocalDateTime(day));
@@ -84,7 +84,7 @@ TEST_F(AreaInfoRow, SomeFilesAndAFolderInTheWay) {
 TEST_F(AreaInfoRow, ALongPathIsShortenedAsTheHeaderDoesToFitColumnsFiveTo79) {
   std::string path = "C:\\FIDO\\MAIL\\" + std::string(70, 'D') + "\\VERY.LONG.BASE.NAME";
   t.Add("EchoArea LONG " + path + " -$");
-  t.run.PathFirstChars = 8;
+  t.run.path_first_chars = 8;
   ListState list = t.List(1, 4);
   std::string text = AreaInfoText(t.run, list);
   EXPECT_EQ(text.size(), 75u);
@@ -102,7 +102,7 @@ TEST_F(AreaInfoRow, ALongPathIsShortenedAsTheHeaderDoesToFitColumnsFiveTo79) {
 TEST_F(AreaInfoRow, AnEmptyListAndALineWithoutAPath) {
   t.Add("EchoArea NOPATH");
   EXPECT_EQ(AreaInfoText(t.run, t.List(1, 4)), "4/4  0 marked  no base files");
-  t.run.AreaList.clear();
+  t.run.area_list.clear();
   ListState empty = t.List(1, 0);
   EXPECT_EQ(AreaInfoText(t.run, empty), "0/0  0 marked");
 }
@@ -110,8 +110,8 @@ TEST_F(AreaInfoRow, AnEmptyListAndALineWithoutAPath) {
 TEST_F(AreaInfoRow, TheLoopShowsItForTheCursorsAreaAndTheDelQuestionReplacesIt) {
   PutBase(2, "sql", 42, 1798055460);
   ListState list = t.List();
-  t.run.AreaList[0].marked = true;
-  list.MarkedCount = 1;
+  t.run.area_list[0].marked = true;
+  list.marked_count = 1;
   RunKeys(t, list, {kDown, kDel, Pause(1), Typed('n')});
   const std::vector<CellScreen>& seen = t.console.seen;
   // Reads: 0 and Down, 0 and Del, the answer, Esc.
@@ -124,7 +124,7 @@ TEST_F(AreaInfoRow, TheLoopShowsItForTheCursorsAreaAndTheDelQuestionReplacesIt) 
 }
 
 TEST_F(AreaInfoRow, OffWithoutTheKeyword) {
-  t.run.AreaInfoFlag = false;
+  t.run.area_info_flag = false;
   ListState list = t.List();
   RunKeys(t, list, {kDown});
   for (const CellScreen& s : t.console.seen) EXPECT_EQ(s.RowText(25), "");

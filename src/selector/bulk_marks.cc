@@ -46,15 +46,15 @@ bool ReadPoint(std::string_view s, size_t at, long* point) {
 
 // A link word as the areas file may write it: whole, or short after the
 // link before it (`prev`, when `hasPrev`). A domain (`@fidonet`) is dropped.
-bool ReadLink(std::string_view word, const NodeAddress& prev, bool hasPrev, NodeAddress* out) {
+bool ReadLink(std::string_view word, const NodeAddress& prev, bool has_prev, NodeAddress* out) {
   word = word.substr(0, word.find('@'));
   if (word.empty()) return false;
   if (word.find_first_of(":/") != std::string_view::npos) {
     if (!ParseAddress(word, out)) return false;
-    if (out->zone == kAnyZone && hasPrev) out->zone = prev.zone;
+    if (out->zone == kAnyZone && has_prev) out->zone = prev.zone;
     return true;
   }
-  if (!hasPrev) return false;
+  if (!has_prev) return false;
   *out = prev;
   size_t at = 0;
   if (!word.empty() && word[0] != '.' && !ReadNumber(word, &at, &out->node)) return false;
@@ -97,8 +97,8 @@ size_t NextChar(std::string_view text, size_t at, bool utf8) {
 bool GlobMatches(std::string_view pattern, std::string_view text, bool utf8) {
   size_t p = 0;
   size_t t = 0;
-  size_t starAt = std::string_view::npos;
-  size_t resumeAt = 0;
+  size_t star_at = std::string_view::npos;
+  size_t resume_at = 0;
   while (t < text.size()) {
     if (p < pattern.size() && pattern[p] == '?') {
       ++p;
@@ -107,11 +107,11 @@ bool GlobMatches(std::string_view pattern, std::string_view text, bool utf8) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = t;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      t = resumeAt = NextChar(text, resumeAt, utf8);
+      star_at = p++;
+      resume_at = t;
+    } else if (star_at != std::string_view::npos) {
+      p = star_at + 1;
+      t = resume_at = NextChar(text, resume_at, utf8);
     } else {
       return false;
     }
@@ -124,9 +124,9 @@ void SetMark(ListState& list, AreaRecord& area, bool on) {
   if (area.marked == on) return;
   area.marked = on;
   if (on)
-    ++list.MarkedCount;
+    ++list.marked_count;
   else
-    --list.MarkedCount;
+    --list.marked_count;
 }
 
 // Reads the pattern on row 25 after the label; false when Esc cancels it or
@@ -164,10 +164,10 @@ void MarkByPattern(RunState& run, ListState& list, const std::string& label, boo
   // A letter the files' set lacks matches no tag.
   std::string pattern;
   bool any = false;
-  const bool known = run.Charset.FromCells(typed, &pattern);
-  for (size_t i = 0; known && i < list.ListCount; ++i) {
-    AreaRecord& area = run.AreaList[i];
-    if (!AreaMatches(pattern, area.line, run.Charset.folding())) continue;
+  const bool known = run.charset.FromCells(typed, &pattern);
+  for (size_t i = 0; known && i < list.list_count; ++i) {
+    AreaRecord& area = run.area_list[i];
+    if (!AreaMatches(pattern, area.line, run.charset.folding())) continue;
     any = true;
     SetMark(list, area, on);
   }
@@ -175,15 +175,15 @@ void MarkByPattern(RunState& run, ListState& list, const std::string& label, boo
 }
 
 void InvertMarks(RunState& run, ListState& list) {
-  if (list.ListCount == 0) return Beep(run);
-  for (size_t i = 0; i < list.ListCount; ++i) {
-    AreaRecord& area = run.AreaList[i];
+  if (list.list_count == 0) return Beep(run);
+  for (size_t i = 0; i < list.list_count; ++i) {
+    AreaRecord& area = run.area_list[i];
     SetMark(list, area, !area.marked);
   }
 }
 
 void UnmarkAll(RunState& run, ListState& list) {
-  for (size_t i = 0; i < list.ListCount; ++i) SetMark(list, run.AreaList[i], false);
+  for (size_t i = 0; i < list.list_count; ++i) SetMark(list, run.area_list[i], false);
 }
 
 }  // namespace
@@ -214,13 +214,13 @@ bool LinksName(std::string_view line, const NodeAddress& wanted) {
   WordsAfterPath words(line);
   NodeAddress prev;
   NodeAddress link;
-  bool hasPrev = false;
+  bool has_prev = false;
   std::string_view word;
   while (words.Next(&word)) {
-    if (word[0] == '-' || !ReadLink(word, prev, hasPrev, &link)) continue;
+    if (word[0] == '-' || !ReadLink(word, prev, has_prev, &link)) continue;
     if (SameAddress(link, wanted)) return true;
     prev = link;
-    hasPrev = true;
+    has_prev = true;
   }
   return false;
 }
@@ -240,7 +240,7 @@ bool AreaMatches(std::string_view pattern, std::string_view line, const Folding&
 }
 
 uint8_t BulkMarkCommand(const RunState& run, uint8_t key, bool extended) {
-  if (!run.MarkKeysFlag) return 0;
+  if (!run.mark_keys_flag) return 0;
   if (extended) return IsBulkMarkCommand(key) ? key : 0;
   switch (key) {
     case kCtrlK:
@@ -274,7 +274,7 @@ void BulkMarkKey(RunState& run, ListState& list, uint8_t command) {
 }
 
 std::string MarkKeysRow(const ListState& list) {
-  return std::to_string(list.MarkedCount) +
+  return std::to_string(list.marked_count) +
          " marked  F5/^K Mark  F6/^U Unmark  F7/^R Invert  F8/^N Unmark all";
 }
 

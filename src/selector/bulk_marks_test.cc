@@ -38,8 +38,8 @@ void AddAreas(SelectorNode& t) {
 
 std::vector<int> Marked(const SelectorNode& t) {
   std::vector<int> marked;
-  for (size_t i = 0; i < t.run.AreaList.size(); ++i) {
-    if (t.run.AreaList[i].marked) marked.push_back(static_cast<int>(i) + 1);
+  for (size_t i = 0; i < t.run.area_list.size(); ++i) {
+    if (t.run.area_list[i].marked) marked.push_back(static_cast<int>(i) + 1);
   }
   return marked;
 }
@@ -140,10 +140,10 @@ TEST(BulkMarks, ShortLinksFollowTheLinkBefore) {
 
 struct KeyCase {
   const char* name;
-  bool markKeys, quickFind;
+  bool mark_keys, quick_find;
   std::vector<KeyPress> keys;
   std::vector<int> marked;
-  uint16_t wantCursor;
+  uint16_t want_cursor;
   int beeps;
 };
 
@@ -191,27 +191,27 @@ TEST(BulkMarks, KeyTable) {
     SCOPED_TRACE(c.name);
     SelectorNode t;
     AddAreas(t);
-    t.run.MarkKeysFlag = c.markKeys;
-    t.run.QuickFindFlag = c.quickFind;
+    t.run.mark_keys_flag = c.mark_keys;
+    t.run.quick_find_flag = c.quick_find;
     ListState list = t.List();
     RunKeys(t, list, c.keys);
     EXPECT_EQ(Marked(t), c.marked);
-    EXPECT_EQ(list.MarkedCount, c.marked.size());
-    EXPECT_EQ(list.CursorIndex, c.wantCursor);
-    EXPECT_EQ(list.TopIndex, 1);
+    EXPECT_EQ(list.marked_count, c.marked.size());
+    EXPECT_EQ(list.cursor_index, c.want_cursor);
+    EXPECT_EQ(list.top_index, 1);
     EXPECT_TRUE(Beeped(t.console, c.beeps));
-    EXPECT_EQ(list.LastKey, kEsc);
+    EXPECT_EQ(list.last_key, kEsc);
     EXPECT_EQ(t.console.keys_left(), 0u);
-    std::string row25 = c.markKeys ? "    " + std::to_string(c.marked.size()) + kKeysHint : "";
+    std::string row25 = c.mark_keys ? "    " + std::to_string(c.marked.size()) + kKeysHint : "";
     EXPECT_EQ(t.console.seen.back().RowText(25), row25);
-    EXPECT_TRUE(t.run.DeletedLines.empty());
+    EXPECT_TRUE(t.run.deleted_lines.empty());
   }
 }
 
 TEST(BulkMarks, ThePromptStandsOnRowTwentyFive) {
   SelectorNode t;
   AddAreas(t);
-  t.run.MarkKeysFlag = true;
+  t.run.mark_keys_flag = true;
   ListState list = t.List();
   RunKeys(t, list, Keys({{kF5}, Text("2:50"), {kBackspace, kEnter}, {kF6}, Text("x"), {kEscKey}}));
   // Reads: the hint with 0 and F5, then "2", ":", "5", "0", Backspace, Enter.
@@ -233,16 +233,16 @@ TEST(BulkMarks, ThePromptStandsOnRowTwentyFive) {
 // its letters, as QuickFind matches: "м*" marks the KOI8-R "МИР" and "мост".
 TEST(BulkMarks, WithACharsetAPatternMatchesTheFilesLetters) {
   SelectorNode t;
-  t.run.Charset = FileCharset("KOI8-R", "");
-  t.run.MarkKeysFlag = true;
+  t.run.charset = FileCharset("KOI8-R", "");
+  t.run.mark_keys_flag = true;
   for (const char* tag : {"\xed\xe9\xf2", "\xcd\xcf\xd3\xd4", "\xf4\xe1\xed", "MIR"}) {
     t.Add(std::string("EchoArea ") + tag + " echo\\x");
   }
   ListState list = t.List();
   RunKeys(t, list, Keys({{kF5}, Text("\xac*"), {kEnter}}));
-  EXPECT_EQ(list.MarkedCount, 2);
-  EXPECT_EQ(t.run.AreaList[0].marked, 1);
-  EXPECT_EQ(t.run.AreaList[1].marked, 1);
+  EXPECT_EQ(list.marked_count, 2);
+  EXPECT_EQ(t.run.area_list[0].marked, 1);
+  EXPECT_EQ(t.run.area_list[1].marked, 1);
   EXPECT_TRUE(Beeped(t.console, 0));
 }
 
@@ -259,20 +259,20 @@ TEST(BulkMarks, InUtf8AQuestionMarkIsOneLetter) {
 }
 
 TEST(BulkMarks, TheDelQuestionNamesTheCount) {
-  for (bool markKeys : {true, false}) {
-    SCOPED_TRACE(markKeys);
+  for (bool mark_keys : {true, false}) {
+    SCOPED_TRACE(mark_keys);
     SelectorNode t;
     AddAreas(t);
-    t.run.MarkKeysFlag = markKeys;
+    t.run.mark_keys_flag = mark_keys;
     ListState list = t.List();
     RunKeys(t, list, {kSpace, kSpace, kSpace, kDel, Pause(1), Typed('n')});
-    const std::string question = markKeys ? "    Are YOU deleting these 3 area(s)??? (y/n)"
+    const std::string question = mark_keys ? "    Are YOU deleting these 3 area(s)??? (y/n)"
                                           : "    Are YOU deleting this area(s)??? (y/n)";
     bool asked = false;
     for (const CellScreen& s : t.console.seen) asked = asked || s.RowText(25) == question;
     EXPECT_TRUE(asked);
-    EXPECT_EQ(list.MarkedCount, 3);
-    EXPECT_EQ(list.ListCount, kAreas);
+    EXPECT_EQ(list.marked_count, 3);
+    EXPECT_EQ(list.list_count, kAreas);
   }
 }
 

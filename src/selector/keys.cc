@@ -23,7 +23,7 @@ constexpr uint8_t kSpace = 32;
 
 // From the first row of a page to the last row of the next one: 35 on the
 // 18 rows of 80x25.
-int NextPageEnd(const ListState& list) { return 2 * list.PageRows - 1; }
+int NextPageEnd(const ListState& list) { return 2 * list.page_rows - 1; }
 
 // Messages and the Del question stand on row 25 from column 5.
 void ShowMessage(RunState& run, const char* text) {
@@ -33,86 +33,86 @@ void ShowMessage(RunState& run, const char* text) {
 }
 
 void MoveUp(RunState& run, ListState& list) {
-  if (list.CursorIndex <= 1) return Beep(run);
-  if (list.CursorIndex <= list.TopIndex) --list.TopIndex;
-  --list.CursorIndex;
+  if (list.cursor_index <= 1) return Beep(run);
+  if (list.cursor_index <= list.top_index) --list.top_index;
+  --list.cursor_index;
 }
 
 void MoveDown(RunState& run, ListState& list) {
-  if (list.CursorIndex >= list.ListCount) return Beep(run);
-  if (list.CursorIndex >= list.TopIndex + list.PageRows - 1) ++list.TopIndex;
-  ++list.CursorIndex;
+  if (list.cursor_index >= list.list_count) return Beep(run);
+  if (list.cursor_index >= list.top_index + list.page_rows - 1) ++list.top_index;
+  ++list.cursor_index;
 }
 
 void PageStart(ListState& list) {
-  if (list.ListCount > 0) list.CursorIndex = list.TopIndex;
+  if (list.list_count > 0) list.cursor_index = list.top_index;
 }
 
 void PageEnd(ListState& list) {
-  if (list.ListCount == 0) return;
-  list.CursorIndex =
-      static_cast<uint16_t>(std::min<int>(list.TopIndex + list.PageRows - 1, list.ListCount));
+  if (list.list_count == 0) return;
+  list.cursor_index =
+      static_cast<uint16_t>(std::min<int>(list.top_index + list.page_rows - 1, list.list_count));
 }
 
 // The uneven results are the rule: from top 10, cursor 15 gives top 1, cursor 5.
 void PageUp(RunState& run, ListState& list) {
-  if (list.ListCount == 0) return Beep(run);
-  if (list.TopIndex > list.PageRows) {
-    list.CursorIndex -= list.PageRows;
-    list.TopIndex -= list.PageRows;
+  if (list.list_count == 0) return Beep(run);
+  if (list.top_index > list.page_rows) {
+    list.cursor_index -= list.page_rows;
+    list.top_index -= list.page_rows;
     return;
   }
-  if (list.TopIndex != 1 && list.TopIndex != list.CursorIndex)
-    list.CursorIndex -= list.TopIndex;
+  if (list.top_index != 1 && list.top_index != list.cursor_index)
+    list.cursor_index -= list.top_index;
   else
-    list.CursorIndex = list.TopIndex;
-  list.TopIndex = 1;
+    list.cursor_index = list.top_index;
+  list.top_index = 1;
 }
 
 void PageDown(RunState& run, ListState& list) {
-  if (list.ListCount == 0) return Beep(run);
-  if (list.TopIndex + NextPageEnd(list) < list.ListCount) {
-    list.CursorIndex += list.PageRows;
-    list.TopIndex += list.PageRows;
+  if (list.list_count == 0) return Beep(run);
+  if (list.top_index + NextPageEnd(list) < list.list_count) {
+    list.cursor_index += list.page_rows;
+    list.top_index += list.page_rows;
     return;
   }
-  auto lastTop = static_cast<uint16_t>(LastTop(list));
-  if (list.TopIndex == lastTop) list.CursorIndex = list.ListCount;
-  list.TopIndex = lastTop;
-  if (list.CursorIndex < list.TopIndex) list.CursorIndex += list.TopIndex;
-  if (list.CursorIndex > list.ListCount) list.CursorIndex = list.ListCount;
+  auto last_top = static_cast<uint16_t>(LastTop(list));
+  if (list.top_index == last_top) list.cursor_index = list.list_count;
+  list.top_index = last_top;
+  if (list.cursor_index < list.top_index) list.cursor_index += list.top_index;
+  if (list.cursor_index > list.list_count) list.cursor_index = list.list_count;
 }
 
 void ToggleMark(RunState& run, ListState& list) {
-  if (list.ListCount == 0) return Beep(run);
-  bool& marked = run.AreaList[list.CursorIndex - 1].marked;
+  if (list.list_count == 0) return Beep(run);
+  bool& marked = run.area_list[list.cursor_index - 1].marked;
   if (marked) {
     marked = false;
-    --list.MarkedCount;
+    --list.marked_count;
   } else {
     marked = true;
-    ++list.MarkedCount;
+    ++list.marked_count;
   }
-  if (run.MarkDownFlag && list.CursorIndex < list.ListCount) MoveDown(run, list);
+  if (run.mark_down_flag && list.cursor_index < list.list_count) MoveDown(run, list);
 }
 
 // With nothing marked the message takes one read: an extended key leaves its
 // scan code for the loop, which then acts on it as a key of its own.
 void DeleteKey(RunState& run, ListState& list) {
-  if (list.MarkedCount == 0) {
+  if (list.marked_count == 0) {
     ShowMessage(run, "None area(s) selected! Press any key");
-    list.LastKey = run.console.ReadKey();
+    list.last_key = run.console.ReadKey();
     ClearStatusRow(run);
     return;
   }
-  if (run.MarkKeysFlag) {
-    std::string count = std::to_string(list.MarkedCount);
+  if (run.mark_keys_flag) {
+    std::string count = std::to_string(list.marked_count);
     ShowMessage(run, ("Are YOU deleting these " + count + " area(s)??? (y/n)").c_str());
   } else {
     ShowMessage(run, "Are YOU deleting this area(s)??? (y/n)");
   }
   bool yes = AskYesNo(run);
-  list.LastKey = yes ? 'Y' : 'N';
+  list.last_key = yes ? 'Y' : 'N';
   ClearStatusRow(run);
   if (yes) DeleteMarked(run, list);
 }
@@ -151,16 +151,16 @@ void ShowDeleting(RunState& run, const std::string& path) {
   Console& console = run.console;
   console.SetTextColor(kWhite);
   console.GotoXY(kMessageCol, MessageRow(run));
-  console.Write("Deleting " + run.Charset.ToCells(path));
+  console.Write("Deleting " + run.charset.ToCells(path));
   ClearStatusRow(run);
 }
 
 }  // namespace
 
-int LastTop(const ListState& list) { return std::max(1, list.ListCount - (list.PageRows - 1)); }
+int LastTop(const ListState& list) { return std::max(1, list.list_count - (list.page_rows - 1)); }
 
 bool FitWindow(RunState& run, ListState& list) {
-  if (!run.WindowFullFlag) return false;
+  if (!run.window_full_flag) return false;
   Console& console = run.console;
   int cols = 0;
   int rows = 0;
@@ -169,13 +169,13 @@ bool FitWindow(RunState& run, ListState& list) {
   rows = std::max(rows, kScreenRows);
   if (cols == console.ScreenCols() && rows == console.ScreenRows()) return false;
   console.SetScreenSize(cols, rows);
-  list.PageRows = static_cast<uint16_t>(PageRowsFor(rows));
+  list.page_rows = static_cast<uint16_t>(PageRowsFor(rows));
   // The cursor's area stays on the page; a larger page shows no empty rows
   // while areas above it are left out.
-  if (list.CursorIndex >= list.TopIndex + list.PageRows) {
-    list.TopIndex = static_cast<uint16_t>(list.CursorIndex - list.PageRows + 1);
+  if (list.cursor_index >= list.top_index + list.page_rows) {
+    list.top_index = static_cast<uint16_t>(list.cursor_index - list.page_rows + 1);
   }
-  list.TopIndex = static_cast<uint16_t>(std::min<int>(list.TopIndex, LastTop(list)));
+  list.top_index = static_cast<uint16_t>(std::min<int>(list.top_index, LastTop(list)));
   DrawFrame(run);
   return true;
 }
@@ -184,42 +184,42 @@ void DeleteMarked(RunState& run, ListState& list) {
   if (run.debug()) {
     run.console.Wait(1);
   } else {
-    for (size_t i = 0; i < list.ListCount; ++i) {
-      const AreaRecord& area = run.AreaList[i];
+    for (size_t i = 0; i < list.list_count; ++i) {
+      const AreaRecord& area = run.area_list[i];
       if (area.marked) ShowDeleting(run, AreaPath(area.line));
     }
   }
-  list.ListCount = static_cast<uint16_t>(RemoveMarkedAreas(run, list.ListCount));
-  if (list.CursorIndex > list.ListCount) {
-    list.TopIndex -= std::min(list.TopIndex - 1, list.CursorIndex - list.ListCount);
-    list.CursorIndex = list.ListCount;
+  list.list_count = static_cast<uint16_t>(RemoveMarkedAreas(run, list.list_count));
+  if (list.cursor_index > list.list_count) {
+    list.top_index -= std::min(list.top_index - 1, list.cursor_index - list.list_count);
+    list.cursor_index = list.list_count;
   }
-  list.MarkedCount = 0;
+  list.marked_count = 0;
 }
 
 void RunKeyLoop(RunState& run, ListState& list) {
   TypeAhead typed;
   // The message of the Del key may have read the 0 of an extended key.
-  bool scanNext = false;
+  bool scan_next = false;
   do {
     FitWindow(run, list);
     DrawList(run, list);
     // The list is up: the backup is made, and nothing changes on disk until
     // Esc, so a script may change the file while the operator reads it.
     UnlockAreas(run);
-    list.LastKey = ReadListKey(run, list, typed);
-    bool extended = scanNext || list.LastKey == 0;
-    if (list.LastKey == 0) list.LastKey = run.console.ReadKey();
+    list.last_key = ReadListKey(run, list, typed);
+    bool extended = scan_next || list.last_key == 0;
+    if (list.last_key == 0) list.last_key = run.console.ReadKey();
     HighlightRow(run, list, false);
     // The screen is fitted to the window's new size before the next key.
-    if (extended && list.LastKey == kScanResize) {
-      scanNext = false;
+    if (extended && list.last_key == kScanResize) {
+      scan_next = false;
       continue;
     }
     if (!QuickFindKey(run, list, typed, extended))
-      ActOnKey(run, list, KeyTableValue(run, list.LastKey, extended));
-    scanNext = list.LastKey == 0;
-  } while (list.LastKey != kEsc);
+      ActOnKey(run, list, KeyTableValue(run, list.last_key, extended));
+    scan_next = list.last_key == 0;
+  } while (list.last_key != kEsc);
 }
 
 }  // namespace zelvane

@@ -30,11 +30,11 @@ bool AnyHighlight(const CellScreen& s) {
 struct KeyCase {
   const char* name;
   int areas;
-  uint8_t markDown;
+  uint8_t mark_down;
   uint16_t top, cursor;
   std::vector<KeyPress> keys;
-  uint16_t wantTop, wantCursor;
-  int wantMarked;
+  uint16_t want_top, want_cursor;
+  int want_marked;
   int beeps;
 };
 
@@ -88,19 +88,19 @@ TEST(SelectorKeys, KeyTable) {
     SCOPED_TRACE(c.name);
     SelectorNode t;
     t.AddNumbered(c.areas);
-    t.run.MarkDownFlag = (c.markDown != 0u);
+    t.run.mark_down_flag = (c.mark_down != 0u);
     ListState list = t.List(c.top, c.cursor);
     RunKeys(t, list, c.keys);
-    EXPECT_EQ(list.TopIndex, c.wantTop);
-    EXPECT_EQ(list.CursorIndex, c.wantCursor);
-    EXPECT_EQ(list.MarkedCount, c.wantMarked);
+    EXPECT_EQ(list.top_index, c.want_top);
+    EXPECT_EQ(list.cursor_index, c.want_cursor);
+    EXPECT_EQ(list.marked_count, c.want_marked);
     int flags = 0;
-    for (const AreaRecord& a : t.run.AreaList) flags += a.marked ? 1 : 0;
-    EXPECT_EQ(flags, c.wantMarked);
+    for (const AreaRecord& a : t.run.area_list) flags += a.marked ? 1 : 0;
+    EXPECT_EQ(flags, c.want_marked);
     EXPECT_TRUE(Beeped(t.console, c.beeps));
     EXPECT_EQ(t.console.now_ms(), 500L * c.beeps);
-    EXPECT_EQ(list.ListCount, c.areas);
-    EXPECT_EQ(list.LastKey, kEsc);
+    EXPECT_EQ(list.list_count, c.areas);
+    EXPECT_EQ(list.last_key, kEsc);
     EXPECT_EQ(t.console.keys_left(), 0u);
   }
 }
@@ -111,7 +111,7 @@ TEST(SelectorKeys, ExtendedEscEndsTheLoop) {
   ListState list = t.List();
   RunKeys(t, list, {kDown, Ext(kEsc)});
   EXPECT_EQ(t.console.keys_left(), 1u);
-  EXPECT_EQ(list.CursorIndex, 2);
+  EXPECT_EQ(list.cursor_index, 2);
 }
 
 TEST(SelectorKeys, TheListIsRedrawnBeforeEveryKeyAndLeftPlain) {
@@ -151,7 +151,7 @@ class SelectorDelete : public ::testing::Test {
     MakeDir(t.node.dir / "echo");
     for (int i = 1; i <= 5; ++i) {
       t.Add(Line(i));
-      for (const char* ext : BaseExtensions) t.node.Put(File(i, ext), "");
+      for (const char* ext : kBaseExtensions) t.node.Put(File(i, ext), "");
     }
   }
   static std::string Line(int i) {
@@ -164,18 +164,18 @@ class SelectorDelete : public ::testing::Test {
   // How many of area i's six base files are left.
   int FilesLeft(int i) const {
     int left = 0;
-    for (const char* ext : BaseExtensions) left += t.node.Has(File(i, ext)) ? 1 : 0;
+    for (const char* ext : kBaseExtensions) left += t.node.Has(File(i, ext)) ? 1 : 0;
     return left;
   }
   void Mark(std::initializer_list<int> areas, ListState& list) {
     for (int i : areas) {
-      t.run.AreaList[i - 1].marked = true;
-      ++list.MarkedCount;
+      t.run.area_list[i - 1].marked = true;
+      ++list.marked_count;
     }
   }
   std::vector<std::string> Tags() const {
     std::vector<std::string> tags;
-    for (const AreaRecord& a : t.run.AreaList) tags.push_back(a.line.substr(9, 8));
+    for (const AreaRecord& a : t.run.area_list) tags.push_back(a.line.substr(9, 8));
     return tags;
   }
   size_t Count(const std::string& text) const {
@@ -188,8 +188,8 @@ class SelectorDelete : public ::testing::Test {
   // The rewrite after Esc, over an areas file of the listed and the deleted
   // areas: it is what erases the deleted areas' bases.
   bool Rewrite() {
-    std::vector<std::string> lines(t.run.DeletedLines);
-    for (const AreaRecord& a : t.run.AreaList) lines.push_back(a.line);
+    std::vector<std::string> lines(t.run.deleted_lines);
+    for (const AreaRecord& a : t.run.area_list) lines.push_back(a.line);
     MakeDir(t.node.dir / "C:");
     MakeDir(t.node.dir / "C:/SQUISH");
     t.node.Put("C:/SQUISH/SQUISH.CFG", CrLf(lines));
@@ -212,9 +212,9 @@ TEST_F(SelectorDelete, NothingMarkedThenEscEndsTheSelection) {
   EXPECT_TRUE(CellsAre(seen()[2], 5, 25, kNoneSelected, kLightRed));
   EXPECT_FALSE(AnyHighlight(seen()[2]));
   EXPECT_EQ(t.screen().RowText(25), "");
-  EXPECT_EQ(list.LastKey, kEsc);
-  EXPECT_EQ(list.CursorIndex, 2);
-  EXPECT_EQ(list.ListCount, 5);
+  EXPECT_EQ(list.last_key, kEsc);
+  EXPECT_EQ(list.cursor_index, 2);
+  EXPECT_EQ(list.list_count, 5);
 }
 
 TEST_F(SelectorDelete, NothingMarkedThenAPlainKeyOnlyClearsTheMessage) {
@@ -223,16 +223,16 @@ TEST_F(SelectorDelete, NothingMarkedThenAPlainKeyOnlyClearsTheMessage) {
   ASSERT_EQ(seen().size(), 4u);
   EXPECT_EQ(seen()[3].RowText(25), "");
   EXPECT_TRUE(CellsAre(seen()[3], 29, 7, "AREA.002", kBlack, kLightGrey));
-  EXPECT_EQ(list.CursorIndex, 2);
+  EXPECT_EQ(list.cursor_index, 2);
   EXPECT_TRUE(t.console.tones().empty());
 }
 
 TEST_F(SelectorDelete, NothingMarkedThenDownMovesDown) {
   ListState list = t.List(1, 2);
   RunKeys(t, list, {kDel, kDown});
-  EXPECT_EQ(list.CursorIndex, 3);
+  EXPECT_EQ(list.cursor_index, 3);
   EXPECT_EQ(t.screen().RowText(25), "");
-  EXPECT_EQ(list.ListCount, 5);
+  EXPECT_EQ(list.list_count, 5);
 }
 
 TEST_F(SelectorDelete, AnsweredNoChangesNothing) {
@@ -247,12 +247,12 @@ TEST_F(SelectorDelete, AnsweredNoChangesNothing) {
     EXPECT_TRUE(CellsAre(seen()[2], 5, 25, kQuestion, kLightRed));
     EXPECT_FALSE(AnyHighlight(seen()[2]));
     EXPECT_EQ(t.screen().RowText(25), "");
-    EXPECT_EQ(list.ListCount, 5);
-    EXPECT_EQ(list.CursorIndex, 4);
-    EXPECT_EQ(list.MarkedCount, 1);
-    EXPECT_EQ(t.run.AreaList[1].marked, 1);
+    EXPECT_EQ(list.list_count, 5);
+    EXPECT_EQ(list.cursor_index, 4);
+    EXPECT_EQ(list.marked_count, 1);
+    EXPECT_EQ(t.run.area_list[1].marked, 1);
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
-    EXPECT_TRUE(t.run.DeletedLines.empty());
+    EXPECT_TRUE(t.run.deleted_lines.empty());
   }
 }
 
@@ -265,12 +265,12 @@ TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
 
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
   EXPECT_EQ(t.run.AreaCount(), 3u);
-  EXPECT_EQ(list.ListCount, 3);
-  EXPECT_EQ(list.CursorIndex, 3);
-  EXPECT_EQ(list.TopIndex, 1);
-  EXPECT_EQ(list.MarkedCount, 0);
-  for (const AreaRecord& a : t.run.AreaList) EXPECT_EQ(a.marked, 0);
-  EXPECT_EQ(t.run.DeletedLines, (std::vector<std::string>{Line(2), Line(3)}));
+  EXPECT_EQ(list.list_count, 3);
+  EXPECT_EQ(list.cursor_index, 3);
+  EXPECT_EQ(list.top_index, 1);
+  EXPECT_EQ(list.marked_count, 0);
+  for (const AreaRecord& a : t.run.area_list) EXPECT_EQ(a.marked, 0);
+  EXPECT_EQ(t.run.deleted_lines, (std::vector<std::string>{Line(2), Line(3)}));
   EXPECT_EQ(t.node.heap.LargestFreeBlock(), 10000 + 2 * kAreaRecordBytes);
 
   // Nothing goes while the areas file still names the areas.
@@ -329,11 +329,11 @@ TEST_F(SelectorDelete, EveryAreaDeletedLeavesAnEmptyListThatStillAnswersKeys) {
   Mark({1, 2, 3, 4, 5}, list);
   RunKeys(t, list,
           {kDel, Pause(1), Typed('Y'), kUp, kDown, kPgUp, kPgDn, kSpace, kHome, kEnd, kDel, Typed('x')});
-  EXPECT_EQ(list.ListCount, 0);
-  EXPECT_EQ(list.CursorIndex, 0);
-  EXPECT_EQ(list.TopIndex, 1);
-  EXPECT_TRUE(t.run.AreaList.empty());
-  EXPECT_EQ(t.run.DeletedLines.size(), 5u);
+  EXPECT_EQ(list.list_count, 0);
+  EXPECT_EQ(list.cursor_index, 0);
+  EXPECT_EQ(list.top_index, 1);
+  EXPECT_TRUE(t.run.area_list.empty());
+  EXPECT_EQ(t.run.deleted_lines.size(), 5u);
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
   EXPECT_TRUE(Beeped(t.console, 5));
   EXPECT_EQ(Count(kNoneSelected), 1u);
@@ -358,20 +358,20 @@ TEST_F(SelectorDelete, DebugModeErasesNoFile) {
   EXPECT_EQ(t.node.faults.operations(), 0);
   // The answer's pause, then the 1 ms that takes the erasing's place.
   EXPECT_EQ(t.console.now_ms(), 1 + 1);
-  EXPECT_EQ(t.run.DeletedLines.size(), 2u);
+  EXPECT_EQ(t.run.deleted_lines.size(), 2u);
 }
 
 TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
-  for (const char* ext : BaseExtensions) t.node.Put(std::string(".") + ext, "");
+  for (const char* ext : kBaseExtensions) t.node.Put(std::string(".") + ext, "");
   t.Add("EchoArea NOPATH");
   t.Add("EchoArea NOPATH.EITHER   ");
   ListState list = t.List(1, 6);
   Mark({6, 7}, list);
   RunKeys(t, list, {kDel, Pause(1), Typed('y')});
-  EXPECT_EQ(list.ListCount, 5);
+  EXPECT_EQ(list.list_count, 5);
   EXPECT_EQ(t.node.faults.operations(), 0);
   ASSERT_TRUE(Rewrite());
-  for (const char* ext : BaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
+  for (const char* ext : kBaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
 }
 
@@ -380,7 +380,7 @@ struct CursorCase {
   int areas;
   std::vector<int> marked;
   uint16_t top, cursor;
-  uint16_t wantTop, wantCursor;
+  uint16_t want_top, want_cursor;
 };
 
 TEST(SelectorDeleteCursor, TheCursorKeepsItsIndexOrGoesToTheNewLastArea) {
@@ -406,14 +406,14 @@ TEST(SelectorDeleteCursor, TheCursorKeepsItsIndexOrGoesToTheNewLastArea) {
     if (marked.empty()) {
       for (int i = 1; i <= c.areas; ++i) marked.push_back(i);
     }
-    for (int i : marked) t.run.AreaList[i - 1].marked = true;
-    list.MarkedCount = static_cast<uint16_t>(marked.size());
+    for (int i : marked) t.run.area_list[i - 1].marked = true;
+    list.marked_count = static_cast<uint16_t>(marked.size());
     DeleteMarked(t.run, list);
-    EXPECT_EQ(list.TopIndex, c.wantTop);
-    EXPECT_EQ(list.CursorIndex, c.wantCursor);
-    EXPECT_EQ(list.ListCount, c.areas - static_cast<int>(marked.size()));
-    EXPECT_EQ(t.run.AreaCount(), list.ListCount);
-    EXPECT_EQ(list.MarkedCount, 0);
+    EXPECT_EQ(list.top_index, c.want_top);
+    EXPECT_EQ(list.cursor_index, c.want_cursor);
+    EXPECT_EQ(list.list_count, c.areas - static_cast<int>(marked.size()));
+    EXPECT_EQ(t.run.AreaCount(), list.list_count);
+    EXPECT_EQ(list.marked_count, 0);
   }
 }
 
@@ -426,10 +426,10 @@ TEST(SelectorDeleteCursor, OneOfThreeHundredAreasLeavesTwoHundredNinetyNine) {
   keys.insert(keys.end(), {kSpace, kDel, Pause(1), Typed('y')});
   RunKeys(t, list, keys);
   EXPECT_EQ(t.run.AreaCount(), 299u);
-  EXPECT_EQ(t.run.AreaList.back().line, SelectorNode::Numbered(299));
-  EXPECT_EQ(t.run.DeletedLines, std::vector<std::string>{SelectorNode::Numbered(300)});
-  EXPECT_EQ(list.TopIndex, 282);
-  EXPECT_EQ(list.CursorIndex, 299);
+  EXPECT_EQ(t.run.area_list.back().line, SelectorNode::Numbered(299));
+  EXPECT_EQ(t.run.deleted_lines, std::vector<std::string>{SelectorNode::Numbered(300)});
+  EXPECT_EQ(list.top_index, 282);
+  EXPECT_EQ(list.cursor_index, 299);
 }
 
 }  // namespace

@@ -25,12 +25,12 @@ std::string FrameLine(int cols) {
 // A longer tag is cut where the frame lines end: run on, it would cover the
 // next row's bars, or the lower frame line. Cut as cells, one a character.
 std::string ShownTag(const RunState& run, std::string_view line) {
-  return run.Charset.ToCells(AreaTagView(line))
+  return run.charset.ToCells(AreaTagView(line))
       .substr(0, static_cast<size_t>(run.console.ScreenCols() - kTagCol));
 }
 
 std::string TagOf(const RunState& run, int index) {
-  return ShownTag(run, run.AreaList[index - 1].line.view());
+  return ShownTag(run, run.area_list[index - 1].line.view());
 }
 
 void DrawModeLabels(RunState& run) {
@@ -59,8 +59,8 @@ void DrawModeLabels(RunState& run) {
 // is written after the tag, so a long one still runs on over it.
 void DrawRow(RunState& run, const ListState& list, int y, int index, const std::string& mark) {
   Console& console = run.console;
-  bool shown = index <= list.ListCount;
-  const std::string_view line = shown ? run.AreaList[index - 1].line.view() : std::string_view();
+  bool shown = index <= list.list_count;
+  const std::string_view line = shown ? run.area_list[index - 1].line.view() : std::string_view();
   console.GotoXY(kAddressCol + kAddressWidth, y);
   console.ClearToEndOfRow();
   console.GotoXY(kTagCol, y);
@@ -77,7 +77,7 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
   }
   console.SetTextColor(kWhite);
   console.GotoXY(kMarkCol, y);
-  if (shown && run.AreaList[index - 1].marked) {
+  if (shown && run.area_list[index - 1].marked) {
     console.Write(mark);
   } else {
     console.Write(" ");
@@ -86,15 +86,15 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
 
 }  // namespace
 
-std::string ShortenForHeader(std::string_view path, uint8_t firstChars) {
-  return ShortenPath(path, firstChars, kHeaderWidth);
+std::string ShortenForHeader(std::string_view path, uint8_t first_chars) {
+  return ShortenPath(path, first_chars, kHeaderWidth);
 }
 
-std::string ShortenPath(std::string_view path, uint8_t firstChars, size_t width) {
+std::string ShortenPath(std::string_view path, uint8_t first_chars, size_t width) {
   constexpr size_t kLeastTail = 12;
   if (path.size() <= width) return std::string(path);
   size_t room = width > 3 + kLeastTail ? width - 3 - kLeastTail : 0;
-  size_t head = std::min<size_t>(firstChars, room);
+  size_t head = std::min<size_t>(first_chars, room);
   size_t tail = std::min(width - 3 - head, path.size());
   return std::string(path.substr(0, head)) + "..." + std::string(path.substr(path.size() - tail));
 }
@@ -104,9 +104,9 @@ void DrawFrame(RunState& run) {
   const int cols = console.ScreenCols();
   const int rows = console.ScreenRows();
   const std::string frame = FrameLine(cols);
-  const size_t headerWidth = kHeaderWidth + static_cast<size_t>(cols - kScreenCols);
+  const size_t header_width = kHeaderWidth + static_cast<size_t>(cols - kScreenCols);
   std::string header =
-      ShortenPath(run.Charset.ToCells(run.AreasPath()), run.PathFirstChars, headerWidth);
+      ShortenPath(run.charset.ToCells(run.AreasPath()), run.path_first_chars, header_width);
   console.SetBackground(kBlack);
   console.ClearScreen();
   console.SetTextColor(kRed);
@@ -120,8 +120,8 @@ void DrawFrame(RunState& run) {
   // The lower frame line, above the message row.
   console.GotoXY(1, rows - 1);
   console.WriteLine(frame);
-  const int lastListRow = kFirstListRow + PageRowsFor(rows) - 1;
-  for (int y = kFirstListRow + 1; y < lastListRow; ++y) {
+  const int last_list_row = kFirstListRow + PageRowsFor(rows) - 1;
+  for (int y = kFirstListRow + 1; y < last_list_row; ++y) {
     console.GotoXY(kRightBarCol, y);
     console.Write("|");
     console.GotoXY(kLeftBarCol, y);
@@ -139,25 +139,25 @@ void DrawFrame(RunState& run) {
 
 void DrawList(RunState& run, const ListState& list) {
   Console& console = run.console;
-  std::string mark = run.Charset.ToCells(run.Setting(kSettingMark));
-  for (int r = 1; r <= list.PageRows; ++r) {
-    DrawRow(run, list, r + kFirstListRow - 1, list.TopIndex + r - 1, mark);
+  std::string mark = run.charset.ToCells(run.Setting(kSettingMark));
+  for (int r = 1; r <= list.page_rows; ++r) {
+    DrawRow(run, list, r + kFirstListRow - 1, list.top_index + r - 1, mark);
   }
   console.GotoXY(kScrollCol, kFirstListRow);
-  console.Write(std::string(1, list.TopIndex > 1 ? kUpMark : ' '));
-  console.GotoXY(kScrollCol, kFirstListRow + list.PageRows - 1);
-  const bool more = list.TopIndex + list.PageRows - 1 < list.ListCount;
+  console.Write(std::string(1, list.top_index > 1 ? kUpMark : ' '));
+  console.GotoXY(kScrollCol, kFirstListRow + list.page_rows - 1);
+  const bool more = list.top_index + list.page_rows - 1 < list.list_count;
   console.Write(std::string(1, more ? kDownMark : ' '));
   HighlightRow(run, list, true);
 }
 
 void HighlightRow(RunState& run, const ListState& list, bool on) {
-  if (list.ListCount == 0) return;
+  if (list.list_count == 0) return;
   Console& console = run.console;
-  console.GotoXY(kTagCol, list.CursorIndex - list.TopIndex + kFirstListRow);
+  console.GotoXY(kTagCol, list.cursor_index - list.top_index + kFirstListRow);
   console.SetBackground(on ? kLightGrey : kBlack);
   console.SetTextColor(on ? kBlack : kWhite);
-  console.Write(TagOf(run, list.CursorIndex));
+  console.Write(TagOf(run, list.cursor_index));
   console.SetBackground(kBlack);
   console.SetTextColor(kWhite);
 }

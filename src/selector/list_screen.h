@@ -43,24 +43,24 @@ constexpr int kStatusTitleCol = 22;
 
 // The selector's own state; it lives only while SelectAreas runs.
 struct ListState {
-  uint16_t ListCount = 0;
-  uint16_t CursorIndex = 1;
-  uint16_t TopIndex = 1;
-  uint16_t MarkedCount = 0;
-  uint8_t LastKey = 0;
+  uint16_t list_count = 0;
+  uint16_t cursor_index = 1;
+  uint16_t top_index = 1;
+  uint16_t marked_count = 0;
+  uint8_t last_key = 0;
   // The rows of the window: the screen's rows less the 7 of the frame.
-  uint16_t PageRows = kPageRows;
+  uint16_t page_rows = kPageRows;
 };
 
 // The page of a screen of that many rows.
-constexpr int PageRowsFor(int screenRows) { return screenRows - 7; }
+constexpr int PageRowsFor(int screen_rows) { return screen_rows - 7; }
 
 // The path whole when it has at most 59 characters, else its first
 // `firstChars` characters, "..." and its tail: 59 characters in all.
-std::string ShortenForHeader(std::string_view path, uint8_t firstChars);
+std::string ShortenForHeader(std::string_view path, uint8_t first_chars);
 // The same rule for any width of 15 or more: the head keeps at most
 // `firstChars`, the tail at least 12 characters.
-std::string ShortenPath(std::string_view path, uint8_t firstChars, size_t width);
+std::string ShortenPath(std::string_view path, uint8_t first_chars, size_t width);
 
 // Everything but the list rows: drawn once per selection.
 void DrawFrame(RunState& run);

@@ -18,11 +18,11 @@ const std::string kFrame =
 // ---------------------------------------------------------------- the frame
 
 struct ModeCase {
-  RunMode runMode;
+  RunMode run_mode;
   const char* label;
-  int labelColor;
-  const char* debugLabel;
-  int debugColor;
+  int label_color;
+  const char* debug_label;
+  int debug_color;
 };
 
 TEST(ListFrame, RowsTextsAndColoursForEachRunMode) {
@@ -33,9 +33,9 @@ TEST(ListFrame, RowsTextsAndColoursForEachRunMode) {
       {kDebugMode + kSecureMode, "[Secure mode]", kLightRed, "<Debug mode>", kYellow},
   };
   for (const ModeCase& c : cases) {
-    SCOPED_TRACE(std::string(c.label) + c.debugLabel);
+    SCOPED_TRACE(std::string(c.label) + c.debug_label);
     SelectorNode t("C:\\FIDO\\SQUISH.CFG");
-    t.run.run_mode = c.runMode;
+    t.run.run_mode = c.run_mode;
     // Leftovers of the start-up lines, in a colour the frame must not keep.
     t.console.SetBackground(kGreen);
     t.console.GotoXY(5, 25);
@@ -44,9 +44,9 @@ TEST(ListFrame, RowsTextsAndColoursForEachRunMode) {
     const CellScreen& s = t.screen();
 
     EXPECT_TRUE(CellsAre(s, 1, 1, "===", kRed));
-    EXPECT_TRUE(CellsAre(s, 4, 1, c.label, c.labelColor));
+    EXPECT_TRUE(CellsAre(s, 4, 1, c.label, c.label_color));
     EXPECT_TRUE(CellsAre(s, 17, 1, "=", kRed));
-    EXPECT_TRUE(CellsAre(s, 18, 1, c.debugLabel, c.debugColor));
+    EXPECT_TRUE(CellsAre(s, 18, 1, c.debug_label, c.debug_color));
     EXPECT_TRUE(CellsAre(s, 30, 1, kFrame.substr(29), kRed));
     EXPECT_TRUE(CellsAre(s, 80, 1, " ", kLightGrey));
     EXPECT_TRUE(CellsAre(s, 1, 2, StartBanner(), kRed));
@@ -94,8 +94,8 @@ std::string PathOfLength(size_t length) {
 
 struct HeaderCase {
   size_t length;
-  uint8_t firstChars;
-  size_t tailFrom;  // 0: shown whole
+  uint8_t first_chars;
+  size_t tail_from;  // 0: shown whole
 };
 
 TEST(ListHeader, LongPathsAreShortenedToFiftyNineCharacters) {
@@ -104,16 +104,16 @@ TEST(ListHeader, LongPathsAreShortenedToFiftyNineCharacters) {
       {60, 3, 7},  {60, 12, 16}, {60, 44, 48}, {255, 12, 211},
   };
   for (const HeaderCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.length) + " chars, first " + std::to_string(c.firstChars));
+    SCOPED_TRACE(std::to_string(c.length) + " chars, first " + std::to_string(c.first_chars));
     std::string path = PathOfLength(c.length);
     std::string expected =
-        c.tailFrom == 0 ? path : path.substr(0, c.firstChars) + "..." + path.substr(c.tailFrom);
-    EXPECT_EQ(ShortenForHeader(path, c.firstChars), expected);
+        c.tail_from == 0 ? path : path.substr(0, c.first_chars) + "..." + path.substr(c.tail_from);
+    EXPECT_EQ(ShortenForHeader(path, c.first_chars), expected);
     EXPECT_LE(expected.size(), 59u);
 
     // On the screen row 4 ends by column 79, so row 5 keeps its frame line.
     SelectorNode t(path);
-    t.run.PathFirstChars = c.firstChars;
+    t.run.path_first_chars = c.first_chars;
     DrawFrame(t.run);
     EXPECT_EQ(t.screen().RowText(4), "Squish config file: " + expected);
     EXPECT_EQ(t.screen().Text(1, 5, 6), "======");
@@ -128,7 +128,7 @@ TEST(ListRows, EachRowShowsMarkAddressStatusAndTag) {
   t.Add("EchoArea AREA.ONE echo\\one -$ -p2:5020/1");
   t.Add("EchoArea AREA.TWO echo\\two -0 -p2:5020/2.5 -$");
   t.Add("EchoArea AREA.THREE echo\\three");
-  t.run.AreaList[1].marked = true;
+  t.run.area_list[1].marked = true;
   t.Show(t.List(1, 2));
   const CellScreen& s = t.screen();
 
@@ -213,8 +213,8 @@ TEST(ListRows, MarkedAreasShowTheMarkSetting) {
     SCOPED_TRACE(c.mark);
     SelectorNode t;
     t.AddNumbered(2);
-    t.run.SettingsTable->SetValue(kSettingMark, c.mark);
-    t.run.AreaList[0].marked = true;  // any non-zero value is set
+    t.run.settings_table->SetValue(kSettingMark, c.mark);
+    t.run.area_list[0].marked = true;  // any non-zero value is set
     // An empty mark writes nothing, so what stood in column 5 stays.
     t.console.GotoXY(5, 6);
     t.console.Write("X");
@@ -273,7 +273,7 @@ TEST(ListRows, ALongAddressRunsOnOverStatusAndTag) {
   EXPECT_TRUE(CellsAre(s, 29, 7, "SECOND.AREA.TAG", kBlack, kLightGrey));
 
   // A row shows its own area only: once empty, nothing of the run-on stays.
-  t.run.AreaList.pop_back();
+  t.run.area_list.pop_back();
   DrawList(t.run, t.List(1, 1));
   EXPECT_EQ(s.Text(7, 7, 74), std::string(74, ' '));
 }

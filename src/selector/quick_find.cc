@@ -26,31 +26,31 @@ bool IsPrintable(uint8_t key) { return key > ' ' && key != 127; }
 
 // Row 25 holds something of ours that a message must not mix with.
 bool StatusRowInUse(const RunState& run) {
-  return run.QuickFindFlag || run.AreaInfoFlag || run.MarkKeysFlag;
+  return run.quick_find_flag || run.area_info_flag || run.mark_keys_flag;
 }
 
 void ShowWaitingRow(RunState& run, const ListState& list, const TypeAhead& typed) {
   if (!typed.text.empty()) {
     ShowStatus(run, "Find: " + typed.text, kWhite);
-  } else if (run.AreaInfoFlag) {
+  } else if (run.area_info_flag) {
     ShowAreaInfo(run, list);
-  } else if (run.MarkKeysFlag) {
+  } else if (run.mark_keys_flag) {
     ShowStatus(run, MarkKeysRow(list), kLightGrey);
-  } else if (run.QuickFindFlag) {
+  } else if (run.quick_find_flag) {
     ClearStatusRow(run);
   }
 }
 
 void FirstArea(ListState& list) {
-  if (list.ListCount == 0) return;
-  list.TopIndex = 1;
-  list.CursorIndex = 1;
+  if (list.list_count == 0) return;
+  list.top_index = 1;
+  list.cursor_index = 1;
 }
 
 void LastArea(ListState& list) {
-  if (list.ListCount == 0) return;
-  list.TopIndex = static_cast<uint16_t>(LastTop(list));
-  list.CursorIndex = list.ListCount;
+  if (list.list_count == 0) return;
+  list.top_index = static_cast<uint16_t>(LastTop(list));
+  list.cursor_index = list.list_count;
 }
 
 void TypeChar(RunState& run, ListState& list, TypeAhead& typed, char c) {
@@ -74,12 +74,12 @@ bool IsFindChar(uint8_t key) {
 int FindArea(const RunState& run, const ListState& list, std::string_view text) {
   std::string wanted;
   // A letter the files' set lacks starts no tag.
-  if (!run.Charset.FromCells(text, &wanted)) return 0;
-  const Folding& folding = run.Charset.folding();
+  if (!run.charset.FromCells(text, &wanted)) return 0;
+  const Folding& folding = run.charset.folding();
   folding.Fold(wanted);
   std::string tag;
-  for (int i = 1; i <= list.ListCount; ++i) {
-    const std::string_view whole = AreaTagView(run.AreaList[i - 1].line);
+  for (int i = 1; i <= list.list_count; ++i) {
+    const std::string_view whole = AreaTagView(run.area_list[i - 1].line);
     if (whole.size() < wanted.size()) continue;
     // Folding keeps lengths: the folded head is the head of the folded tag.
     tag.assign(whole.substr(0, wanted.size()));
@@ -90,48 +90,48 @@ int FindArea(const RunState& run, const ListState& list, std::string_view text) 
 }
 
 void JumpTo(ListState& list, int index) {
-  list.CursorIndex = static_cast<uint16_t>(index);
-  if (index < list.TopIndex || index > list.TopIndex + list.PageRows - 1) {
-    list.TopIndex = static_cast<uint16_t>(std::min(index, LastTop(list)));
+  list.cursor_index = static_cast<uint16_t>(index);
+  if (index < list.top_index || index > list.top_index + list.page_rows - 1) {
+    list.top_index = static_cast<uint16_t>(std::min(index, LastTop(list)));
   }
 }
 
 uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed) {
   Console& console = run.console;
   ShowWaitingRow(run, list, typed);
-  if (!run.ListWarning.empty()) {
-    ShowStatus(run, std::string_view(run.ListWarning).substr(0, static_cast<size_t>(MessageWidth(run))), kLightRed);
+  if (!run.list_warning.empty()) {
+    ShowStatus(run, std::string_view(run.list_warning).substr(0, static_cast<size_t>(MessageWidth(run))), kLightRed);
   }
   if (!typed.text.empty()) {
-    long left = typed.lastKeyMs + kTypeAheadMs - console.NowMs();
+    long left = typed.last_key_ms + kTypeAheadMs - console.NowMs();
     if (left < 0 || !console.WaitForKey(static_cast<int>(left))) {
       typed.text.clear();
       ShowWaitingRow(run, list, typed);
     }
   }
   uint8_t key = console.ReadKey();
-  typed.lastKeyMs = console.NowMs();
-  if (!run.ListWarning.empty()) {
-    run.ListWarning.clear();
+  typed.last_key_ms = console.NowMs();
+  if (!run.list_warning.empty()) {
+    run.list_warning.clear();
     ClearStatusRow(run);
   }
   return key;
 }
 
 bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extended) {
-  if (run.QuickFindFlag) {
-    if (!extended && IsFindChar(list.LastKey)) {
-      TypeChar(run, list, typed, static_cast<char>(list.LastKey));
+  if (run.quick_find_flag) {
+    if (!extended && IsFindChar(list.last_key)) {
+      TypeChar(run, list, typed, static_cast<char>(list.last_key));
       return true;
     }
     typed.text.clear();
   }
   if (StatusRowInUse(run)) ClearStatusRow(run);
-  if (run.QuickFindFlag && extended && list.LastKey == kScanCtrlHome) {
+  if (run.quick_find_flag && extended && list.last_key == kScanCtrlHome) {
     FirstArea(list);
     return true;
   }
-  if (run.QuickFindFlag && extended && list.LastKey == kScanCtrlEnd) {
+  if (run.quick_find_flag && extended && list.last_key == kScanCtrlEnd) {
     LastArea(list);
     return true;
   }
@@ -141,7 +141,7 @@ bool QuickFindKey(RunState& run, ListState& list, TypeAhead& typed, bool extende
 namespace {
 
 uint8_t PlainKeyTableValue(const RunState& run, uint8_t key, bool extended) {
-  if (run.QuickFindFlag) return extended || !IsPrintable(key) ? key : kNoCommand;
+  if (run.quick_find_flag) return extended || !IsPrintable(key) ? key : kNoCommand;
   if (!extended) return key;
   if (key == kScanCtrlHome) return kScanHome;
   if (key == kScanCtrlEnd) return kScanEnd;

@@ -20,7 +20,7 @@ constexpr long kTypeAheadMs = 1000;
 
 struct TypeAhead {
   std::string text;
-  long lastKeyMs = 0;  // when the last key was read
+  long last_key_ms = 0;  // when the last key was read
 };
 
 bool IsFindChar(uint8_t key);

@@ -26,11 +26,11 @@ void AddAreas(SelectorNode& t, int areas) {
 
 struct FindCase {
   const char* name;
-  bool quickFind;
+  bool quick_find;
   int areas;
   uint16_t top, cursor;
   std::vector<KeyPress> keys;
-  uint16_t wantTop, wantCursor;
+  uint16_t want_top, want_cursor;
   int beeps;
   std::string row25;  // as the operator sees it when Esc is read
 };
@@ -171,17 +171,17 @@ TEST(QuickFind, KeyTable) {
     SCOPED_TRACE(c.name);
     SelectorNode t;
     AddAreas(t, c.areas);
-    t.run.QuickFindFlag = c.quickFind;
+    t.run.quick_find_flag = c.quick_find;
     ListState list = t.List(c.top, c.cursor);
     RunKeys(t, list, c.keys);
-    EXPECT_EQ(list.TopIndex, c.wantTop);
-    EXPECT_EQ(list.CursorIndex, c.wantCursor);
+    EXPECT_EQ(list.top_index, c.want_top);
+    EXPECT_EQ(list.cursor_index, c.want_cursor);
     EXPECT_TRUE(Beeped(t.console, c.beeps));
     EXPECT_EQ(t.console.seen.back().RowText(25), c.row25);
-    EXPECT_EQ(list.LastKey, kEsc);
+    EXPECT_EQ(list.last_key, kEsc);
     EXPECT_EQ(t.console.keys_left(), 0u);
-    EXPECT_EQ(list.MarkedCount, 0);
-    if (!c.quickFind) {
+    EXPECT_EQ(list.marked_count, 0);
+    if (!c.quick_find) {
       EXPECT_TRUE(t.console.waits.empty());
     }
   }
@@ -190,7 +190,7 @@ TEST(QuickFind, KeyTable) {
 TEST(QuickFind, TheTextWaitsOnRowTwentyFiveForTheRestOfTheSecond) {
   SelectorNode t;
   AddAreas(t, kAllAreas);
-  t.run.QuickFindFlag = true;
+  t.run.quick_find_flag = true;
   ListState list = t.List();
   RunKeys(t, list, {Typed('l'), Typed('z'), Pause(3000)});
   // After "l" a whole second; after the miss, what the beep left of it.
@@ -211,7 +211,7 @@ TEST(QuickFind, TheTextWaitsOnRowTwentyFiveForTheRestOfTheSecond) {
 // letter of it is Del, none answers a question; Cyrillic letters search too.
 TEST(QuickFind, ATagTypedInCapitalsOnlySearches) {
   SelectorNode t;
-  t.run.QuickFindFlag = true;
+  t.run.quick_find_flag = true;
   for (const char* tag : {"RU.SYSOP", "SU.GENERAL", "SU.SYSOP", "\x87\x85\x8b\x85\x8d\x9c.RU"}) {
     t.Add(std::string("EchoArea ") + tag + " echo\\x -$");
   }
@@ -219,17 +219,17 @@ TEST(QuickFind, ATagTypedInCapitalsOnlySearches) {
   std::vector<KeyPress> keys = {kSpace};
   for (KeyPress key : Text("SU.SYSOP")) keys.push_back(key);
   RunKeys(t, list, keys);
-  EXPECT_EQ(list.CursorIndex, 3);
+  EXPECT_EQ(list.cursor_index, 3);
   EXPECT_EQ(t.console.seen.back().RowText(25), "    Find: SU.SYSOP");
-  EXPECT_EQ(list.MarkedCount, 1);
-  EXPECT_EQ(list.ListCount, 4);
-  EXPECT_TRUE(t.run.DeletedLines.empty());
+  EXPECT_EQ(list.marked_count, 1);
+  EXPECT_EQ(list.list_count, 4);
+  EXPECT_TRUE(t.run.deleted_lines.empty());
   EXPECT_EQ(t.console.transcript().find("Are YOU"), std::string::npos);
   EXPECT_TRUE(t.console.tones().empty());
 
   // "зЕл": small and capital Cyrillic letters alike.
   RunKeys(t, list, Text("\xa7\x85\xab"));
-  EXPECT_EQ(list.CursorIndex, 4);
+  EXPECT_EQ(list.cursor_index, 4);
   EXPECT_EQ(t.console.seen.back().RowText(25).substr(0, 10), "    Find: ");
   EXPECT_TRUE(t.console.tones().empty());
 }
@@ -258,7 +258,7 @@ TEST(QuickFind, WithACharsetTypedLettersSearchTheFilesSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
     SelectorNode t;
-    t.run.Charset = FileCharset(c.set, "");
+    t.run.charset = FileCharset(c.set, "");
     t.Add("EchoArea ZED echo\\z");
     t.Add(std::string("EchoArea ") + c.tag + " echo\\m");
     ListState list = t.List();
@@ -268,7 +268,7 @@ TEST(QuickFind, WithACharsetTypedLettersSearchTheFilesSet) {
     EXPECT_EQ(FindArea(t.run, list, "z"), 1);
   }
   SelectorNode t;
-  t.run.Charset = FileCharset("CP1251", "");
+  t.run.charset = FileCharset("CP1251", "");
   t.Add("EchoArea \xcc echo\\m");
   ListState list = t.List();
   EXPECT_EQ(FindArea(t.run, list, "\xc9"), 0);

@@ -23,7 +23,7 @@ TEST(SelectAreas, ShowsTheListOnAFullScreenAndLeavesItCleared) {
   EXPECT_FALSE(first.cursor_visible());
 
   EXPECT_EQ(t.run.AreaCount(), 2u);
-  EXPECT_EQ(t.run.AreaList[1].line, SelectorNode::Numbered(3));
+  EXPECT_EQ(t.run.area_list[1].line, SelectorNode::Numbered(3));
   EXPECT_EQ(t.console.full_screen_entries(), 1);
   EXPECT_FALSE(t.console.full_screen());
   // The cursor stays hidden until the run's normal end shows it.
@@ -45,8 +45,8 @@ TEST(SelectAreas, MarksLeftAtEscDeleteNothing) {
   t.console.Key(kEsc);
   SelectAreas(t.run);
   EXPECT_EQ(t.run.AreaCount(), 3u);
-  EXPECT_NE(t.run.AreaList[0].marked, 0);
-  EXPECT_TRUE(t.run.DeletedLines.empty());
+  EXPECT_NE(t.run.area_list[0].marked, 0);
+  EXPECT_TRUE(t.run.deleted_lines.empty());
 }
 
 TEST(SelectAreas, AnEmptyListStillShowsItsFrame) {

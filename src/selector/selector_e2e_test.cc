@@ -37,37 +37,37 @@ class TmuxSelector : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
-    node_.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
     std::vector<std::string> lines = {"; the areas of a test node", "NetArea NETMAIL netmail -$"};
     for (int i = 24; i >= 1; --i) lines.push_back(AreaLine(i));
     lines.push_back("EchoArea " + kCyrillicTag + " echo\\sad -$ -p9:99/99");
-    areas_ = CrLf(lines);
-    node_.Put("areas.cfg", areas_);
-    MakeDir(node_.dir / "echo");
+    areas = CrLf(lines);
+    node.Put("areas.cfg", areas);
+    MakeDir(node.dir / "echo");
     for (int i = 1; i <= 24; ++i) {
-      for (const char* ext : BaseExtensions) node_.Put(Base(i, ext), "");
+      for (const char* ext : kBaseExtensions) node.Put(Base(i, ext), "");
     }
   }
   static std::string Base(int i, const char* ext) { return "echo/area" + Two(i) + "." + ext; }
   int BasesLeft(int i) const {
     int left = 0;
-    for (const char* ext : BaseExtensions) left += node_.Has(Base(i, ext)) ? 1 : 0;
+    for (const char* ext : kBaseExtensions) left += node.Has(Base(i, ext)) ? 1 : 0;
     return left;
   }
   void Start(Tmux** out) {
-    tmux_ = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node_.dir.path());
-    *out = tmux_.get();
+    pane = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path());
+    *out = pane.get();
   }
   // Polls until row `row` (1-based) reads `text`.
   static bool WaitForRow(const Tmux& tmux, int row, const std::string& text) {
     return PollUntil([&] { return tmux.Lines()[row - 1] == text; });
   }
   // The program's own process: the one running our binary in the node folder.
-  pid_t FindProgram() const { return FindProcess(ZELVANE_BINARY, node_.dir.path()); }
+  pid_t FindProgram() const { return FindProcess(ZELVANE_BINARY, node.dir.path()); }
 
-  Node node_;
-  std::string areas_;
-  std::unique_ptr<Tmux> tmux_;
+  Node node;
+  std::string areas;
+  std::unique_ptr<Tmux> pane;
 };
 
 const std::string kUpMark = "\xe2\x96\xb2";    // U+25B2, as UTF-8
@@ -132,7 +132,7 @@ TEST_F(TmuxSelector, TheScreenFollowsTheKeys) {
   tmux->Press({"Escape"});
   ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
   EXPECT_EQ(tmux->ExitStatus(), 0);
-  EXPECT_EQ(node_.Get("areas.cfg"), areas_);
+  EXPECT_EQ(node.Get("areas.cfg"), areas);
 }
 
 TEST_F(TmuxSelector, DeleteWithYesRemovesTheAreaLineAndItsBases) {
@@ -152,12 +152,12 @@ TEST_F(TmuxSelector, DeleteWithYesRemovesTheAreaLineAndItsBases) {
   EXPECT_FALSE(tmux->AlternateScreen());
   EXPECT_TRUE(tmux->CursorVisible());
 
-  std::string rewritten = node_.Get("areas.cfg");
+  std::string rewritten = node.Get("areas.cfg");
   EXPECT_EQ(rewritten.find(AreaLine(2) + "\r\n"), std::string::npos) << rewritten;
-  std::string expected = areas_;
+  std::string expected = areas;
   expected.erase(expected.find(AreaLine(2) + "\r\n"), AreaLine(2).size() + 2);
   EXPECT_EQ(rewritten, expected);
-  EXPECT_EQ(node_.Get("areas.bak"), areas_);
+  EXPECT_EQ(node.Get("areas.bak"), areas);
   for (int i = 1; i <= 24; ++i) EXPECT_EQ(BasesLeft(i), i == 2 ? 0 : 6) << i;
 }
 
@@ -195,7 +195,7 @@ TEST_F(TmuxSelector, SigtermDuringTheListRestoresTheTerminal) {
     EXPECT_EQ(tmux->ExitStatus(), 128 + signo);
     EXPECT_FALSE(tmux->AlternateScreen());
     EXPECT_TRUE(tmux->CursorVisible());
-    EXPECT_EQ(node_.Get("areas.cfg"), areas_);
+    EXPECT_EQ(node.Get("areas.cfg"), areas);
     for (int i = 1; i <= 24; ++i) EXPECT_EQ(BasesLeft(i), 6) << i;
   }
 }

@@ -58,10 +58,10 @@ struct SelectorNode {
   RunState run{console, node.files, node.heap};
   KeptLines kept;
 
-  explicit SelectorNode(const std::string& areasPath = "C:\\SQUISH\\SQUISH.CFG") {
-    UseDefaultSettings(run, areasPath);
+  explicit SelectorNode(const std::string& areas_path = "C:\\SQUISH\\SQUISH.CFG") {
+    UseDefaultSettings(run, areas_path);
   }
-  void Add(const std::string& line) { run.AreaList.push_back(AreaRecord{kept.Keep(line), false}); }
+  void Add(const std::string& line) { run.area_list.push_back(AreaRecord{kept.Keep(line), false}); }
   // Areas AREA.001 .. with bases echo\a001 ..
   void AddNumbered(int count) {
     for (int i = 1; i <= count; ++i) Add(Numbered(i));
@@ -76,9 +76,9 @@ struct SelectorNode {
   }
   ListState List(uint16_t top = 1, uint16_t cursor = 1) const {
     ListState list;
-    list.ListCount = static_cast<uint16_t>(run.AreaList.size());
-    list.TopIndex = top;
-    list.CursorIndex = cursor;
+    list.list_count = static_cast<uint16_t>(run.area_list.size());
+    list.top_index = top;
+    list.cursor_index = cursor;
     return list;
   }
   const CellScreen& screen() const { return console.screen(); }
@@ -95,7 +95,7 @@ struct SelectorNode {
 struct KeyPress {
   bool extended;
   uint8_t value;
-  int pauseMs = 0;
+  int pause_ms = 0;
 };
 
 constexpr KeyPress kUp{true, kScanUp}, kDown{true, kScanDown}, kHome{true, kScanHome},
@@ -119,8 +119,8 @@ inline std::vector<KeyPress> Times(int n, KeyPress key) {
 
 inline void Queue(ScriptedConsole& console, const std::vector<KeyPress>& keys) {
   for (const KeyPress& k : keys) {
-    if (k.pauseMs > 0)
-      console.Pause(k.pauseMs);
+    if (k.pause_ms > 0)
+      console.Pause(k.pause_ms);
     else if (k.extended)
       console.Extended(k.value);
     else

@@ -20,73 +20,73 @@ class TmuxWholeWindow : public ::testing::Test {
   void SetUp() override {
     if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
     const std::string folder = std::string(110, 'f');
-    MakeDir(node_.dir / folder);
-    path_ = node_.dir / (folder + "/areas.cfg");
+    MakeDir(node.dir / folder);
+    path = node.dir / (folder + "/areas.cfg");
     std::vector<std::string> lines;
     for (int i = 1; i <= 100; ++i) lines.push_back(SelectorNode::Numbered(i));
-    WriteFile(path_, CrLf(lines));
+    WriteFile(path, CrLf(lines));
   }
   void Start(const std::string& window) {
-    node_.Put("zelvane.ctl", CrLf({"Squish " + path_, window}));
-    tmux_ = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node_.dir.path(),
+    node.Put("zelvane.ctl", CrLf({"Squish " + path, window}));
+    tmux = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path(),
                                    120, 50);
   }
   bool WaitForRow(int row, const std::string& start) const {
-    return PollUntil([&] { return tmux_->Lines()[row - 1].rfind(start, 0) == 0; });
+    return PollUntil([&] { return tmux->Lines()[row - 1].rfind(start, 0) == 0; });
   }
   // A scroll mark takes more than one byte: the tag is found by its text.
   std::string Tag(int row) const {
-    const std::string line = tmux_->Lines()[row - 1];
+    const std::string line = tmux->Lines()[row - 1];
     const size_t at = line.find("AREA.");
     return at == std::string::npos ? line : line.substr(at, 8);
   }
 
-  Node node_;
-  std::string path_;
-  std::unique_ptr<Tmux> tmux_;
+  Node node;
+  std::string path;
+  std::unique_ptr<Tmux> tmux;
 };
 
 TEST_F(TmuxWholeWindow, FullTakesTheWholeWindow) {
   Start("Window Full");
-  ASSERT_TRUE(tmux_->WaitFor("AREA.043")) << tmux_->Screen();
-  std::vector<std::string> lines = tmux_->Lines();
+  ASSERT_TRUE(tmux->WaitFor("AREA.043")) << tmux->Screen();
+  std::vector<std::string> lines = tmux->Lines();
   ASSERT_EQ(lines.size(), 50u);
   EXPECT_EQ(lines[0].substr(29), Frame(120).substr(29));
-  EXPECT_EQ(lines[3], "Squish config file: " + path_.substr(0, 12) + "..." +
-                          path_.substr(path_.size() - 84));
+  EXPECT_EQ(lines[3], "Squish config file: " + path.substr(0, 12) + "..." +
+                          path.substr(path.size() - 84));
   EXPECT_EQ(Tag(6), "AREA.001");
   EXPECT_EQ(Tag(48), "AREA.043");
   EXPECT_EQ(lines[48], Frame(120));
   EXPECT_EQ(lines[49], "");
-  EXPECT_EQ(HighlightedRows(*tmux_), std::vector<int>{6});
+  EXPECT_EQ(HighlightedRows(*tmux), std::vector<int>{6});
 
   // PgDn steps 43 areas.
-  tmux_->Press({"PgDn"});
-  ASSERT_TRUE(PollUntil([&] { return Tag(6) == "AREA.044"; })) << tmux_->Screen();
+  tmux->Press({"PgDn"});
+  ASSERT_TRUE(PollUntil([&] { return Tag(6) == "AREA.044"; })) << tmux->Screen();
   EXPECT_EQ(Tag(48), "AREA.086");
-  EXPECT_EQ(HighlightedRows(*tmux_), std::vector<int>{6});
+  EXPECT_EQ(HighlightedRows(*tmux), std::vector<int>{6});
 
   // A smaller window: 23 rows from the cursor's area, the frame 99 wide.
-  tmux_->Resize(100, 30);
-  ASSERT_TRUE(WaitForRow(29, Frame(100))) << tmux_->Screen();
-  lines = tmux_->Lines();
+  tmux->Resize(100, 30);
+  ASSERT_TRUE(WaitForRow(29, Frame(100))) << tmux->Screen();
+  lines = tmux->Lines();
   EXPECT_EQ(lines[28], Frame(100));
   EXPECT_EQ(Tag(6), "AREA.044");
   EXPECT_EQ(Tag(28), "AREA.066");
-  EXPECT_EQ(HighlightedRows(*tmux_), std::vector<int>{6});
+  EXPECT_EQ(HighlightedRows(*tmux), std::vector<int>{6});
 
-  tmux_->Press({"Escape"});
-  ASSERT_TRUE(tmux_->WaitForExit()) << tmux_->Screen();
-  EXPECT_EQ(tmux_->ExitStatus(), 0);
+  tmux->Press({"Escape"});
+  ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
+  EXPECT_EQ(tmux->ExitStatus(), 0);
 }
 
 TEST_F(TmuxWholeWindow, WithoutItTheEightyByTwentyFiveScreenStaysInTheCorner) {
   Start("");
-  ASSERT_TRUE(tmux_->WaitFor("AREA.018")) << tmux_->Screen();
-  std::vector<std::string> lines = tmux_->Lines();
+  ASSERT_TRUE(tmux->WaitFor("AREA.018")) << tmux->Screen();
+  std::vector<std::string> lines = tmux->Lines();
   EXPECT_EQ(lines[0].substr(29), Frame(80).substr(29));
-  EXPECT_EQ(lines[3], "Squish config file: " + path_.substr(0, 12) + "..." +
-                          path_.substr(path_.size() - 44));
+  EXPECT_EQ(lines[3], "Squish config file: " + path.substr(0, 12) + "..." +
+                          path.substr(path.size() - 44));
   EXPECT_EQ(Tag(23), "AREA.018");
   EXPECT_EQ(lines[23], Frame(80));
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -95,12 +95,12 @@ TEST_F(TmuxWholeWindow, WithoutItTheEightyByTwentyFiveScreenStaysInTheCorner) {
       EXPECT_EQ(lines[i], "") << i + 1;
     }
   }
-  tmux_->Press({"PgDn"});
-  ASSERT_TRUE(PollUntil([&] { return Tag(6) == "AREA.019"; })) << tmux_->Screen();
+  tmux->Press({"PgDn"});
+  ASSERT_TRUE(PollUntil([&] { return Tag(6) == "AREA.019"; })) << tmux->Screen();
   EXPECT_EQ(Tag(23), "AREA.036");
-  tmux_->Press({"Escape"});
-  ASSERT_TRUE(tmux_->WaitForExit()) << tmux_->Screen();
-  EXPECT_EQ(tmux_->ExitStatus(), 0);
+  tmux->Press({"Escape"});
+  ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
+  EXPECT_EQ(tmux->ExitStatus(), 0);
 }
 
 }  // namespace

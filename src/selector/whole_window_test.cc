@@ -18,7 +18,7 @@ struct WholeWindow : SelectorNode {
   WholeWindow(int areas, int cols, int rows, const std::string& path = "C:\\SQUISH\\SQUISH.CFG")
       : SelectorNode(path) {
     AddNumbered(areas);
-    run.WindowFullFlag = true;
+    run.window_full_flag = true;
     console.set_window(cols, rows);
   }
 };
@@ -38,7 +38,7 @@ struct PageCase {
   int areas;
   uint16_t top, cursor;
   std::vector<KeyPress> keys;
-  uint16_t wantTop, wantCursor;
+  uint16_t want_top, want_cursor;
 };
 
 // 50 rows give 43 list rows: pages of 43, 42 from a page's first row to its
@@ -66,10 +66,10 @@ TEST(WholeWindow, PageKeysScaleWithTheRows) {
     WholeWindow t(c.areas, 120, c.rows);
     ListState list = t.List(c.top, c.cursor);
     FitWindow(t.run, list);
-    EXPECT_EQ(list.PageRows, std::max(c.rows, 25) - 7);
+    EXPECT_EQ(list.page_rows, std::max(c.rows, 25) - 7);
     RunKeys(t, list, c.keys);
-    EXPECT_EQ(list.TopIndex, c.wantTop);
-    EXPECT_EQ(list.CursorIndex, c.wantCursor);
+    EXPECT_EQ(list.top_index, c.want_top);
+    EXPECT_EQ(list.cursor_index, c.want_cursor);
     EXPECT_EQ(t.console.keys_left(), 0u);
   }
 }
@@ -77,9 +77,9 @@ TEST(WholeWindow, PageKeysScaleWithTheRows) {
 TEST(WholeWindow, TheFrameTheRowsAndTheHeaderFillTheWindow) {
   const std::string path = "/srv/fido/" + std::string(130, 'p') + "/squish.cfg";
   WholeWindow t(0, 120, 50, path);
-  const std::string longTag(100, 'T');
+  const std::string long_tag(100, 'T');
   for (int i = 1; i <= 100; ++i) {
-    t.Add(i == 60 ? "EchoArea " + longTag + " echo\\long -$" : SelectorNode::Numbered(i));
+    t.Add(i == 60 ? "EchoArea " + long_tag + " echo\\long -$" : SelectorNode::Numbered(i));
   }
   t.console.Extended(kScanPgDn);
   t.console.Key(kEsc);
@@ -108,7 +108,7 @@ TEST(WholeWindow, TheFrameTheRowsAndTheHeaderFillTheWindow) {
   const CellScreen& paged = t.console.seen.back();
   EXPECT_TRUE(CellsAre(paged, 29, 6, "AREA.044", kBlack, kLightGrey));
   EXPECT_EQ(paged.At(2, 6).ch, static_cast<uint8_t>(kUpMark));
-  EXPECT_EQ(paged.Text(29, 60 - 44 + 6, 92), longTag.substr(0, 91) + " ");
+  EXPECT_EQ(paged.Text(29, 60 - 44 + 6, 92), long_tag.substr(0, 91) + " ");
 
   // After the list, 80x25 again, cleared.
   EXPECT_EQ(t.console.ScreenCols(), 80);
@@ -118,7 +118,7 @@ TEST(WholeWindow, TheFrameTheRowsAndTheHeaderFillTheWindow) {
 
 struct ResizeStep {
   int cols, rows;            // the window
-  int screenCols, screenRows;  // the screen it gives
+  int screen_cols, screen_rows;  // the screen it gives
   int top;                   // the area on the first list row
 };
 
@@ -142,13 +142,13 @@ TEST(WholeWindow, AResizeKeepsTheCursorsAreaOnScreen) {
 
   for (const ResizeStep& step : steps) {
     SCOPED_TRACE(std::to_string(step.cols) + "x" + std::to_string(step.rows));
-    const CellScreen* s = LastSeen(t.console, step.screenCols, step.screenRows);
+    const CellScreen* s = LastSeen(t.console, step.screen_cols, step.screen_rows);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Text(29, 6, 8), "AREA." + SelectorNode::Number(step.top));
-    const int cursorRow = 80 - step.top + 6;
-    EXPECT_LE(cursorRow, step.screenRows - 2);
-    EXPECT_TRUE(CellsAre(*s, 29, cursorRow, "AREA.080", kBlack, kLightGrey));
-    EXPECT_EQ(s->RowText(step.screenRows - 1).size(), static_cast<size_t>(step.screenCols - 1));
+    const int cursor_row = 80 - step.top + 6;
+    EXPECT_LE(cursor_row, step.screen_rows - 2);
+    EXPECT_TRUE(CellsAre(*s, 29, cursor_row, "AREA.080", kBlack, kLightGrey));
+    EXPECT_EQ(s->RowText(step.screen_rows - 1).size(), static_cast<size_t>(step.screen_cols - 1));
   }
   EXPECT_EQ(t.console.keys_left(), 0u);
 }
@@ -179,7 +179,7 @@ TEST(WholeWindow, AResizeDuringTheQuestionWaitsForItsAnswer) {
 // screen and its pages as they are.
 TEST(WholeWindow, WithoutTheKeywordTheScreenStaysEightyByTwentyFive) {
   WholeWindow t(100, 120, 50);
-  t.run.WindowFullFlag = false;
+  t.run.window_full_flag = false;
   t.console.Extended(kScanPgDn);
   t.console.ResizeWindow(150, 60);
   t.console.Extended(kScanPgDn);

@@ -59,11 +59,11 @@ int Node::RunOn(Console& other, const std::vector<std::string>& args) {
 }
 
 int Node::Command(const std::vector<std::string>& args, std::string* out, std::string* messages) {
-  std::ostringstream outStream;
-  std::ostringstream errStream;
-  int status = RunCommand(args, files, heap, outStream, errStream);
-  *out = outStream.str();
-  *messages = errStream.str();
+  std::ostringstream out_stream;
+  std::ostringstream err_stream;
+  int status = RunCommand(args, files, heap, out_stream, err_stream);
+  *out = out_stream.str();
+  *messages = err_stream.str();
   return status;
 }
 
@@ -74,10 +74,10 @@ std::vector<std::string> Node::Screen() const {
   return rows;
 }
 
-void UseDefaultSettings(RunState& run, const std::string& areasPath) {
+void UseDefaultSettings(RunState& run, const std::string& areas_path) {
   CreateSettingsTables(run);
-  for (const SettingDef& s : kSettings) run.SettingsTable->ResetValue(s.index);
-  run.SettingsTable->SetValue(kSettingSquish, areasPath);
+  for (const SettingDef& s : kSettings) run.settings_table->ResetValue(s.index);
+  run.settings_table->SetValue(kSettingSquish, areas_path);
 }
 
 void TypeDeleteArea(ScriptedConsole& console, int row) {

@@ -73,7 +73,7 @@ struct Node {
 
 // Both settings tables as start-up makes them, every value its default, and
 // the areas file at `areasPath`: a run ready for any phase after start-up.
-void UseDefaultSettings(RunState& run, const std::string& areasPath);
+void UseDefaultSettings(RunState& run, const std::string& areas_path);
 
 // Runs one phase; false when it ended the run (an orderly end, code 0).
 template <typename Phase>

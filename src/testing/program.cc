@@ -24,15 +24,15 @@ namespace {
   int in = ::open(run.in.c_str(), O_RDONLY);
   int out = ::open(run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int err = ::open(run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0 || err < 0 || ::chdir(run.workDir.c_str()) != 0) ::_exit(126);
+  if (in < 0 || out < 0 || err < 0 || ::chdir(run.work_dir.c_str()) != 0) ::_exit(126);
   ::dup2(in, 0);
   ::dup2(out, 1);
   ::dup2(err, 2);
   // The program's own handling is what is tested, not what the test inherited.
   ::signal(SIGXFSZ, SIG_DFL);
-  if (run.fileSizeLimit >= 0) {
+  if (run.file_size_limit >= 0) {
     struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(run.fileSizeLimit);
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(run.file_size_limit);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   }
   ::execv(argv[0], argv.data());

@@ -15,13 +15,13 @@ namespace zelvane {
 struct ProgramRun {
   // The program's path and its parameters.
   std::vector<std::string> argv;
-  std::string workDir;
+  std::string work_dir;
   // Files for standard input (read), output and error (written afresh).
   std::string in;
   std::string out;
   std::string err;
   // RLIMIT_FSIZE in bytes for the program; negative for none.
-  long fileSizeLimit = -1;
+  long file_size_limit = -1;
   // A descriptor the child reads one byte from before it becomes the
   // program, so that runs started one after another begin together; -1 for
   // none. It should be close-on-exec.

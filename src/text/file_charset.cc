@@ -32,12 +32,12 @@ bool IsRawCodeset(const std::string& codeset) {
   return NamedIn(codeset, raw);
 }
 
-FileCharset::FileCharset(const std::string& name, const std::string& localeCodeset)
+FileCharset::FileCharset(const std::string& name, const std::string& locale_codeset)
     : on_(true),
       utf8_(IsUtf8Codeset(name)),
-      rawLocale_(IsRawCodeset(localeCodeset)),
+      raw_locale_(IsRawCodeset(locale_codeset)),
       files_(std::make_shared<Codec>(name)),
-      locale_(std::make_shared<Codec>(localeCodeset)) {
+      locale_(std::make_shared<Codec>(locale_codeset)) {
   if (utf8_) {
     folding_ = Folding::Utf8();
     return;
@@ -92,7 +92,7 @@ std::string FileCharset::ToCells(std::string_view text) const {
 }
 
 std::string FileCharset::ToLocale(std::string_view text) const {
-  if (!on_ || rawLocale_) return std::string(text);
+  if (!on_ || raw_locale_) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (char32_t cp : Decode(text)) {
@@ -106,7 +106,7 @@ std::string FileCharset::ToLocale(std::string_view text) const {
 }
 
 std::string FileCharset::FromLocale(std::string_view text) const {
-  if (!on_ || rawLocale_) return std::string(text);
+  if (!on_ || raw_locale_) return std::string(text);
   std::string out;
   for (size_t pos = 0; pos < text.size();) {
     const char32_t cp = locale_->Next(text, &pos);

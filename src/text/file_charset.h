@@ -27,7 +27,7 @@ class FileCharset {
   FileCharset() = default;
   // `name` is one of Known's; `localeCodeset` as nl_langinfo(CODESET) names
   // it, the C locale's (or an empty name) for output in raw bytes.
-  FileCharset(const std::string& name, const std::string& localeCodeset);
+  FileCharset(const std::string& name, const std::string& locale_codeset);
 
   // CP866, KOI8-R, CP1251 or UTF-8, in any case.
   static bool Known(const std::string& name);
@@ -53,7 +53,7 @@ class FileCharset {
 
   bool on_ = false;
   bool utf8_ = false;
-  bool rawLocale_ = true;
+  bool raw_locale_ = true;
   Folding folding_;
   // An 8-bit set's character of each byte.
   std::array<char32_t, 256> decoded_{};

@@ -74,8 +74,8 @@ std::string Folding::Folded(std::string_view s) const {
 }
 
 const Folding& Cp866Folding() {
-  static const Folding folding;
-  return folding;
+  static const Folding kFolding;
+  return kFolding;
 }
 
 }  // namespace zelvane
