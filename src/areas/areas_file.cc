@@ -221,7 +221,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     console.WriteLine(kNoChanges);
     return;
   }
-  // The copy needs only the texts it leaves out, which DeletedLines holds: the
+  // The copy needs only the texts it leaves out, which deleted_lines holds: the
   // areas go before the file is read again, so that the loaded file and the
   // file as it stands now are never in memory together.
   const Drop drop = LinesToDrop(run);

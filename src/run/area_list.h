@@ -13,10 +13,10 @@
 namespace zelvane {
 
 // Appends a record of the whole line, unmarked. The record refers to the
-// line, which run.AreasText holds.
+// line, which run.areas_text holds.
 void AddArea(RunState& run, std::string_view line);
 // Moves the texts of the marked areas among the first `count` to
-// DeletedLines and closes the gaps, in one pass; returns how many are left.
+// deleted_lines and closes the gaps, in one pass; returns how many are left.
 size_t RemoveMarkedAreas(RunState& run, size_t count);
 // Empties the list and gives back the text its records referred to.
 void ReleaseAreas(RunState& run);

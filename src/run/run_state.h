@@ -61,7 +61,7 @@ struct RunState {
   std::string locale_codeset;
   FileCharset charset;
 
-  // Slots 1..AreaCount of the area list are AreaList[0..size); the records
+  // Slots 1..AreaCount() of the area list are area_list[0..size); the records
   // are added and removed through run/area_list, which keeps the heap's account.
   std::vector<AreaRecord> area_list;
   // The areas file as loaded: the loaded records' lines refer into it.
