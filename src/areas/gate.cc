@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "areas/run_files.h"
@@ -210,7 +211,9 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
                        const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report) {
   if (bases.empty()) return;
   const std::vector<FileId> spared = RunFileIds(run);
-  const Users users = UsersOf(run.files, kept);
+  // Which kept area reaches which file costs a look at each of their files:
+  // taken only once a deleted area has a file to erase.
+  std::optional<Users> users;
   std::vector<FileId> done;
   for (const std::string& base : bases) {
     for (const char* ext : kBaseExtensions) {
@@ -222,7 +225,8 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
           std::find(done.begin(), done.end(), ids.front()) != done.end()) {
         continue;
       }
-      if (const std::string* tag = UserOf(users, ids)) {
+      if (!users) users = UsersOf(run.files, kept);
+      if (const std::string* tag = UserOf(*users, ids)) {
         Tell(run, "kept " + name + ": still used by " + *tag);
         continue;
       }
