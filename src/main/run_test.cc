@@ -238,7 +238,7 @@ TEST(Run, UnknownDoubleDashWordsAreBadUsage) {
 TEST(Run, StartRefusal) {
   const std::string no_terminal =
       "zelvane: the list screen needs a terminal on standard input and output; without one, use "
-      "--list, --dead, --erase-dead or --delete TAG... (zelvane --help)\n";
+      "--list, --dead, --erase-dead, --delete TAG... or --trash-list (zelvane --help)\n";
   struct Case {
     Lines args;
     bool in;
