@@ -32,10 +32,11 @@ bool Locked(const RunState& run) { return run.lock.held() || run.lock_refused ||
 // file it leads to.
 std::vector<FileId> IdsOf(const Files& files, const std::string& name) {
   std::vector<FileId> ids;
-  FileId id;
-  if (files.Identify(name, Links::kKeep, &id)) ids.push_back(id);
+  FileId entry;
   FileId target;
-  if (files.Identify(name, Links::kFollow, &target) && !(target == id)) ids.push_back(target);
+  if (!files.Identities(name, &entry, &target)) return ids;
+  ids.push_back(entry);
+  if (!(target == FileId{}) && !(target == entry)) ids.push_back(target);
   return ids;
 }
 

@@ -8,19 +8,18 @@
 namespace zelvane {
 
 std::vector<FileId> RunFileIds(const RunState& run) {
-  std::vector<std::string> names = {run.AreasPath(),   OutputName(run, "bak"),
-                                    NewBackupName(run), OutputName(run, "tmp"),
-                                    kControlFile,       run.Setting(kSettingParTossCfg)};
-  for (int generation = 1; generation < run.backups; ++generation) {
-    names.push_back(OlderBackupName(run, generation));
-  }
+  std::vector<std::string> names = OutputNames(run);
+  names.push_back(run.AreasPath());
+  names.push_back(kControlFile);
+  names.push_back(run.Setting(kSettingParTossCfg));
   std::vector<FileId> ids;
   for (const std::string& name : names) {
     // The name itself too: a link to the file is as much the run's.
-    for (Links links : {Links::kKeep, Links::kFollow}) {
-      FileId id;
-      if (run.files.Identify(name, links, &id)) ids.push_back(id);
-    }
+    FileId entry;
+    FileId target;
+    if (!run.files.Identities(name, &entry, &target)) continue;
+    ids.push_back(entry);
+    if (!(target == FileId{})) ids.push_back(target);
   }
   return ids;
 }

@@ -289,6 +289,20 @@ bool Files::Identify(std::string_view dos_path, Links links, FileId* id) const {
   id->inode = static_cast<uint64_t>(st.st_ino);
   return true;
 }
+bool Files::Identities(std::string_view dos_path, FileId* entry, FileId* target) const {
+  if (NamesNoFile(dos_path)) return false;
+  struct stat st;
+  const Found found = LookUp(dos_path, &st);
+  if (!found.there) return false;
+  *entry = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  if (!S_ISLNK(st.st_mode)) {
+    *target = *entry;
+  } else if (::fstatat(found.at, found.name.c_str(), &st, 0) == 0) {
+    *target = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
+  return true;
+}
+
 std::string Files::NameOnDisk(std::string_view dos_path) const {
   std::string path(dos_path);
   const size_t cut = path.find_last_of("\\/:");

@@ -62,6 +62,10 @@ class Files {
   // Which file the name reaches; false when nothing is there. With kFollow a
   // symbolic link gives the file it names; with kKeep the link itself, which
   // is what an erase removes.
+  // Both at once, with one lookup: the entry the name is and the file it
+  // leads to (the same for anything but a link; *target untouched for a
+  // link that leads nowhere). False when nothing is there.
+  bool Identities(std::string_view dos_path, FileId* entry, FileId* target) const;
   bool Identify(std::string_view dos_path, Links links, FileId* id) const;
   // The path with its last name as the folder holds it, where that differs
   // only in case; the path as it is when nothing is there.

@@ -11,14 +11,32 @@ std::string DerivedName(std::string_view path, std::string_view suffix) {
   return name + std::string(suffix);
 }
 
+namespace {
+
+std::string NewBackupOf(const std::string& bak) { return bak + ".new"; }
+
+std::string OlderSuffix(int generation) { return "ba" + std::to_string(generation); }
+
+}  // namespace
+
 std::string OutputName(const RunState& run, std::string_view suffix) {
   return DerivedName(run.files.NameOnDisk(run.AreasPath()), suffix);
 }
 
-std::string NewBackupName(const RunState& run) { return OutputName(run, "bak") + ".new"; }
+std::string NewBackupName(const RunState& run) { return NewBackupOf(OutputName(run, "bak")); }
 
 std::string OlderBackupName(const RunState& run, int generation) {
-  return OutputName(run, "ba" + std::to_string(generation));
+  return OutputName(run, OlderSuffix(generation));
+}
+
+std::vector<std::string> OutputNames(const RunState& run) {
+  const std::string on_disk = run.files.NameOnDisk(run.AreasPath());
+  const std::string bak = DerivedName(on_disk, "bak");
+  std::vector<std::string> names = {bak, NewBackupOf(bak), DerivedName(on_disk, "tmp")};
+  for (int generation = 1; generation < run.backups; ++generation) {
+    names.push_back(DerivedName(on_disk, OlderSuffix(generation)));
+  }
+  return names;
 }
 
 }  // namespace zelvane

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/run_state.h"
 
@@ -21,6 +22,9 @@ std::string NewBackupName(const RunState& run);
 // An older backup, `generation` 1 to 8 steps before the newest: the bak rule
 // with ba1 .. ba8.
 std::string OlderBackupName(const RunState& run, int generation);
+// Every name above the run writes: bak, bak.new, tmp and the older backups
+// it keeps, from one look at the areas file's name on disk.
+std::vector<std::string> OutputNames(const RunState& run);
 
 }  // namespace zelvane
 
