@@ -10,7 +10,7 @@ namespace zelvane {
 std::vector<FileId> RunFileIds(const RunState& run) {
   std::vector<std::string> names = OutputNames(run);
   names.push_back(run.AreasPath());
-  names.push_back(kControlFile);
+  names.emplace_back(kControlFile);
   names.push_back(run.Setting(kSettingParTossCfg));
   std::vector<FileId> ids;
   for (const std::string& name : names) {
