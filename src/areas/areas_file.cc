@@ -233,7 +233,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   // From the first byte of the temporary file to the last erase the run is
   // not cut short: no half-written temporary file is left to be taken for
   // one a failed replace left, and a line and its bases go together.
-  HeldSignals held;
+  HeldSignals held(EndingSignals());
   std::vector<KeptArea> kept;
   std::vector<KeptArea>* keep = bases.empty() ? nullptr : &kept;
   FileKey read;

@@ -2,15 +2,17 @@
 
 namespace zelvane {
 
-HeldSignals::HeldSignals() {
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGHUP);
-  sigaddset(&held, SIGINT);
-  sigaddset(&held, SIGTERM);
-  sigprocmask(SIG_BLOCK, &held, &old_);
-}
+HeldSignals::HeldSignals(const sigset_t& signals) { sigprocmask(SIG_BLOCK, &signals, &old_); }
 
 HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+sigset_t SignalSet(std::initializer_list<int> signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signo : signals) sigaddset(&set, signo);
+  return set;
+}
+
+sigset_t EndingSignals() { return SignalSet({SIGHUP, SIGINT, SIGTERM}); }
 
 }  // namespace zelvane

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/held_signals.h"
 #include "platform/run_exit.h"
 #include "platform/terminal_signals.h"
 #include "platform/write_all.h"
@@ -352,7 +353,10 @@ void TerminalConsole::AppendState(const char* sequence, Undo what, bool on) {
 // The terminal as it was found: normal screen, cursor shown, its own colours
 // and modes, even from a process that the shell has sent to the background.
 void TerminalConsole::LeaveTerminal() {
-  TerminalOutputHeld held;
+  // After Ctrl-Z the shell may have taken the terminal already (it sees a
+  // wrapper such as make stop first), and a process in the background may
+  // still restore the terminal when SIGTTOU is held back.
+  HeldSignals held(SignalSet({SIGTTOU}));
   if (terminal_out_) {
     if (alt_shown_) {
       LeaveAltScreen();
@@ -593,7 +597,7 @@ void TerminalConsole::Flush() {
   bool ok = true;
   for (const StateChange& change : changes_) {
     ok = ok && WriteOut(done, change.start);
-    HandledSignalsHeld held(owns_signals_);
+    HeldSignals held(owns_signals_ ? HandledSignals() : SignalSet({}));
     ok = ok && WriteOut(change.start, change.end);
     if (ok && owns_signals_) NoteTerminalState(change.what, change.on);
     done = change.end;

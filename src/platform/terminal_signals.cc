@@ -70,7 +70,8 @@ void OnJobSignal(int signo) {
   errno = saved_errno;
 }
 
-// Every signal a handler of ours may catch.
+}  // namespace
+
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -78,8 +79,6 @@ sigset_t HandledSignals() {
   for (const JobSignal& job : kJobSignals) sigaddset(&set, job.signo);
   return set;
 }
-
-}  // namespace
 
 bool ClaimTerminalSignals(int out_fd, int termios_fd, const struct termios& termios) {
   if (g_signals_claimed) return false;
@@ -171,25 +170,5 @@ void DrainTerminal(int fd) {
   while (tcdrain(fd) != 0 && errno == EINTR) {
   }
 }
-
-HandledSignalsHeld::HandledSignalsHeld(bool hold) : hold_(hold) {
-  sigemptyset(&old_);
-  if (!hold_) return;
-  const sigset_t handled = HandledSignals();
-  sigprocmask(SIG_BLOCK, &handled, &old_);
-}
-
-HandledSignalsHeld::~HandledSignalsHeld() {
-  if (hold_) sigprocmask(SIG_SETMASK, &old_, nullptr);
-}
-
-TerminalOutputHeld::TerminalOutputHeld() {
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old_);
-}
-
-TerminalOutputHeld::~TerminalOutputHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 }  // namespace zelvane

@@ -41,33 +41,9 @@ void StopHere();
 // may otherwise drop what is still on its way, the restore sequences too.
 void DrainTerminal(int fd);
 
-// Holds back every signal a handler of ours catches, while it lives, when
-// `hold`: a state change and the handler's flag of it then go together.
-class HandledSignalsHeld {
- public:
-  explicit HandledSignalsHeld(bool hold);
-  ~HandledSignalsHeld();
-  HandledSignalsHeld(const HandledSignalsHeld&) = delete;
-  HandledSignalsHeld& operator=(const HandledSignalsHeld&) = delete;
-
- private:
-  bool hold_;
-  sigset_t old_;
-};
-
-// Holds back SIGTTOU while it lives: after Ctrl-Z the shell may have taken
-// the terminal already (it sees a wrapper such as make stop first), and a
-// process in the background may still restore the terminal when it does.
-class TerminalOutputHeld {
- public:
-  TerminalOutputHeld();
-  ~TerminalOutputHeld();
-  TerminalOutputHeld(const TerminalOutputHeld&) = delete;
-  TerminalOutputHeld& operator=(const TerminalOutputHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
+// Every signal a handler of ours catches: held back around a state change,
+// so that the change and the handler's flag of it go together.
+sigset_t HandledSignals();
 
 }  // namespace zelvane
 
