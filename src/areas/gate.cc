@@ -220,9 +220,12 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
     for (const char* ext : kBaseExtensions) {
       const std::string name = BaseFile(base, ext);
       const std::vector<FileId> ids = IdsOf(run.files, name);
-      // Not there, a folder, one of the run's own, or already taken by
-      // another name of it.
-      if (ids.empty() || !run.files.IsFile(name) || IsAmong(spared, run.files, name) ||
+      // Not there, a folder, one of the run's own (the name or what it leads
+      // to), or already taken by another name of it.
+      const auto among = [&ids](const std::vector<FileId>& set) {
+        return std::find_first_of(ids.begin(), ids.end(), set.begin(), set.end()) != ids.end();
+      };
+      if (ids.empty() || !run.files.IsFile(name) || among(spared) ||
           std::find(done.begin(), done.end(), ids.front()) != done.end()) {
         continue;
       }

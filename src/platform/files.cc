@@ -380,8 +380,10 @@ bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* na
   return false;
 }
 
-std::string SystemReason(const Files& files) {
-  return files.error() == 0 ? "" : std::string(": ") + std::strerror(files.error());
+std::string SystemReason(const Files& files) { return SystemReason(files.error()); }
+
+std::string SystemReason(int error) {
+  return error == 0 ? "" : std::string(": ") + std::strerror(error);
 }
 
 }  // namespace zelvane

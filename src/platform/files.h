@@ -181,6 +181,8 @@ class Files {
 // ": " and the system's text for the last failed file operation; empty when
 // the system gave no reason.
 std::string SystemReason(const Files& files);
+// The same for an errno value kept before: empty for 0.
+std::string SystemReason(int error);
 
 // For the file layer's pieces outside Files (platform/moves): they ask the
 // fault plan and keep their failures as the primitives of Files do.

@@ -322,6 +322,19 @@ TEST_F(PurgeTest, EscWhileTheDebugQuestionsGoOnStopsAtTheNextEntry) {
   EXPECT_EQ(Transcript().back(), "Purge mode aborted by user.");
 }
 
+// A node whose areas file names neither of the two bases in ECHO: both are
+// dead, so each costs a full pass.
+RunState TwoDeadBases(Node& node) {
+  RunState run = node.State();
+  UseDefaultSettings(run, "squish.cfg");
+  run.settings_table->SetValue(kSettingEcho, "ECHO");
+  MakeDir(node.dir / "ECHO");
+  node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
+  node.Put("ECHO/foo.sqd", "");
+  node.Put("ECHO/bar.sqd", "");
+  return run;
+}
+
 // Each pass over the two-line file asks: end? line, end? line, end?
 TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
   const std::string cannot_open = "Cannot open file squish.cfg! Purge mode aborted.";
@@ -338,14 +351,7 @@ TEST(PurgeFaults, AFailingAreasFileEndsThePurgeWithItsCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(c.op) << " nth " << c.nth);
     Node node;
-    RunState run = node.State();
-    UseDefaultSettings(run, "squish.cfg");
-    run.settings_table->SetValue(kSettingEcho, "ECHO");
-    MakeDir(node.dir / "ECHO");
-    // Both bases are dead, so each costs a full pass.
-    node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
-    node.Put("ECHO/foo.sqd", "");
-    node.Put("ECHO/bar.sqd", "");
+    RunState run = TwoDeadBases(node);
     node.faults.FailOn(c.op, c.nth, "squish.cfg");
     EXPECT_THROW(PurgeDeadBases(run), RunExit);
     EXPECT_EQ(node.Has("ECHO/foo.sqd") + node.Has("ECHO/bar.sqd"), c.bases_left);
@@ -683,13 +689,7 @@ TEST(PurgeFaults, ALookAtTheKeyThatFailsReadsTheFileAgain) {
   for (bool look_fails : {false, true}) {
     SCOPED_TRACE(look_fails ? "the look fails" : "the look answers");
     Node node;
-    RunState run = node.State();
-    UseDefaultSettings(run, "squish.cfg");
-    run.settings_table->SetValue(kSettingEcho, "ECHO");
-    MakeDir(node.dir / "ECHO");
-    node.Put("squish.cfg", CrLf({"EchoArea A C:\\A", "EchoArea B C:\\B"}));
-    node.Put("ECHO/foo.sqd", "");
-    node.Put("ECHO/bar.sqd", "");
+    RunState run = TwoDeadBases(node);
     if (!SettledForTrust(node.dir / "squish.cfg")) GTEST_SKIP() << "no times fine enough to trust";
     node.faults.AnswerStats(StatAnswer::kAsIs);
     if (look_fails) node.faults.FailOn(FileOp::kStat, 1, "squish.cfg");

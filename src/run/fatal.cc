@@ -1,7 +1,5 @@
 #include "run/fatal.h"
 
-#include <cstring>
-
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
@@ -98,8 +96,6 @@ std::string ReasonFile(const Files& files, const FailureRow& row, const std::str
   return "";
 }
 
-std::string Reason(int error) { return error == 0 ? "" : std::string(": ") + std::strerror(error); }
-
 }  // namespace
 
 std::string FatalMessage(uint8_t code, const std::string& path) {
@@ -115,7 +111,7 @@ std::string FailureText(const Files& files, const Failure& failure) {
   std::string text = row.command;
   Fill(text, "{out}", ReasonFile(files, row, failure.file));
   Fill(text, "{file}", failure.file);
-  Fill(text, "{reason}", Reason(failure.error));
+  Fill(text, "{reason}", SystemReason(failure.error));
   return text;
 }
 
@@ -143,7 +139,7 @@ void TellReason(RunState& run) {
   const Failure& failure = run.last_failure;
   const std::string file = ReasonFile(run.files, RowOf(failure.code), failure.file);
   if (file.empty() || failure.error == 0) return;
-  run.console.WriteLine(run.charset.ToCells("(" + run.files.MapPath(file) + Reason(failure.error) + ")"));
+  run.console.WriteLine(run.charset.ToCells("(" + run.files.MapPath(file) + SystemReason(failure.error) + ")"));
 }
 
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
