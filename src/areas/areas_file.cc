@@ -56,9 +56,9 @@ bool NextLine(RunState& run, TextReader& areas, Output& out, std::string_view* l
 }
 
 // Copies the areas file (read with character 26 an ordinary byte) into
-// `out`, every byte as it stands, but for the area
-// lines in `drop`, each of which goes with its own line end. Calls `kept` with
-// each area line written. False when a write failed.
+// `out`, every byte as it stands but the area lines in `drop`, each of which
+// goes with its own line end. Calls `kept` with each area line written.
+// False when a write failed.
 template <typename Kept>
 bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, Kept kept) {
   // What stands before the first line (a byte-order mark) stays.

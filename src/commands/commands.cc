@@ -371,12 +371,12 @@ BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& 
 // that cannot be read may hide one, and then nothing is to change. False,
 // with the message on err.
 bool BasesLookedUp(RunState& run, const std::vector<std::string>& bases, std::ostream& err) {
-  const std::vector<FileId> spared = RunFileIds(run);
   std::set<std::string> seen;
   std::vector<FoundFile> found;
   std::string failure;
   for (const std::string& base : bases) {
-    if (!AddFiles(run.files, FilesOfBase(base), spared, &seen, &found, &failure)) {
+    // Only the lookups count here: which files are spared is the erase's.
+    if (!AddFiles(run.files, FilesOfBase(base), {}, &seen, &found, &failure)) {
       err << kName << failure << '\n';
       return false;
     }
