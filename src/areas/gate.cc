@@ -72,28 +72,34 @@ const std::string* UserOf(const Users& users, const std::vector<FileId>& ids) {
 std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The run's folder of the trash: made, with a copy of the backup beside what
-// will come, at the first file moved there. Empty, the reason in the files'
-// error(), when it cannot be made whole; then nothing of it is left.
-std::string TrashRunFolder(RunState& run) {
+// will come, at the first file moved there. Empty, with the system's reason
+// in *reason, when it cannot be made whole; then nothing of it is left.
+std::string TrashRunFolder(RunState& run, int* reason) {
   if (!run.trash_run.empty()) return run.trash_run;
   Files& files = run.files;
   const std::string trash = files.MapPath(run.Setting(kSettingTrash));
-  if (!MakeFolderChain(files, trash)) return "";
+  *reason = 0;
+  if (!MakeFolderChain(files, trash)) {
+    *reason = files.error();
+    return "";
+  }
   const std::string stem = trash + "/" + UtcStamp() + "-" + std::to_string(ProcessId());
   std::string folder = stem;
   // Runs of one process within a second (tests do that) get one each.
   for (int n = 2; !MakeNewFolder(files, folder); ++n) {
-    if (files.error() != EEXIST || n > kMaxRunsASecond) return "";
+    if (files.error() != EEXIST || n > kMaxRunsASecond) {
+      *reason = files.error();
+      return "";
+    }
     folder = stem + "-" + std::to_string(n);
   }
   const std::string bak = OutputName(run, "bak");
   if (files.IsFile(bak)) {
     const std::string from = files.MapPath(bak);
     if (!CopyNew(files, from, folder + "/" + LastName(from))) {
-      const int reason = files.error();
-      RemoveEmptyFolder(files, folder);
       // The copy's reason, not the removal's, is the one to tell.
-      FileLayer::Failed(files, bak, reason);
+      *reason = files.error();
+      RemoveEmptyFolder(files, folder);
       return "";
     }
   }
@@ -111,12 +117,16 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
   if (IsAmong(spared, files, name, &there) || !there || !files.IsFile(name)) return false;
   const std::string mapped = files.MapPath(name);
   const std::string from = AbsoluteEntryPath(mapped);
-  const std::string folder = TrashRunFolder(run);
-  const std::string to = folder + (from[0] == '/' ? "" : "/") + from;
-  if (folder.empty() || !MakeFolderChain(files, to.substr(0, to.rfind('/'))) ||
-      !MoveNoReplace(files, from, to)) {
-    Tell(run, "cannot move " + from + " to the trash" + SystemReason(files));
+  const auto cannot = [&run, &from](int error) {
+    Tell(run, "cannot move " + from + " to the trash" + SystemReason(error));
     return false;
+  };
+  int reason = 0;
+  const std::string folder = TrashRunFolder(run, &reason);
+  if (folder.empty()) return cannot(reason);
+  const std::string to = folder + (from[0] == '/' ? "" : "/") + from;
+  if (!MakeFolderChain(files, to.substr(0, to.rfind('/'))) || !MoveNoReplace(files, from, to)) {
+    return cannot(files.error());
   }
   // The folder as the run names it may be another spelling of the real one.
   files.Changed(mapped);
