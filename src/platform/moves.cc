@@ -12,16 +12,11 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/dos_path.h"
 #include "platform/write_all.h"
 
 namespace zelvane {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Closes a descriptor on every way out.
 class Fd {
@@ -89,7 +84,7 @@ bool CopyRegular(Files& files, const std::string& from, const std::string& to) {
     done = !FileLayer::Faulted(files, FileOp::kClose, to) &&
            ((::fsync(out.get()) == 0 && out.Close()) || FileLayer::Failed(files, to, errno));
   }
-  done = done && SyncFolder(files, FolderOf(to));
+  done = done && SyncFolder(files, DirName(to));
   if (!done) ::unlink(to.c_str());
   return done;
 }
@@ -105,7 +100,7 @@ bool CopyLink(Files& files, const std::string& from, const std::string& to, cons
   (void)::lchown(to.c_str(), st.st_uid, st.st_gid);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
-  if (SyncFolder(files, FolderOf(to))) return true;
+  if (SyncFolder(files, DirName(to))) return true;
   ::unlink(to.c_str());
   return false;
 }
@@ -181,18 +176,18 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
 bool MakeNewFolder(Files& files, const std::string& dir) {
   if (FileLayer::Faulted(files, FileOp::kCreate, dir)) return false;
   if (::mkdir(dir.c_str(), 0777) != 0) return FileLayer::Failed(files, dir, errno);
-  return SyncFolder(files, FolderOf(dir));
+  return SyncFolder(files, DirName(dir));
 }
 
 bool RemoveEmptyFolder(Files& files, const std::string& dir) {
   if (::rmdir(dir.c_str()) != 0) return FileLayer::Failed(files, dir, errno);
-  return SyncFolder(files, FolderOf(dir));
+  return SyncFolder(files, DirName(dir));
 }
 
 bool MakeFolderChain(Files& files, const std::string& dir) {
   // The folders missing, from `dir` up to the first that is there.
   std::vector<std::string> missing;
-  for (std::string at = dir;; at = FolderOf(at)) {
+  for (std::string at = dir;; at = DirName(at)) {
     struct stat st;
     if (::stat(at.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) return FileLayer::Failed(files, at, ENOTDIR);
@@ -200,7 +195,7 @@ bool MakeFolderChain(Files& files, const std::string& dir) {
     }
     if (errno != ENOENT) return FileLayer::Failed(files, at, errno);
     missing.push_back(at);
-    if (FolderOf(at) == at) break;
+    if (DirName(at) == at) break;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (!MakeNewFolder(files, *it)) return false;
@@ -230,8 +225,8 @@ bool MoveNoReplace(Files& files, const std::string& from, const std::string& to)
   if (error == 0) {
     files.Changed(from);
     // Moved: a folder that then will not sync takes nothing back.
-    SyncFolder(files, FolderOf(to));
-    SyncFolder(files, FolderOf(from));
+    SyncFolder(files, DirName(to));
+    SyncFolder(files, DirName(from));
     return true;
   }
   if (error != EXDEV) return FileLayer::Failed(files, from, error);
@@ -245,7 +240,7 @@ bool MoveNoReplace(Files& files, const std::string& from, const std::string& to)
     return FileLayer::Failed(files, from, reason);
   }
   files.Changed(from);
-  SyncFolder(files, FolderOf(from));
+  SyncFolder(files, DirName(from));
   return true;
 }
 
@@ -260,7 +255,7 @@ std::string AbsoluteEntryPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   char real[PATH_MAX];
-  if (::realpath(FolderOf(path).c_str(), real) == nullptr) return path;
+  if (::realpath(DirName(path).c_str(), real) == nullptr) return path;
   const std::string folder = real;
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
