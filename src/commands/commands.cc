@@ -307,7 +307,7 @@ class DeadFiles : public DeadBaseAction {
 // Without an Echo folder, or in one that cannot be read, the purge finds
 // nothing: a report of dead bases would say there are none. False, the
 // command failed, when it has none to read.
-bool EchoFolderReadable(RunState& run, std::ostream& err, int* status) {
+bool EchoFolderReadable(const RunState& run, std::ostream& err, int* status) {
   const std::string echo = run.Setting(kSettingEcho);
   std::vector<std::string> names;
   if (echo.empty()) {
@@ -370,7 +370,7 @@ BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& 
 // Whether every file of these bases could be looked up: a folder on the way
 // that cannot be read may hide one, and then nothing is to change. False,
 // with the message on err.
-bool BasesLookedUp(RunState& run, const std::vector<std::string>& bases, std::ostream& err) {
+bool BasesLookedUp(const RunState& run, const std::vector<std::string>& bases, std::ostream& err) {
   std::set<std::string> seen;
   std::vector<FoundFile> found;
   std::string failure;

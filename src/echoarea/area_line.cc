@@ -37,29 +37,25 @@ bool PassesThrough(std::string_view line) {
   return false;
 }
 
-// Start and end of the second and third words; false when there is no second.
-bool Split(std::string_view line, std::string_view* tag, std::string_view* path) {
-  size_t pos = SkipBlanks(line, SkipWord(line, 0));
-  if (pos >= line.size()) return false;
-  size_t tag_end = SkipWord(line, pos);
-  *tag = line.substr(pos, tag_end - pos);
-  size_t path_start = SkipBlanks(line, tag_end);
-  *path = line.substr(path_start, SkipWord(line, path_start) - path_start);
-  return true;
+// The word that starts at pos.
+std::string_view WordAt(std::string_view line, size_t pos) {
+  return line.substr(pos, SkipWord(line, pos) - pos);
 }
+
+// Where the second word, the tag, starts; the line's size when it has none.
+size_t TagStart(std::string_view line) { return SkipBlanks(line, SkipWord(line, 0)); }
 
 }  // namespace
 
 std::string_view AreaTagView(std::string_view line) {
-  std::string_view tag;
-  std::string_view path;
-  return Split(line, &tag, &path) ? tag : std::string_view();
+  const size_t pos = TagStart(line);
+  return pos < line.size() ? WordAt(line, pos) : std::string_view();
 }
 
 std::string_view AreaPathView(std::string_view line) {
-  std::string_view tag;
-  std::string_view path;
-  return Split(line, &tag, &path) ? path : std::string_view();
+  const size_t pos = TagStart(line);
+  if (pos >= line.size()) return std::string_view();
+  return WordAt(line, SkipBlanks(line, SkipWord(line, pos)));
 }
 
 std::string AreaTag(std::string_view line) { return std::string(AreaTagView(line)); }

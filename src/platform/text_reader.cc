@@ -119,11 +119,13 @@ void TextReader::ReadAll(int fd, size_t size) {
 bool TextReader::KeyTrusted(int fd) const {
   struct stat after;
   return !read_error_ && ::fstat(fd, &after) == 0 && KeyOfStat(after) == key_ &&
-         KeepsFineTimes(fd) && SettledBefore(key_, read_ns_);
+         KeepsFineTimes(fd);
 }
 
 bool TextReader::Unchanged() {
-  if (!key_trusted_ || CoarseNowNs() < read_ns_) return false;
+  // Settled is judged here, not at the read: it may need the clock's tick,
+  // which takes a few milliseconds to watch, and most reads are never asked.
+  if (!key_trusted_ || !SettledBefore(key_, read_ns_) || CoarseNowNs() < read_ns_) return false;
   switch (files_->AnswerStat(path_)) {
     case StatAnswer::kFails:
       return false;

@@ -91,7 +91,8 @@ class TextReader {
   size_t TextEnd();
   // Reads the open file, of `size` bytes as it was opened, into data_.
   void ReadAll(int fd, size_t size);
-  // Whether key_ may stand for what the read of `fd` just gave.
+  // Whether key_ may stand for what the read of `fd` just gave, once its
+  // times are found settled.
   bool KeyTrusted(int fd) const;
   // The line at pos_, which it passes; its end's style noted.
   std::string_view TakeLine();

@@ -16,7 +16,7 @@ constexpr const char* kGap = "  ";
 
 // The size and newest date of the base files that exist, or that none does.
 // A line without a path names no base (as on Del).
-std::string BaseFilesText(RunState& run, const std::string& path) {
+std::string BaseFilesText(const RunState& run, const std::string& path) {
   if (path.empty()) return "no base files";
   long long total = 0;
   long long newest = 0;
@@ -45,7 +45,7 @@ std::string SizeText(long long bytes) {
   return std::to_string(value) + " TB";
 }
 
-std::string AreaInfoText(RunState& run, const ListState& list) {
+std::string AreaInfoText(const RunState& run, const ListState& list) {
   std::string head = std::to_string(list.cursor_index) + "/" + std::to_string(list.list_count) +
                      kGap + std::to_string(list.marked_count) + " marked";
   if (list.list_count == 0 || list.cursor_index == 0) return head;

@@ -16,7 +16,7 @@ std::string SizeText(long long bytes);
 // "12/8000  3 marked  <path>  40 KB  2026-12-23 19:31", or "no base files"
 // for the size and date; the path shortened to fit the message row (75
 // columns on 80).
-std::string AreaInfoText(RunState& run, const ListState& list);
+std::string AreaInfoText(const RunState& run, const ListState& list);
 // The text on row 25 in light grey; leaves 15 on 0.
 void ShowAreaInfo(RunState& run, const ListState& list);
 

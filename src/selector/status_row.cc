@@ -4,9 +4,9 @@
 
 namespace zelvane {
 
-int MessageRow(RunState& run) { return run.console.ScreenRows(); }
+int MessageRow(const RunState& run) { return run.console.ScreenRows(); }
 
-int MessageWidth(RunState& run) { return run.console.ScreenCols() - kMessageCol; }
+int MessageWidth(const RunState& run) { return run.console.ScreenCols() - kMessageCol; }
 
 void ClearStatusRow(RunState& run) {
   run.console.SetTextColor(kWhite);

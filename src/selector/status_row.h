@@ -12,10 +12,10 @@ namespace zelvane {
 
 constexpr int kMessageCol = 5;
 
-int MessageRow(RunState& run);
+int MessageRow(const RunState& run);
 // Columns 5 to the last but one (75 on 80 columns): a text this long leaves
 // the last column alone.
-int MessageWidth(RunState& run);
+int MessageWidth(const RunState& run);
 
 // Clears the row from column 5; leaves text colour 15.
 void ClearStatusRow(RunState& run);
