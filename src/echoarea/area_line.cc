@@ -54,7 +54,7 @@ std::string_view AreaTagView(std::string_view line) {
 
 std::string_view AreaPathView(std::string_view line) {
   const size_t pos = TagStart(line);
-  if (pos >= line.size()) return std::string_view();
+  if (pos >= line.size()) return {};
   return WordAt(line, SkipBlanks(line, SkipWord(line, pos)));
 }
 
