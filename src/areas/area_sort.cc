@@ -72,14 +72,19 @@ class TagOrder {
   TagKey KeyOf(size_t index) const {
     std::string_view rest = tags_[index].substr(shared_);
     unsigned char bytes[2 * kKeyBytes] = {};
-    if (!rest.empty()) std::memcpy(bytes, rest.data(), std::min(rest.size(), sizeof bytes));
+    if (rest.size() >= sizeof bytes) {
+      std::memcpy(bytes, rest.data(), sizeof bytes);
+    } else if (!rest.empty()) {
+      std::memcpy(bytes, rest.data(), rest.size());
+    }
     return {Number(bytes), Number(bytes + kKeyBytes), static_cast<uint32_t>(tags_[index].size()),
             static_cast<uint32_t>(index)};
   }
-  static uint64_t Number(const unsigned char* bytes) {
-    uint64_t number = 0;
-    for (size_t i = 0; i < kKeyBytes; ++i) number = number << 8 | bytes[i];
-    return number;
+  // Written out, so that the compiler reads it as one load.
+  static uint64_t Number(const unsigned char* b) {
+    return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
+           uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
+           uint64_t{b[6]} << 8 | uint64_t{b[7]};
   }
 
   const std::vector<std::string_view>& tags_;
@@ -126,6 +131,18 @@ class CountingSort {
     }
   }
   void Merge(const TagKey* from, TagKey* to, size_t lo, size_t mid, size_t hi) {
+    // Runs already in order, or in reverse order, as sorted or reversed files
+    // and files of one tag give them, are moved whole.
+    if (mid == hi || !order_.Less(from[mid], from[mid - 1])) {
+      std::copy(from + lo, from + mid, to + lo);
+      TakeRight(from, to + mid, mid, hi, mid - lo);
+      return;
+    }
+    if (order_.Less(from[hi - 1], from[lo])) {
+      TakeRight(from, to + lo, mid, hi, 0);
+      std::copy(from + lo, from + mid, to + lo + (hi - mid));
+      return;
+    }
     size_t left = lo;
     size_t right = mid;
     size_t out = lo;
@@ -137,10 +154,14 @@ class CountingSort {
         to[out++] = from[left++];
       }
     }
-    while (left < mid) to[out++] = from[left++];
-    for (; right < hi; ++right) {
-      before_[from[right].index] += static_cast<uint32_t>(mid - lo);
-      to[out++] = from[right];
+    std::copy(from + left, from + mid, to + out);
+    TakeRight(from, to + out + (mid - left), right, hi, mid - lo);
+  }
+  // Moves the right run's records [first, hi) to `to`, after `taken` left ones.
+  void TakeRight(const TagKey* from, TagKey* to, size_t first, size_t hi, size_t taken) {
+    for (size_t right = first; right < hi; ++right) {
+      before_[from[right].index] += static_cast<uint32_t>(taken);
+      *to++ = from[right];
     }
   }
 
