@@ -63,9 +63,9 @@ class TagOrder {
     std::string_view shared = tags[0];
     for (std::string_view tag : tags) {
       if (tag.size() >= shared.size() && tag.compare(0, shared.size(), shared) == 0) continue;
-      size_t size = std::min(tag.size(), shared.size());
-      auto end = std::mismatch(tag.begin(), tag.begin() + size, shared.begin()).first;
-      shared = shared.substr(0, static_cast<size_t>(end - tag.begin()));
+      size_t size = 0;
+      while (size < tag.size() && size < shared.size() && tag[size] == shared[size]) ++size;
+      shared = shared.substr(0, size);
     }
     return shared.size();
   }
@@ -189,7 +189,7 @@ void PlaceGroup(const TagKey* group, size_t size, size_t smaller, const Counting
     slots[back] = group[k].index;
     back = step(back);
     size_t turns = (k + 1 < size ? smaller_before(k + 1) : smaller) - smaller_before(k);
-    if (turns > k) turns %= k + 1;
+    if (turns > k) turns %= k + 1;  // a whole round of the ring changes nothing
     for (; turns > 0; --turns) {
       slots[back] = slots[head];
       back = step(back);
