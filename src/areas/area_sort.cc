@@ -1,7 +1,8 @@
 #include "areas/area_sort.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <cstring>
 
 #include "echoarea/area_line.h"
 
@@ -18,67 +19,199 @@ namespace {
 // turns by one for every smaller tag met after the first of them; once no
 // smaller tag is left the queue stays as it is.
 
-// Counts of marked positions, for the smaller tags between two equal ones.
-class PositionCounts {
- public:
-  explicit PositionCounts(size_t n) : tree_(n + 1, 0) {}
-  void Mark(size_t pos) {
-    for (size_t i = pos + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
-  }
-  // Marked positions in [0, end).
-  size_t Before(size_t end) const {
-    size_t sum = 0;
-    for (size_t i = end; i > 0; i -= i & (~i + 1)) sum += tree_[i];
-    return sum;
-  }
+// The bytes of a tag held in one number of its key.
+constexpr size_t kKeyBytes = 8;
 
- private:
-  std::vector<size_t> tree_;
+// One tag as the sort sees it. The key holds the tag's first bytes after the
+// prefix that all tags share, first byte highest, zeros past its end: keys
+// that differ order their tags as the bytes do, so most comparisons never
+// read the line.
+struct TagKey {
+  uint64_t high;
+  uint64_t low;
+  uint32_t size;
+  uint32_t index;
 };
 
-// Appends the final order of one group of equal tags, given in file order.
-void AppendGroup(const size_t* group, size_t size, size_t n, const PositionCounts& smaller,
-                 std::vector<size_t>& out) {
-  if (size == 1) {
-    out.push_back(group[0]);
+// Tag order over keys; the tags themselves are read only when keys are equal.
+class TagOrder {
+ public:
+  explicit TagOrder(const std::vector<std::string_view>& tags)
+      : tags_(tags), shared_(SharedPrefix(tags)) {}
+
+  // In file order.
+  std::vector<TagKey> Keys() const {
+    std::vector<TagKey> keys;
+    keys.reserve(tags_.size());
+    for (size_t i = 0; i < tags_.size(); ++i) keys.push_back(KeyOf(i));
+    return keys;
+  }
+  // Equal keys of tags no longer than the key reaches differ at most in
+  // trailing zero bytes, so the shorter is the lesser.
+  int Compare(const TagKey& a, const TagKey& b) const {
+    if (a.high != b.high) return a.high < b.high ? -1 : 1;
+    if (a.low != b.low) return a.low < b.low ? -1 : 1;
+    const size_t reach = shared_ + 2 * kKeyBytes;
+    if (a.size <= reach && b.size <= reach) return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
+    return tags_[a.index].substr(shared_).compare(tags_[b.index].substr(shared_));
+  }
+  bool Less(const TagKey& a, const TagKey& b) const { return Compare(a, b) < 0; }
+
+ private:
+  static size_t SharedPrefix(const std::vector<std::string_view>& tags) {
+    if (tags.empty()) return 0;
+    std::string_view shared = tags[0];
+    for (std::string_view tag : tags) {
+      if (tag.size() >= shared.size() && tag.compare(0, shared.size(), shared) == 0) continue;
+      size_t size = 0;
+      while (size < tag.size() && size < shared.size() && tag[size] == shared[size]) ++size;
+      shared = shared.substr(0, size);
+    }
+    return shared.size();
+  }
+  TagKey KeyOf(size_t index) const {
+    std::string_view rest = tags_[index].substr(shared_);
+    unsigned char bytes[2 * kKeyBytes] = {};
+    if (rest.size() >= sizeof bytes) {
+      std::memcpy(bytes, rest.data(), sizeof bytes);
+    } else if (!rest.empty()) {
+      std::memcpy(bytes, rest.data(), rest.size());
+    }
+    return {Number(bytes), Number(bytes + kKeyBytes), static_cast<uint32_t>(tags_[index].size()),
+            static_cast<uint32_t>(index)};
+  }
+  // Written out, so that the compiler reads it as one load.
+  static uint64_t Number(const unsigned char* b) {
+    return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
+           uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
+           uint64_t{b[6]} << 8 | uint64_t{b[7]};
+  }
+
+  const std::vector<std::string_view>& tags_;
+  const size_t shared_;
+};
+
+// A merge sort of the keys by tag, equal tags in file order, that counts for
+// each tag how many tags before it in the file are smaller or equal: every
+// such pair meets once, the earlier one in the left run, so a record taken
+// from the right run adds the left records already taken.
+class CountingSort {
+ public:
+  CountingSort(const TagOrder& order, std::vector<TagKey>& keys)
+      : order_(order), keys_(keys), before_(keys.size(), 0) {}
+
+  void Sort() {
+    const size_t n = keys_.size();
+    for (size_t lo = 0; lo < n; lo += kRun) InsertionSort(lo, std::min(n, lo + kRun));
+    std::vector<TagKey> other(n);
+    TagKey* from = keys_.data();
+    TagKey* to = other.data();
+    for (size_t width = kRun; width < n; width *= 2) {
+      for (size_t lo = 0; lo < n; lo += 2 * width) {
+        Merge(from, to, lo, std::min(n, lo + width), std::min(n, lo + 2 * width));
+      }
+      std::swap(from, to);
+    }
+    if (from != keys_.data()) keys_.swap(other);
+  }
+  // Tags before the one at file position `index` that are smaller or equal.
+  size_t Before(size_t index) const { return before_[index]; }
+
+ private:
+  static constexpr size_t kRun = 8;
+
+  // Each record joins a sorted run of records that are all before it in the file.
+  void InsertionSort(size_t lo, size_t hi) {
+    for (size_t j = lo + 1; j < hi; ++j) {
+      TagKey held = keys_[j];
+      size_t i = j;
+      for (; i > lo && order_.Less(held, keys_[i - 1]); --i) keys_[i] = keys_[i - 1];
+      keys_[i] = held;
+      before_[held.index] += static_cast<uint32_t>(i - lo);
+    }
+  }
+  void Merge(const TagKey* from, TagKey* to, size_t lo, size_t mid, size_t hi) {
+    // Runs already in order, or in reverse order, as sorted or reversed files
+    // and files of one tag give them, are moved whole.
+    if (mid == hi || !order_.Less(from[mid], from[mid - 1])) {
+      std::copy(from + lo, from + mid, to + lo);
+      TakeRight(from, to + mid, mid, hi, mid - lo);
+      return;
+    }
+    if (order_.Less(from[hi - 1], from[lo])) {
+      TakeRight(from, to + lo, mid, hi, 0);
+      std::copy(from + lo, from + mid, to + lo + (hi - mid));
+      return;
+    }
+    size_t left = lo;
+    size_t right = mid;
+    size_t out = lo;
+    while (left < mid && right < hi) {
+      if (order_.Less(from[right], from[left])) {
+        before_[from[right].index] += static_cast<uint32_t>(left - lo);
+        to[out++] = from[right++];
+      } else {
+        to[out++] = from[left++];
+      }
+    }
+    std::copy(from + left, from + mid, to + out);
+    TakeRight(from, to + out + (mid - left), right, hi, mid - lo);
+  }
+  // Moves the right run's records [first, hi) to `to`, after `taken` left ones.
+  void TakeRight(const TagKey* from, TagKey* to, size_t first, size_t hi, size_t taken) {
+    for (size_t right = first; right < hi; ++right) {
+      before_[from[right].index] += static_cast<uint32_t>(taken);
+      *to++ = from[right];
+    }
+  }
+
+  const TagOrder& order_;
+  std::vector<TagKey>& keys_;
+  std::vector<uint32_t> before_;
+};
+
+// Puts one group of equal tags, given in file order, into its final slots,
+// which hold the queue as a ring while it forms: a record joins at the back,
+// and a turn moves the front record behind the back one. `smaller` is the
+// number of smaller tags in the file.
+void PlaceGroup(const TagKey* group, size_t size, size_t smaller, const CountingSort& counts,
+                size_t* slots) {
+  // The smaller tags before the k-th record: the equal ones before it are the k before it.
+  auto smaller_before = [&](size_t k) { return counts.Before(group[k].index) - k; };
+  if (smaller_before(0) == smaller) {
+    for (size_t k = 0; k < size; ++k) slots[k] = group[k].index;
     return;
   }
-  // A ring read from `head`; a new record joins at its back.
-  std::vector<size_t> ring;
-  ring.reserve(size);
+  auto step = [size](size_t slot) { return slot + 1 == size ? 0 : slot + 1; };
   size_t head = 0;
-  for (size_t i = 0; i < size; ++i) {
-    if (head == 0) {
-      ring.push_back(group[i]);
-    } else {
-      ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(head), group[i]);
-      ++head;
+  size_t back = 0;  // the slot after the ring's last record
+  for (size_t k = 0; k < size; ++k) {
+    slots[back] = group[k].index;
+    back = step(back);
+    size_t turns = (k + 1 < size ? smaller_before(k + 1) : smaller) - smaller_before(k);
+    if (turns > k) turns %= k + 1;  // a whole round of the ring changes nothing
+    for (; turns > 0; --turns) {
+      slots[back] = slots[head];
+      back = step(back);
+      head = step(head);
     }
-    size_t next = i + 1 < size ? group[i + 1] : n;
-    size_t turns = smaller.Before(next) - smaller.Before(group[i] + 1);
-    head = (head + turns) % ring.size();
   }
-  out.insert(out.end(), ring.begin() + static_cast<std::ptrdiff_t>(head), ring.end());
-  out.insert(out.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(head));
+  std::rotate(slots, slots + head, slots + size);
 }
 
 }  // namespace
 
 std::vector<size_t> ExchangeSortOrder(const std::vector<std::string_view>& tags) {
   const size_t n = tags.size();
-  // By tag, and within one tag in file order. string_view compares bytes unsigned.
-  std::vector<size_t> by_tag(n);
-  std::iota(by_tag.begin(), by_tag.end(), size_t{0});
-  std::stable_sort(by_tag.begin(), by_tag.end(),
-                   [&tags](size_t a, size_t b) { return tags[a] < tags[b]; });
-  std::vector<size_t> order;
-  order.reserve(n);
-  PositionCounts smaller(n);
+  const TagOrder tag_order(tags);
+  std::vector<TagKey> by_tag = tag_order.Keys();
+  CountingSort counts(tag_order, by_tag);
+  counts.Sort();
+  std::vector<size_t> order(n);
   for (size_t first = 0; first < n;) {
     size_t last = first + 1;
-    while (last < n && tags[by_tag[last]] == tags[by_tag[first]]) ++last;
-    AppendGroup(&by_tag[first], last - first, n, smaller, order);
-    for (size_t k = first; k < last; ++k) smaller.Mark(by_tag[k]);
+    while (last < n && tag_order.Compare(by_tag[first], by_tag[last]) == 0) ++last;
+    PlaceGroup(&by_tag[first], last - first, first, counts, &order[first]);
     first = last;
   }
   return order;

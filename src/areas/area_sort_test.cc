@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "echoarea/area_line.h"
@@ -89,6 +91,20 @@ TEST(AreaSort, KnownOrders) {
   }
 }
 
+// Sorted, reversed, or left as drawn: runs that the sort moves whole.
+void Arrange(std::mt19937& random, Lines& lines) {
+  switch (random() % 4) {
+    case 0:
+      std::sort(lines.begin(), lines.end());
+      break;
+    case 1:
+      std::sort(lines.rbegin(), lines.rend());
+      break;
+    default:
+      break;
+  }
+}
+
 // Lines with few distinct tags, many sharing a prefix, some with no tag; each
 // line is told apart by what follows its tag.
 Lines RandomLines(std::mt19937& random, size_t count) {
@@ -106,16 +122,7 @@ Lines RandomLines(std::mt19937& random, size_t count) {
       lines.push_back("EchoArea " + tag + " P" + std::to_string(i));
     }
   }
-  switch (random() % 4) {
-    case 0:
-      std::sort(lines.begin(), lines.end());
-      break;
-    case 1:
-      std::sort(lines.rbegin(), lines.rend());
-      break;
-    default:
-      break;
-  }
+  Arrange(random, lines);
   return lines;
 }
 
@@ -126,6 +133,41 @@ TEST(AreaSort, EqualsTheExchangeSortOnRandomLists) {
     ASSERT_EQ(Sorted(lines), ReferenceSorted(lines)) << "round " << round;
   }
   Lines large = RandomLines(random, 1500);
+  EXPECT_EQ(Sorted(large), ReferenceSorted(large));
+}
+
+// Few distinct tags, drawn once per list, whose bytes after a prefix they may
+// all share agree up to or beyond 8 and 16 bytes, end in zero bytes, or are
+// prefixes of each other there: the bounds of what the sort compares as
+// numbers. Many lines share each tag, so the queues turn far.
+Lines KeyBoundLines(std::mt19937& random, size_t count, size_t variety) {
+  using namespace std::string_literals;
+  static const std::string kPieces[] = {"",        "\0"s,      "\0\0"s, "A",         "AB",
+                                        "ABCDEFG", "ABCDEFGH", "\xFF",  "ABCDEFGHI", "Z"};
+  std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
+  const std::string shared = random() % 2 ? "XSU.LOCAL.MODERATED." : "";
+  std::vector<std::string> tags;
+  for (size_t t = 0; t < variety; ++t) {
+    std::string tag = shared;
+    for (int piece = 0; piece < 3; ++piece) tag += kPieces[pick(random)];
+    tags.push_back(tag.empty() ? "A" : tag);
+  }
+  std::uniform_int_distribution<size_t> draw(0, variety - 1);
+  Lines lines;
+  for (size_t i = 0; i < count; ++i) {
+    lines.push_back("EchoArea " + tags[draw(random)] + " P" + std::to_string(i));
+  }
+  Arrange(random, lines);
+  return lines;
+}
+
+TEST(AreaSort, EqualsTheExchangeSortAtTheBoundsOfItsKeys) {
+  std::mt19937 random(20261224);
+  for (int round = 0; round < 300; ++round) {
+    Lines lines = KeyBoundLines(random, static_cast<size_t>(round % 150), 1 + random() % 8);
+    ASSERT_EQ(Sorted(lines), ReferenceSorted(lines)) << "round " << round;
+  }
+  Lines large = KeyBoundLines(random, 2000, 3);
   EXPECT_EQ(Sorted(large), ReferenceSorted(large));
 }
 
