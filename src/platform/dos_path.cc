@@ -74,13 +74,14 @@ void DosPaths::MapDrive(char letter, std::string folder) {
   drives_[AsciiLower(std::string(1, letter))] = std::move(folder);
 }
 
-std::string DosPaths::Map(std::string_view dos_path) const {
+std::string DosPaths::Map(std::string_view dos_path, Looked* looked) const {
+  if (looked != nullptr) looked->taken = false;
   const size_t cut = dos_path.find_last_of("\\/");
   if (cut == std::string_view::npos || cut == 0 || cut + 1 >= dos_path.size()) {
-    return MapEachComponent(dos_path);
+    return MapEachComponent(dos_path, looked);
   }
   const std::string name(dos_path.substr(cut + 1));
-  if (name == "." || name == "..") return MapEachComponent(dos_path);
+  if (name == "." || name == "..") return MapEachComponent(dos_path, looked);
   const std::string_view folder = dos_path.substr(0, cut);
   // A folder mapped before and still there leads where it led; one stat
   // instead of one lookup for each of its components.
@@ -89,22 +90,27 @@ std::string DosPaths::Map(std::string_view dos_path) const {
     folder_os_ = MapEachComponent(folder);
     bool is_folder = ::stat(folder_os_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     folder_dos_ = is_folder ? std::string(folder) : std::string();
-    if (!is_folder) return MapEachComponent(dos_path);
+    if (!is_folder) return MapEachComponent(dos_path, looked);
   }
-  return ResolveIn(folder_os_, name);
+  return ResolveIn(folder_os_, name, looked);
 }
 
 void DosPaths::MapAsWritten(std::string_view dos_path, std::string* os_path) const {
   MapComponents(dos_path, false, os_path);
 }
 
-std::string DosPaths::MapEachComponent(std::string_view dos_path) const {
+std::string DosPaths::MapEachComponent(std::string_view dos_path, Looked* looked) const {
   std::string path;
-  MapComponents(dos_path, true, &path);
+  MapComponents(dos_path, true, &path, looked);
   return path;
 }
 
-void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::string* path) const {
+void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::string* path,
+                             Looked* looked) const {
+  // Only the last step's lstat is of the path given.
+  Looked step;
+  if (looked == nullptr) looked = &step;
+  looked->taken = false;
   size_t i = 0;
   path->assign(work_dir_);
   if (!dos_path.empty() && IsSeparator(dos_path[0])) path->assign(root_dir_);
@@ -121,8 +127,9 @@ void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::strin
     while (i < dos_path.size() && !IsSeparator(dos_path[i])) ++i;
     if (i == start) break;
     const std::string_view name = dos_path.substr(start, i - start);
+    looked->taken = false;
     if (look_up && name != "." && name != "..") {
-      *path = ResolveIn(*path, std::string(name));
+      *path = ResolveIn(*path, std::string(name), looked);
     } else {
       // As JoinPath joins.
       if (!path->empty() && path->back() != '/') path->push_back('/');
@@ -131,12 +138,20 @@ void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::strin
   }
 }
 
-std::string DosPaths::ResolveIn(const std::string& dir, const std::string& name) const {
+std::string DosPaths::ResolveIn(const std::string& dir, const std::string& name,
+                                Looked* looked) const {
   std::string exact = JoinPath(dir, name);
-  struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
+  Looked here;
+  if (looked == nullptr) looked = &here;
+  looked->there = ::lstat(exact.c_str(), &looked->st) == 0;
+  looked->error = looked->there ? 0 : errno;
+  looked->taken = true;
+  if (looked->there) return exact;
   const std::string* folded = FoldedEntry(AT_FDCWD, dir, name);
-  return folded == nullptr ? exact : JoinPath(dir, *folded);
+  // Another case of the name is another path, not yet looked at.
+  if (folded == nullptr) return exact;
+  looked->taken = false;
+  return JoinPath(dir, *folded);
 }
 
 bool DosPaths::ReadEntries(DIR* d, std::string_view folder,
