@@ -92,7 +92,11 @@ std::string DosPaths::Map(std::string_view dos_path, Looked* looked) const {
     folder_dos_ = is_folder ? std::string(folder) : std::string();
     if (!is_folder) return MapEachComponent(dos_path, looked);
   }
-  return ResolveIn(folder_os_, name, looked);
+  std::string path;
+  path.reserve(folder_os_.size() + 1 + name.size());
+  path.assign(folder_os_);
+  ResolveIn(&path, name, looked);
+  return path;
 }
 
 void DosPaths::MapAsWritten(std::string_view dos_path, std::string* os_path) const {
@@ -112,15 +116,18 @@ void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::strin
   if (looked == nullptr) looked = &step;
   looked->taken = false;
   size_t i = 0;
-  path->assign(work_dir_);
-  if (!dos_path.empty() && IsSeparator(dos_path[0])) path->assign(root_dir_);
+  const std::string* start_dir = &work_dir_;
+  if (!dos_path.empty() && IsSeparator(dos_path[0])) start_dir = &root_dir_;
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
     auto drive = drives_.find(AsciiLower(dos_path.substr(0, 1)));
     if (drive != drives_.end()) {
-      path->assign(drive->second);
+      start_dir = &drive->second;
       i = 2;
     }
   }
+  // Room for the whole path at once: each component is appended in place.
+  path->reserve(start_dir->size() + 1 + dos_path.size());
+  path->assign(*start_dir);
   while (i < dos_path.size()) {
     while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
     size_t start = i;
@@ -129,29 +136,33 @@ void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::strin
     const std::string_view name = dos_path.substr(start, i - start);
     looked->taken = false;
     if (look_up && name != "." && name != "..") {
-      *path = ResolveIn(*path, std::string(name), looked);
+      ResolveIn(path, std::string(name), looked);
     } else {
-      // As JoinPath joins.
-      if (!path->empty() && path->back() != '/') path->push_back('/');
-      path->append(name);
+      AppendName(path, name);
     }
   }
 }
 
-std::string DosPaths::ResolveIn(const std::string& dir, const std::string& name,
-                                Looked* looked) const {
-  std::string exact = JoinPath(dir, name);
+// As JoinPath joins.
+void DosPaths::AppendName(std::string* path, std::string_view name) {
+  if (!path->empty() && path->back() != '/') path->push_back('/');
+  path->append(name);
+}
+
+void DosPaths::ResolveIn(std::string* path, const std::string& name, Looked* looked) const {
+  const size_t dir_end = path->size();
+  AppendName(path, name);
   Looked here;
   if (looked == nullptr) looked = &here;
-  looked->there = ::lstat(exact.c_str(), &looked->st) == 0;
+  looked->there = ::lstat(path->c_str(), &looked->st) == 0;
   looked->error = looked->there ? 0 : errno;
   looked->taken = true;
-  if (looked->there) return exact;
-  const std::string* folded = FoldedEntry(AT_FDCWD, dir, name);
+  if (looked->there) return;
+  const std::string* folded = FoldedEntry(AT_FDCWD, path->substr(0, dir_end), name);
   // Another case of the name is another path, not yet looked at.
-  if (folded == nullptr) return exact;
+  if (folded == nullptr) return;
   looked->taken = false;
-  return JoinPath(dir, *folded);
+  path->replace(path->size() - name.size(), name.size(), *folded);
 }
 
 bool DosPaths::ReadEntries(DIR* d, std::string_view folder,

@@ -92,7 +92,9 @@ class DosPaths {
     // Lower-case names held by more than one entry.
     std::set<std::string> crowded;
   };
-  std::string ResolveIn(const std::string& dir, const std::string& name, Looked* looked) const;
+  // Appends `name` to the OS folder *path, in the case the folder holds it.
+  void ResolveIn(std::string* path, const std::string& name, Looked* looked) const;
+  static void AppendName(std::string* path, std::string_view name);
   // Into *path; each component looked up, or (without `look_up`) as written.
   void MapComponents(std::string_view dos_path, bool look_up, std::string* path,
                      Looked* looked = nullptr) const;
