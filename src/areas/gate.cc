@@ -221,9 +221,9 @@ std::vector<std::string> DeletedBases(const RunState& run) {
 void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
                        const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report) {
   if (bases.empty()) return;
-  // The run's own files, and which kept area reaches which file, cost a look
-  // at each of their files: taken only once a deleted area has a file to
-  // erase, and for the run's own files no earlier than before.
+  // Finding the run's own files, and which kept area reaches which file,
+  // costs a look at each of their files: done only once a deleted area has a
+  // file there, which is still after the replace, as the identities must be.
   std::optional<std::vector<FileId>> spared;
   std::optional<Users> users;
   std::vector<FileId> done;
