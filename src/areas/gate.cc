@@ -221,21 +221,21 @@ std::vector<std::string> DeletedBases(const RunState& run) {
 void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
                        const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report) {
   if (bases.empty()) return;
-  const std::vector<FileId> spared = RunFileIds(run);
-  // Which kept area reaches which file costs a look at each of their files:
-  // taken only once a deleted area has a file to erase.
+  // Finding the run's own files, and which kept area reaches which file,
+  // costs a look at each of their files: done only once a deleted area has a
+  // file there, which is still after the replace, as the identities must be.
+  std::optional<std::vector<FileId>> spared;
   std::optional<Users> users;
   std::vector<FileId> done;
   for (const std::string& base : bases) {
     for (const char* ext : kBaseExtensions) {
       const std::string name = BaseFile(base, ext);
       const std::vector<FileId> ids = IdsOf(run.files, name);
-      // Not there, a folder, one of the run's own (the name or what it leads
-      // to), or already taken by another name of it.
-      const auto among = [&ids](const std::vector<FileId>& set) {
-        return std::find_first_of(ids.begin(), ids.end(), set.begin(), set.end()) != ids.end();
-      };
-      if (ids.empty() || !run.files.IsFile(name) || among(spared) ||
+      if (ids.empty() || !run.files.IsFile(name)) continue;
+      if (!spared) spared = RunFileIds(run);
+      // One of the run's own (the name or what it leads to), or already
+      // taken by another name of it.
+      if (std::find_first_of(ids.begin(), ids.end(), spared->begin(), spared->end()) != ids.end() ||
           std::find(done.begin(), done.end(), ids.front()) != done.end()) {
         continue;
       }
@@ -246,7 +246,7 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
       }
       done.push_back(ids.front());
       const std::string found = run.files.MapPath(name);
-      if (dry || EraseThroughGate(run, name, spared)) {
+      if (dry || EraseThroughGate(run, name, *spared)) {
         if (report.erased) report.erased(name, found);
       } else if (report.failed) {
         report.failed(name, found);

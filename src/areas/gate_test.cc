@@ -96,6 +96,27 @@ TEST(SharedBase, AHardLinkToAKeptAreasFileIsKeptAndTheRestGoes) {
   EXPECT_FALSE(t.node.Has("echo/shared.sqi"));
 }
 
+// The run's own files are found when the first file of a deleted base is,
+// whichever extension that is: a second name of one is never erased.
+TEST(SharedBase, ABaseFileThatIsARunsOwnFileStays) {
+  for (const char* own_ext : {"sqd", "sqi"}) {
+    SCOPED_TRACE(own_ext);
+    SharedNode t("echo/other");
+    const std::string own = t.node.dir / ("echo/shared." + std::string(own_ext));
+    const std::string other = t.node.dir / (own_ext == std::string("sqd") ? "echo/shared.sqi"
+                                                                           : "echo/shared.sqd");
+    ASSERT_EQ(::unlink(own.c_str()), 0);
+    ASSERT_EQ(::link((t.node.dir / "zelvane.ctl").c_str(), own.c_str()), 0);
+    std::string out;
+    std::string err;
+    ASSERT_EQ(t.node.Command({"--delete", "OLD.NAME"}, &out, &err), 0);
+    EXPECT_EQ(out, other + "\n");
+    EXPECT_EQ(::access(own.c_str(), F_OK), 0);
+    EXPECT_NE(::access(other.c_str(), F_OK), 0);
+    EXPECT_TRUE(Has(t.node.Get("zelvane.ctl"), "Squish areas.cfg"));
+  }
+}
+
 TEST(SharedBase, ADryRunSaysTheSame) {
   SharedNode t("echo/SHARED");
   std::string out;

@@ -21,15 +21,12 @@ std::string ScratchBase() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
-void WriteWhole(int fd, std::string_view bytes, const std::string& name) {
+void WriteFromStart(int fd, std::string_view bytes, const std::string& name) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n <= 0) throw FuzzFailure("cannot write " + name);
     done += static_cast<size_t>(n);
-  }
-  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-    throw FuzzFailure("cannot truncate " + name);
   }
 }
 
@@ -100,7 +97,10 @@ ScratchFolder::~ScratchFolder() {
 void ScratchFolder::Put(const std::string& name, std::string_view bytes) {
   auto held = held_.find(name);
   if (held == held_.end()) return PutAnew(name, bytes);
-  WriteWhole(held->second, bytes, name);
+  WriteFromStart(held->second, bytes, name);
+  if (::ftruncate(held->second, static_cast<off_t>(bytes.size())) != 0) {
+    throw FuzzFailure("cannot truncate " + name);
+  }
 }
 
 void ScratchFolder::PutAnew(const std::string& name, std::string_view bytes) {
@@ -108,7 +108,8 @@ void ScratchFolder::PutAnew(const std::string& name, std::string_view bytes) {
   ::unlink(path.c_str());
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw FuzzFailure("cannot create " + name);
-  WriteWhole(fd, bytes, name);
+  // Created empty: nothing of an older file is left to cut off.
+  WriteFromStart(fd, bytes, name);
   auto held = held_.find(name);
   if (held != held_.end()) {
     ::close(held->second);
@@ -123,8 +124,11 @@ std::string ScratchFolder::Get(const std::string& name) const {
   int fd = ::open((*this / name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return bytes;
   char block[4096];
-  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+  // A regular file reads short only at its end: no read more to see that.
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) {
     bytes.append(block, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < sizeof block) break;
+  }
   ::close(fd);
   return bytes;
 }

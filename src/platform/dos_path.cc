@@ -74,13 +74,14 @@ void DosPaths::MapDrive(char letter, std::string folder) {
   drives_[AsciiLower(std::string(1, letter))] = std::move(folder);
 }
 
-std::string DosPaths::Map(std::string_view dos_path) const {
+std::string DosPaths::Map(std::string_view dos_path, Looked* looked) const {
+  if (looked != nullptr) looked->taken = false;
   const size_t cut = dos_path.find_last_of("\\/");
   if (cut == std::string_view::npos || cut == 0 || cut + 1 >= dos_path.size()) {
-    return MapEachComponent(dos_path);
+    return MapEachComponent(dos_path, looked);
   }
   const std::string name(dos_path.substr(cut + 1));
-  if (name == "." || name == "..") return MapEachComponent(dos_path);
+  if (name == "." || name == "..") return MapEachComponent(dos_path, looked);
   const std::string_view folder = dos_path.substr(0, cut);
   // A folder mapped before and still there leads where it led; one stat
   // instead of one lookup for each of its components.
@@ -89,54 +90,79 @@ std::string DosPaths::Map(std::string_view dos_path) const {
     folder_os_ = MapEachComponent(folder);
     bool is_folder = ::stat(folder_os_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     folder_dos_ = is_folder ? std::string(folder) : std::string();
-    if (!is_folder) return MapEachComponent(dos_path);
+    if (!is_folder) return MapEachComponent(dos_path, looked);
   }
-  return ResolveIn(folder_os_, name);
+  std::string path;
+  path.reserve(folder_os_.size() + 1 + name.size());
+  path.assign(folder_os_);
+  ResolveIn(&path, name, looked);
+  return path;
 }
 
 void DosPaths::MapAsWritten(std::string_view dos_path, std::string* os_path) const {
   MapComponents(dos_path, false, os_path);
 }
 
-std::string DosPaths::MapEachComponent(std::string_view dos_path) const {
+std::string DosPaths::MapEachComponent(std::string_view dos_path, Looked* looked) const {
   std::string path;
-  MapComponents(dos_path, true, &path);
+  MapComponents(dos_path, true, &path, looked);
   return path;
 }
 
-void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::string* path) const {
+void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::string* path,
+                             Looked* looked) const {
+  // Only the last step's lstat is of the path given.
+  Looked step;
+  if (looked == nullptr) looked = &step;
+  looked->taken = false;
   size_t i = 0;
-  path->assign(work_dir_);
-  if (!dos_path.empty() && IsSeparator(dos_path[0])) path->assign(root_dir_);
+  const std::string* start_dir = &work_dir_;
+  if (!dos_path.empty() && IsSeparator(dos_path[0])) start_dir = &root_dir_;
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
     auto drive = drives_.find(AsciiLower(dos_path.substr(0, 1)));
     if (drive != drives_.end()) {
-      path->assign(drive->second);
+      start_dir = &drive->second;
       i = 2;
     }
   }
+  // Room for the whole path at once: each component is appended in place.
+  path->reserve(start_dir->size() + 1 + dos_path.size());
+  path->assign(*start_dir);
   while (i < dos_path.size()) {
     while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
     size_t start = i;
     while (i < dos_path.size() && !IsSeparator(dos_path[i])) ++i;
     if (i == start) break;
     const std::string_view name = dos_path.substr(start, i - start);
+    looked->taken = false;
     if (look_up && name != "." && name != "..") {
-      *path = ResolveIn(*path, std::string(name));
+      ResolveIn(path, std::string(name), looked);
     } else {
-      // As JoinPath joins.
-      if (!path->empty() && path->back() != '/') path->push_back('/');
-      path->append(name);
+      AppendName(path, name);
     }
   }
 }
 
-std::string DosPaths::ResolveIn(const std::string& dir, const std::string& name) const {
-  std::string exact = JoinPath(dir, name);
-  struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-  const std::string* folded = FoldedEntry(AT_FDCWD, dir, name);
-  return folded == nullptr ? exact : JoinPath(dir, *folded);
+// As JoinPath joins.
+void DosPaths::AppendName(std::string* path, std::string_view name) {
+  if (!path->empty() && path->back() != '/') path->push_back('/');
+  path->append(name);
+}
+
+void DosPaths::ResolveIn(std::string* path, const std::string& name, Looked* looked) const {
+  const size_t dir_end = path->size();
+  AppendName(path, name);
+  Looked here;
+  if (looked == nullptr) looked = &here;
+  looked->there = ::lstat(path->c_str(), &looked->st) == 0;
+  looked->error = looked->there ? 0 : errno;
+  looked->taken = true;
+  if (looked->there) return;
+  const std::string* folded = FoldedEntry(AT_FDCWD, path->substr(0, dir_end), name);
+  // Another case of the name is another path, not yet looked at.
+  if (folded == nullptr) return;
+  looked->taken = false;
+  path->replace(path->size() - name.size(), name.size(), *folded);
 }
 
 bool DosPaths::ReadEntries(DIR* d, std::string_view folder,

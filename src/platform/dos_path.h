@@ -9,6 +9,7 @@
 #define ZELVANE_PLATFORM_DOS_PATH_H_
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -31,18 +32,27 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // The OS folder of an OS path: "." for a bare name.
 std::string DirName(const std::string& path);
 
+// The lstat that mapping took of the very path it gave, when its last step
+// took one: the look-ups after a mapping need not take it again.
+struct Looked {
+  bool taken = false;
+  bool there = false;
+  int error = 0;  // the lstat's errno when nothing is there
+  struct stat st {};
+};
+
 class DosPaths {
  public:
   // A listing that fails goes to *failure (its errno, no file named): the
   // file layer's one record, which outlives this, as `faults` does.
   DosPaths(std::string work_dir, std::string root_dir, FaultPlan* faults, Failure* failure);
 
-  std::string Map(std::string_view dos_path) const;
+  std::string Map(std::string_view dos_path, Looked* looked = nullptr) const;
   // The OS path the DOS path names when every component exists as written:
   // Map without a lookup, into *os_path.
   void MapAsWritten(std::string_view dos_path, std::string* os_path) const;
   // Map one component after the other, no folder remembered.
-  std::string MapEachComponent(std::string_view dos_path) const;
+  std::string MapEachComponent(std::string_view dos_path, Looked* looked = nullptr) const;
   // `C:...` in either case goes on in `folder`, an OS path: absolute, or
   // relative to the working folder.
   void MapDrive(char letter, std::string folder);
@@ -82,9 +92,12 @@ class DosPaths {
     // Lower-case names held by more than one entry.
     std::set<std::string> crowded;
   };
-  std::string ResolveIn(const std::string& dir, const std::string& name) const;
+  // Appends `name` to the OS folder *path, in the case the folder holds it.
+  void ResolveIn(std::string* path, const std::string& name, Looked* looked) const;
+  static void AppendName(std::string* path, std::string_view name);
   // Into *path; each component looked up, or (without `look_up`) as written.
-  void MapComponents(std::string_view dos_path, bool look_up, std::string* path) const;
+  void MapComponents(std::string_view dos_path, bool look_up, std::string* path,
+                     Looked* looked = nullptr) const;
   bool Failed(int error) const;
 
   std::string work_dir_;

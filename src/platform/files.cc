@@ -24,10 +24,30 @@ void SyncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
+// The lstat of a path that mapping gave: the mapping's own when it took one,
+// errno left as the lstat left it.
+bool LStatMapped(const std::string& path, const Looked& looked, struct stat* st) {
+  if (!looked.taken) return LStat(path, st);
+  if (!looked.there) {
+    errno = looked.error;
+    return false;
+  }
+  *st = looked.st;
+  return true;
+}
+
+// The same for stat: for anything but a link the lstat is the answer.
+bool StatMapped(const std::string& path, const Looked& looked, struct stat* st) {
+  if (looked.taken && !(looked.there && S_ISLNK(looked.st.st_mode))) {
+    return LStatMapped(path, looked, st);
+  }
+  return ::stat(path.c_str(), st) == 0;
+}
+
 // The file a symbolic link finally names; the path itself otherwise.
-std::string FollowLinks(const std::string& path) {
+std::string FollowLinks(const std::string& path, const Looked& looked) {
   struct stat st;
-  if (!LStat(path, &st) || !S_ISLNK(st.st_mode)) return path;
+  if (!LStatMapped(path, looked, &st) || !S_ISLNK(st.st_mode)) return path;
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) return path;
   return resolved;
@@ -97,10 +117,11 @@ Files::Found Files::LookUp(std::string_view dos_path, struct stat* st) const {
   };
   if (!InHeldFolder(dos_path, &found.name)) {
     found.at = AT_FDCWD;
-    found.name = MapPath(dos_path);
+    Looked looked;
+    found.name = paths_.Map(dos_path, &looked);
     found.dir = DirName(found.name);
     if (paths_.unreadable()) return unreadable();
-    found.there = LStat(found.name, st);
+    found.there = LStatMapped(found.name, looked, st);
     found.error = found.there ? 0 : errno;
     return found;
   }
@@ -184,9 +205,13 @@ bool Files::Replace(std::string_view from, std::string_view to) {
   if (Faulted(FileOp::kRename, to)) return false;
   if (NamesNoFile(from) || NamesNoFile(to)) return false;
   std::string source = MapPath(from);
-  std::string target = FollowLinks(MapPath(to));
+  Looked looked;
+  const std::string mapped = paths_.Map(to, &looked);
+  std::string target = FollowLinks(mapped, looked);
+  // What the mapping saw of `to` holds for the target only when no link led on.
+  if (target != mapped) looked.taken = false;
   struct stat old_st;
-  if (::stat(target.c_str(), &old_st) == 0) {
+  if (StatMapped(target, looked, &old_st)) {
     ::chmod(source.c_str(), old_st.st_mode & 07777);
     // Only root may give a file away; elsewhere the owner simply stays ours.
     if (::chown(source.c_str(), old_st.st_uid, old_st.st_gid) != 0) {
@@ -203,7 +228,9 @@ bool Files::Replace(std::string_view from, std::string_view to) {
 bool Files::KeyOf(std::string_view dos_path, FileKey* key) const {
   if (Faulted(FileOp::kStat, dos_path) || NamesNoFile(dos_path)) return false;
   struct stat st;
-  if (::stat(MapPath(dos_path).c_str(), &st) != 0) return Failed(dos_path, errno);
+  Looked looked;
+  const std::string path = paths_.Map(dos_path, &looked);
+  if (!StatMapped(path, looked, &st)) return Failed(dos_path, errno);
   *key = KeyOfStat(st);
   return true;
 }
@@ -214,7 +241,9 @@ LockResult Files::Lock(std::string_view dos_path, FileLock* lock) const {
   if (Faulted(FileOp::kLock, dos_path)) return LockResult::kRefused;
   // Every name of the file leads to one folder: runs that reach the file by
   // a link, a drive letter or another case meet on one lock.
-  const std::string dir = DirName(FollowLinks(MapPath(dos_path)));
+  Looked looked;
+  const std::string path = paths_.Map(dos_path, &looked);
+  const std::string dir = DirName(FollowLinks(path, looked));
   int error = 0;
   LockResult result = lock->Take(dir, lock_wait_ms_, &error);
   Failed(dos_path, error);
@@ -248,9 +277,10 @@ bool Files::Move(std::string_view from, std::string_view to, bool over) {
 
 bool Files::RemoveOwn(std::string_view dos_path) {
   if (NamesNoFile(dos_path)) return false;
-  const std::string path = MapPath(dos_path);
+  Looked looked;
+  const std::string path = paths_.Map(dos_path, &looked);
   struct stat st;
-  if (!LStat(path, &st)) return Failed(dos_path, errno);
+  if (!LStatMapped(path, looked, &st)) return Failed(dos_path, errno);
   if (S_ISDIR(st.st_mode)) return Failed(dos_path, EISDIR);
   if (::unlink(path.c_str()) != 0) return Failed(dos_path, errno);
   Changed(path);
@@ -259,9 +289,10 @@ bool Files::RemoveOwn(std::string_view dos_path) {
 
 bool Files::ReplaceableFile(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
-  const std::string path = MapPath(dos_path);
+  Looked looked;
+  const std::string path = paths_.Map(dos_path, &looked);
   struct stat st;
-  if (!LStat(path, &st)) return errno == ENOENT || Failed(dos_path, errno);
+  if (!LStatMapped(path, looked, &st)) return errno == ENOENT || Failed(dos_path, errno);
   if (!S_ISREG(st.st_mode)) return Failed(dos_path, 0);
   return ::access(path.c_str(), W_OK) == 0 || Failed(dos_path, errno);
 }
@@ -308,9 +339,10 @@ std::string Files::NameOnDisk(std::string_view dos_path) const {
   const size_t cut = path.find_last_of("\\/:");
   const size_t start = cut == std::string::npos ? 0 : cut + 1;
   if (NamesNoFile(dos_path) || start >= path.size()) return path;
-  const std::string os_path = MapPath(dos_path);
+  Looked looked;
+  const std::string os_path = paths_.Map(dos_path, &looked);
   struct stat st;
-  if (!LStat(os_path, &st)) return path;
+  if (!LStatMapped(os_path, looked, &st)) return path;
   const std::string found = os_path.substr(os_path.rfind('/') + 1);
   if (found.size() == path.size() - start) path.replace(start, path.size() - start, found);
   return path;
@@ -319,7 +351,9 @@ std::string Files::NameOnDisk(std::string_view dos_path) const {
 bool Files::IsFolder(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
-  if (::stat(MapPath(dos_path).c_str(), &st) != 0) return Failed(dos_path, errno);
+  Looked looked;
+  const std::string path = paths_.Map(dos_path, &looked);
+  if (!StatMapped(path, looked, &st)) return Failed(dos_path, errno);
   return S_ISDIR(st.st_mode) || Failed(dos_path, ENOTDIR);
 }
 
@@ -336,23 +370,25 @@ bool Files::IsFile(std::string_view dos_path) const {
 }
 
 bool Files::Stat(std::string_view dos_path, FileStat* stat) const {
+  if (NamesNoFile(dos_path)) return false;
   struct stat st;
-  if (NamesNoFile(dos_path) || ::stat(MapPath(dos_path).c_str(), &st) != 0 ||
-      !S_ISREG(st.st_mode)) {
-    return false;
-  }
+  Looked looked;
+  const std::string path = paths_.Map(dos_path, &looked);
+  if (!StatMapped(path, looked, &st) || !S_ISREG(st.st_mode)) return false;
   stat->size = static_cast<long long>(st.st_size);
   stat->mtime = static_cast<long long>(st.st_mtim.tv_sec);
   return true;
 }
 
 bool Files::SameFile(std::string_view a, std::string_view b) const {
-  std::string pa = MapPath(a);
-  std::string pb = MapPath(b);
+  Looked la;
+  Looked lb;
+  const std::string pa = paths_.Map(a, &la);
+  const std::string pb = paths_.Map(b, &lb);
   if (pa == pb) return true;
   struct stat sa;
   struct stat sb;
-  if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
+  if (!StatMapped(pa, la, &sa) || !StatMapped(pb, lb, &sb)) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
