@@ -39,7 +39,7 @@ bool EndsWithIgnoringCase(std::string_view path, std::string_view suffix) {
 
 // Writing the output would empty the very file being copied: the path already
 // ends in the output's suffix (in any case), or the two names reach one file.
-bool OutputIsAreasFile(RunState& run, const std::string& path, std::string_view suffix,
+bool OutputIsAreasFile(const RunState& run, const std::string& path, std::string_view suffix,
                        const std::string& output) {
   return EndsWithIgnoringCase(path, suffix) || run.files.SameFile(path, output);
 }
@@ -78,7 +78,7 @@ bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, 
 // Whether the backup at `bak` holds `bytes`: then the older backups stay
 // where they are, so that runs that only look never push out the copy from
 // before a deletion.
-bool BackupHolds(RunState& run, const std::string& bak, std::string_view bytes) {
+bool BackupHolds(const RunState& run, const std::string& bak, std::string_view bytes) {
   TextReader old(Character26::kOrdinary);
   const bool same = old.Open(run.files, bak) && old.bytes() == bytes;
   old.Close();
@@ -176,7 +176,7 @@ FileKey WriteWithout(RunState& run, TextReader& areas, Output& tmp, const Drop& 
 }
 
 // Whether the areas file is still the one the rewrite read.
-bool StillAsRead(RunState& run, const std::string& path, const FileKey& read) {
+bool StillAsRead(const RunState& run, const std::string& path, const FileKey& read) {
   FileKey now;
   return run.files.KeyOf(path, &now) && now == read;
 }
