@@ -30,6 +30,7 @@ bool EchoListing::List(Files& files, const std::string& echo) {
   names_.Clear();
   slots_.clear();
   next_.clear();
+  hashes_.clear();
   return !echo.empty() && files.ListDirectory(echo + "\\", &names_);
 }
 
@@ -43,11 +44,14 @@ std::vector<std::string_view> EchoListing::Yielded(std::string_view ext) const {
   return found;
 }
 
-uint32_t* EchoListing::Slot(std::string_view name) {
+uint32_t* EchoListing::Slot(std::string_view name, uint32_t hash) {
   const size_t mask = slots_.size() - 1;
-  for (size_t at = HashIgnoringAsciiCase(name) & mask;; at = (at + 1) & mask) {
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
     uint32_t& slot = slots_[at];
-    if (slot == kNoEntry || SameIgnoringAsciiCase(names_[slot], name)) return &slot;
+    if (slot == kNoEntry ||
+        (hashes_[slot] == hash && SameIgnoringAsciiCase(names_[slot], name))) {
+      return &slot;
+    }
   }
 }
 
@@ -57,10 +61,12 @@ void EchoListing::IndexIgnoringCase() {
   while (size < names_.size() + names_.size() / 4 + 1) size *= 2;
   slots_.assign(size, kNoEntry);
   next_.assign(names_.size(), kNoEntry);
+  hashes_.resize(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) hashes_[i] = HashIgnoringAsciiCase(names_[i]);
   // From the last entry back, each put before those met: every chain runs
   // in the folder's order.
   for (auto i = static_cast<uint32_t>(names_.size()); i-- > 0;) {
-    uint32_t* slot = Slot(names_[i]);
+    uint32_t* slot = Slot(names_[i], hashes_[i]);
     next_[i] = *slot;
     *slot = i;
   }
@@ -73,7 +79,7 @@ void EchoListing::FilesOf(std::string_view stem, std::string_view folder,
   std::string wanted;
   for (const char* ext : kBaseExtensions) {
     wanted.assign(stem).append(".").append(ext);
-    const uint32_t first = *Slot(wanted);
+    const uint32_t first = *Slot(wanted, HashIgnoringAsciiCase(wanted));
     if (first == kNoEntry) continue;
     uint32_t pick = first;
     for (uint32_t i = first; i != kNoEntry; i = next_[i]) {

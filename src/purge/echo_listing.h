@@ -38,14 +38,16 @@ class EchoListing {
   void IndexIgnoringCase();
   // The slot of the entries equal to `name` ignoring ASCII case: it holds the
   // first of them in the folder's order, or kNoEntry.
-  uint32_t* Slot(std::string_view name);
+  uint32_t* Slot(std::string_view name, uint32_t hash);
 
   NameList names_;
   // Made when a base is first asked for: a table of the entries by their
   // names ignoring ASCII case (open addressing), and for each entry the next
-  // one equal to it so, in the folder's order.
+  // one equal to it so, in the folder's order, and its name's hash, which
+  // tells most names apart without comparing them.
   std::vector<uint32_t> slots_;
   std::vector<uint32_t> next_;
+  std::vector<uint32_t> hashes_;
 };
 
 }  // namespace zelvane
