@@ -18,10 +18,16 @@ uint32_t HashIgnoringAsciiCase(std::string_view name) {
   return hash;
 }
 
+// The extension, a point before it, is the name's end (ext holds no point,
+// so that point is the last), and then no separator is in the name: the
+// cheap test first, over tens of thousands of names a search.
 bool Yields(std::string_view name, std::string_view ext) {
-  if (name.find_first_of("\\/") != std::string_view::npos) return false;
-  const size_t last = name.rfind('.');
-  return last != std::string_view::npos && SameIgnoringAsciiCase(name.substr(last + 1), ext);
+  if (name.size() <= ext.size() || name[name.size() - ext.size() - 1] != '.' ||
+      ext.find('.') != std::string_view::npos ||
+      !SameIgnoringAsciiCase(name.substr(name.size() - ext.size()), ext)) {
+    return false;
+  }
+  return name.find_first_of("\\/") == std::string_view::npos;
 }
 
 }  // namespace
