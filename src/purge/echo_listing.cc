@@ -54,8 +54,7 @@ uint32_t* EchoListing::Slot(std::string_view name, uint32_t hash) {
   const size_t mask = slots_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     uint32_t& slot = slots_[at];
-    if (slot == kNoEntry ||
-        (hashes_[slot] == hash && SameIgnoringAsciiCase(names_[slot], name))) {
+    if (slot == kNoEntry || (hashes_[slot] == hash && SameIgnoringAsciiCase(names_[slot], name))) {
       return &slot;
     }
   }

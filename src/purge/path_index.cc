@@ -82,13 +82,11 @@ size_t PathIndex::FirstHolding(std::string_view base) const {
   if (base.size() < 3 || buckets_.empty()) return FirstByScan(base);
   // Every line that holds the base holds each of its threes: the fewest
   // candidates are those of its smallest bucket, in line order.
-  size_t fewest = kBuckets;
+  size_t fewest = Bucket(&base[0]);
   for (size_t i = 0; i + 3 <= base.size(); ++i) {
     const size_t b = Bucket(&base[i]);
-    if (BucketBegin(b) == BucketEnd(b)) return kNone;
-    if (fewest == kBuckets || BucketEnd(b) - BucketBegin(b) < BucketEnd(fewest) - BucketBegin(fewest)) {
-      fewest = b;
-    }
+    if (BucketSize(b) == 0) return kNone;
+    if (BucketSize(b) < BucketSize(fewest)) fewest = b;
   }
   for (const uint32_t* line = BucketBegin(fewest); line != BucketEnd(fewest); ++line) {
     if (Holds(Field(*line), base)) return *line;

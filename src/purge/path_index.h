@@ -34,6 +34,7 @@ class PathIndex {
   // The lines of a bucket, in line order.
   const uint32_t* BucketBegin(size_t bucket) const { return lines_.data() + buckets_[bucket]; }
   const uint32_t* BucketEnd(size_t bucket) const { return lines_.data() + buckets_[bucket + 1]; }
+  size_t BucketSize(size_t bucket) const { return buckets_[bucket + 1] - buckets_[bucket]; }
   void IndexTriples();
 
   // The folded fields one after another; field i runs from starts_[i] to
