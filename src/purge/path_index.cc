@@ -82,7 +82,7 @@ size_t PathIndex::FirstHolding(std::string_view base) const {
   if (base.size() < 3 || buckets_.empty()) return FirstByScan(base);
   // Every line that holds the base holds each of its threes: the fewest
   // candidates are those of its smallest bucket, in line order.
-  size_t fewest = Bucket(&base[0]);
+  size_t fewest = Bucket(base.data());
   for (size_t i = 0; i + 3 <= base.size(); ++i) {
     const size_t b = Bucket(&base[i]);
     if (BucketSize(b) == 0) return kNone;
