@@ -393,7 +393,16 @@ bool Files::SameFile(std::string_view a, std::string_view b) const {
 }
 
 bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* names) {
+  NameList list;
+  const bool listed = ListDirectory(dos_dir, &list);
   names->clear();
+  names->reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) names->emplace_back(list[i]);
+  return listed;
+}
+
+bool Files::ListDirectory(std::string_view dos_dir, NameList* names) {
+  names->Clear();
   paths_.set_unreadable(false);
   if (Faulted(FileOp::kList, dos_dir)) return false;
   if (dos_dir.find('\0') != std::string_view::npos) return false;
@@ -407,11 +416,11 @@ bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* na
     return Failed(dos_dir, errno);
   }
   const bool read = paths_.ReadEntries(d, dos_dir, [names](const char* name) {
-    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->push_back(name);
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->Add(name);
   });
   ::closedir(d);
   if (read) return true;
-  names->clear();
+  names->Clear();
   paths_.set_unreadable(true);
   return false;
 }

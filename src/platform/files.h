@@ -16,6 +16,7 @@
 #include "platform/file_id.h"
 #include "platform/file_key.h"
 #include "platform/file_lock.h"
+#include "platform/name_list.h"
 
 struct stat;
 
@@ -83,6 +84,8 @@ class Files {
   // Every entry name of a directory but "." and ".."; false when there is no
   // such folder or it cannot be read (unreadable() then tells which).
   bool ListDirectory(std::string_view dos_dir, std::vector<std::string>* names);
+  // The same into one block: for a folder of thousands of names.
+  bool ListDirectory(std::string_view dos_dir, NameList* names);
 
   // The key of the file the name reaches, links followed; false when there
   // is none.

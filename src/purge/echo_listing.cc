@@ -11,61 +11,93 @@ namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool LessIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(Lower(x)) < static_cast<unsigned char>(Lower(y));
-  });
+// FNV-1a of the name in lower case: names equal ignoring ASCII case meet.
+uint32_t HashIgnoringAsciiCase(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 16777619u;
+  return hash;
 }
 
+// The extension, a point before it, is the name's end (ext holds no point,
+// so that point is the last), and then no separator is in the name: the
+// cheap test first, over tens of thousands of names a search.
 bool Yields(std::string_view name, std::string_view ext) {
-  if (name.find_first_of("\\/") != std::string_view::npos) return false;
-  const size_t last = name.rfind('.');
-  return last != std::string_view::npos && SameIgnoringAsciiCase(name.substr(last + 1), ext);
+  if (name.size() <= ext.size() || name[name.size() - ext.size() - 1] != '.' ||
+      ext.find('.') != std::string_view::npos ||
+      !SameIgnoringAsciiCase(name.substr(name.size() - ext.size()), ext)) {
+    return false;
+  }
+  return name.find_first_of("\\/") == std::string_view::npos;
 }
 
 }  // namespace
 
 bool EchoListing::List(Files& files, const std::string& echo) {
-  names_.clear();
-  folded_.clear();
+  names_.Clear();
+  slots_.clear();
+  next_.clear();
+  hashes_.clear();
   return !echo.empty() && files.ListDirectory(echo + "\\", &names_);
 }
 
-std::vector<const std::string*> EchoListing::Yielded(std::string_view ext) const {
-  std::vector<const std::string*> found;
-  for (const std::string& name : names_) {
-    if (Yields(name, ext)) found.push_back(&name);
+std::vector<std::string_view> EchoListing::Yielded(std::string_view ext) const {
+  std::vector<std::string_view> found;
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (Yields(names_[i], ext)) found.push_back(names_[i]);
   }
   // In name order, so that a run (and its debug questions) can be foreseen.
-  std::sort(found.begin(), found.end(),
-            [](const std::string* a, const std::string* b) { return *a < *b; });
+  std::sort(found.begin(), found.end());
   return found;
 }
 
-std::vector<std::string> EchoListing::FilesOf(std::string_view stem) {
-  if (folded_.empty() && !names_.empty()) {
-    folded_.resize(names_.size());
-    for (uint32_t i = 0; i < folded_.size(); ++i) folded_[i] = i;
-    std::stable_sort(folded_.begin(), folded_.end(), [this](uint32_t a, uint32_t b) {
-      return LessIgnoringAsciiCase(names_[a], names_[b]);
-    });
+uint32_t* EchoListing::Slot(std::string_view name, uint32_t hash) {
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    uint32_t& slot = slots_[at];
+    if (slot == kNoEntry || (hashes_[slot] == hash && SameIgnoringAsciiCase(names_[slot], name))) {
+      return &slot;
+    }
   }
-  std::vector<std::string> files;
+}
+
+void EchoListing::IndexIgnoringCase() {
+  // At most four fifths full, so that a probe ends soon.
+  size_t size = 1;
+  while (size < names_.size() + names_.size() / 4 + 1) size *= 2;
+  slots_.assign(size, kNoEntry);
+  next_.assign(names_.size(), kNoEntry);
+  hashes_.resize(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) hashes_[i] = HashIgnoringAsciiCase(names_[i]);
+  // From the last entry back, each put before those met: every chain runs
+  // in the folder's order.
+  for (auto i = static_cast<uint32_t>(names_.size()); i-- > 0;) {
+    uint32_t* slot = Slot(names_[i], hashes_[i]);
+    next_[i] = *slot;
+    *slot = i;
+  }
+}
+
+void EchoListing::FilesOf(std::string_view stem, std::string_view folder,
+                          std::vector<std::string>* paths) {
+  if (slots_.empty()) IndexIgnoringCase();
+  size_t count = 0;
   std::string wanted;
   for (const char* ext : kBaseExtensions) {
     wanted.assign(stem).append(".").append(ext);
-    const auto first = std::lower_bound(
-        folded_.begin(), folded_.end(), wanted,
-        [this](uint32_t i, const std::string& w) { return LessIgnoringAsciiCase(names_[i], w); });
-    const auto last = std::upper_bound(
-        first, folded_.end(), wanted,
-        [this](const std::string& w, uint32_t i) { return LessIgnoringAsciiCase(w, names_[i]); });
-    if (first == last) continue;
-    auto exact = std::find_if(first, last,
-                              [&](uint32_t i) { return names_[i] == wanted; });
-    files.push_back(names_[exact != last ? *exact : *first]);
+    const uint32_t first = *Slot(wanted, HashIgnoringAsciiCase(wanted));
+    if (first == kNoEntry) continue;
+    uint32_t pick = first;
+    for (uint32_t i = first; i != kNoEntry; i = next_[i]) {
+      if (names_[i] == wanted) {
+        pick = i;
+        break;
+      }
+    }
+    // The strings kept from the last base are filled again, not made anew.
+    if (paths->size() <= count) paths->emplace_back();
+    (*paths)[count++].assign(folder).append("\\").append(names_[pick]);
   }
-  return files;
+  paths->resize(count);
 }
 
 }  // namespace zelvane

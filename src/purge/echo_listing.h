@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/name_list.h"
+
 namespace zelvane {
 
 class Files;
@@ -20,20 +22,32 @@ class EchoListing {
   // system's, neither of which holds the node's bases.
   bool List(Files& files, const std::string& echo);
   // The entries whose extension (after their last point) is ext, letter case
-  // aside, in name order. A name with a separator is passed over: it cannot
-  // be a DOS file name, and its base would send the erase into a subfolder.
-  std::vector<const std::string*> Yielded(std::string_view ext) const;
+  // aside, in name order; valid until the next List. A name with a separator
+  // is passed over: it cannot be a DOS file name, and its base would send the
+  // erase into a subfolder.
+  std::vector<std::string_view> Yielded(std::string_view ext) const;
   // The base `stem` (an entry's name before its first point, as listed) as
-  // the folder holds it: for each of the BaseExtensions in turn, the entry
-  // equal to stem.EXT ignoring ASCII case, if any; that very name where it
-  // is listed, else the first such entry in the folder's order.
-  std::vector<std::string> FilesOf(std::string_view stem);
+  // the folder holds it, each name as folder + "\" + name into *paths: for
+  // each of the BaseExtensions in turn, the entry equal to stem.EXT ignoring
+  // ASCII case, if any; that very name where it is listed, else the first
+  // such entry in the folder's order.
+  void FilesOf(std::string_view stem, std::string_view folder, std::vector<std::string>* paths);
 
  private:
-  std::vector<std::string> names_;
-  // names_ in their order ignoring ASCII case, ties in the folder's order:
-  // made when a base is first asked for.
-  std::vector<uint32_t> folded_;
+  static constexpr uint32_t kNoEntry = UINT32_MAX;
+  void IndexIgnoringCase();
+  // The slot of the entries equal to `name` ignoring ASCII case: it holds the
+  // first of them in the folder's order, or kNoEntry.
+  uint32_t* Slot(std::string_view name, uint32_t hash);
+
+  NameList names_;
+  // Made when a base is first asked for: a table of the entries by their
+  // names ignoring ASCII case (open addressing), and for each entry the next
+  // one equal to it so, in the folder's order, and its name's hash, which
+  // tells most names apart without comparing them.
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> next_;
+  std::vector<uint32_t> hashes_;
 };
 
 }  // namespace zelvane

@@ -9,10 +9,17 @@
 namespace zelvane {
 namespace {
 
-uint64_t Triple(const char* at) {
-  return static_cast<uint64_t>(static_cast<uint8_t>(at[0])) << 16 |
-         static_cast<uint64_t>(static_cast<uint8_t>(at[1])) << 8 |
-         static_cast<uint64_t>(static_cast<uint8_t>(at[2]));
+// Buckets enough that a rare three shares one with few others, and few
+// enough that their table stays small beside the lines.
+constexpr size_t kBucketBits = 16;
+constexpr size_t kBuckets = size_t{1} << kBucketBits;
+constexpr uint32_t kNoLine = UINT32_MAX;
+
+size_t Bucket(const char* at) {
+  const uint32_t three = static_cast<uint32_t>(static_cast<uint8_t>(at[0])) << 16 |
+                         static_cast<uint32_t>(static_cast<uint8_t>(at[1])) << 8 |
+                         static_cast<uint32_t>(static_cast<uint8_t>(at[2]));
+  return (three * 2654435761u) >> (32 - kBucketBits);
 }
 
 bool Holds(std::string_view field, std::string_view base) {
@@ -24,28 +31,44 @@ bool Holds(std::string_view field, std::string_view base) {
 void PathIndex::Build(std::string_view text, const Folding& folding) {
   folded_.clear();
   starts_.clear();
-  triples_.clear();
   size_t pos = 0;
   starts_.push_back(0);
-  size_t triples = 0;
   while (pos < text.size()) {
     std::string_view field = AreaPathView(TextLineAt(text, &pos));
     const size_t start = folded_.size();
     folded_.append(field);
     folding.Fold(folded_, start);
     starts_.push_back(static_cast<uint32_t>(folded_.size()));
-    triples += field.size() < 3 ? 0 : field.size() - 2;
   }
-  // The largest block of the purge, made at its size: grown by doubling it
-  // would hold half as much again at its peak.
-  triples_.reserve(triples);
-  for (uint64_t line = 0; line < lines(); ++line) {
+  IndexTriples();
+}
+
+void PathIndex::IndexTriples() {
+  // The last line counted in each bucket, then where the next line goes.
+  std::vector<uint32_t> mark(kBuckets, kNoLine);
+  buckets_.assign(kBuckets + 1, 0);
+  for (uint32_t line = 0; line < lines(); ++line) {
     for (size_t i = starts_[line]; i + 3 <= starts_[line + 1]; ++i) {
-      triples_.push_back(Triple(&folded_[i]) << 32 | line);
+      const size_t b = Bucket(&folded_[i]);
+      if (mark[b] == line) continue;
+      mark[b] = line;
+      ++buckets_[b + 1];
     }
   }
-  std::sort(triples_.begin(), triples_.end());
-  triples_.erase(std::unique(triples_.begin(), triples_.end()), triples_.end());
+  for (size_t b = 0; b < kBuckets; ++b) buckets_[b + 1] += buckets_[b];
+  std::copy(buckets_.begin(), buckets_.end() - 1, mark.begin());
+  // Made at its size, the largest block of the purge: grown by doubling it
+  // would hold half as much again at its peak.
+  lines_.clear();
+  lines_.shrink_to_fit();
+  lines_.resize(buckets_[kBuckets]);
+  for (uint32_t line = 0; line < lines(); ++line) {
+    for (size_t i = starts_[line]; i + 3 <= starts_[line + 1]; ++i) {
+      const size_t b = Bucket(&folded_[i]);
+      if (mark[b] > buckets_[b] && lines_[mark[b] - 1] == line) continue;
+      lines_[mark[b]++] = line;
+    }
+  }
 }
 
 size_t PathIndex::FirstByScan(std::string_view base) const {
@@ -56,24 +79,17 @@ size_t PathIndex::FirstByScan(std::string_view base) const {
 }
 
 size_t PathIndex::FirstHolding(std::string_view base) const {
-  if (base.size() < 3) return FirstByScan(base);
+  if (base.size() < 3 || buckets_.empty()) return FirstByScan(base);
   // Every line that holds the base holds each of its threes: the fewest
-  // candidates are those of its rarest one, in line order.
-  auto first = triples_.end();
-  auto last = triples_.end();
+  // candidates are those of its smallest bucket, in line order.
+  size_t fewest = Bucket(base.data());
   for (size_t i = 0; i + 3 <= base.size(); ++i) {
-    const uint64_t key = Triple(&base[i]) << 32;
-    auto lo = std::lower_bound(triples_.begin(), triples_.end(), key);
-    auto hi = std::lower_bound(lo, triples_.end(), key + (uint64_t{1} << 32));
-    if (lo == hi) return kNone;
-    if (first == triples_.end() || hi - lo < last - first) {
-      first = lo;
-      last = hi;
-    }
+    const size_t b = Bucket(&base[i]);
+    if (BucketSize(b) == 0) return kNone;
+    if (BucketSize(b) < BucketSize(fewest)) fewest = b;
   }
-  for (auto it = first; it != last; ++it) {
-    const auto line = static_cast<size_t>(*it & 0xffffffffu);
-    if (Holds(Field(line), base)) return line;
+  for (const uint32_t* line = BucketBegin(fewest); line != BucketEnd(fewest); ++line) {
+    if (Holds(Field(*line), base)) return *line;
   }
   return kNone;
 }

@@ -31,14 +31,23 @@ class PathIndex {
     return std::string_view(folded_).substr(starts_[line], starts_[line + 1] - starts_[line]);
   }
   size_t FirstByScan(std::string_view base) const;
+  // The lines of a bucket, in line order.
+  const uint32_t* BucketBegin(size_t bucket) const { return lines_.data() + buckets_[bucket]; }
+  const uint32_t* BucketEnd(size_t bucket) const { return lines_.data() + buckets_[bucket + 1]; }
+  size_t BucketSize(size_t bucket) const { return buckets_[bucket + 1] - buckets_[bucket]; }
+  void IndexTriples();
 
   // The folded fields one after another; field i runs from starts_[i] to
   // starts_[i + 1].
   std::string folded_;
   std::vector<uint32_t> starts_;
-  // For every three characters of a field, (those three << 32 | the line),
-  // sorted: the lines that may hold a base are those of its rarest three.
-  std::vector<uint64_t> triples_;
+  // For every three characters of a field, hashed to one of a fixed number of
+  // buckets, the line, once: bucket b's lines run from buckets_[b] to
+  // buckets_[b + 1] in lines_. The lines that may hold a base are those of the
+  // smallest bucket of its threes. Counted, then filled: no sort, and no
+  // block bigger than what it holds.
+  std::vector<uint32_t> buckets_;
+  std::vector<uint32_t> lines_;
 };
 
 }  // namespace zelvane

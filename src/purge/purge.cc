@@ -151,7 +151,7 @@ std::vector<std::string> SearchEntries(Files& files, const std::string& echo, st
   std::vector<std::string> found;
   const bool listed = listing.List(files, echo);
   if (unreadable != nullptr) *unreadable = !listed && !echo.empty() && files.unreadable();
-  for (const std::string* entry : listing.Yielded(ext)) found.push_back(*entry);
+  for (std::string_view entry : listing.Yielded(ext)) found.emplace_back(entry);
   return found;
 }
 
@@ -177,21 +177,20 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
         !action.Unreadable(echo)) {
       return;
     }
-    const std::vector<const std::string*> entries = listing.Yielded(ext);
+    const std::vector<std::string_view> entries = listing.Yielded(ext);
     found += entries.size();
-    for (const std::string* entry : entries) {
+    for (std::string_view entry : entries) {
       progress.Update(done++, found);
       // The search runs on while bases are taken; what is gone is not yielded.
-      path.assign(echo).append("\\").append(*entry);
+      path.assign(echo).append("\\").append(entry);
       bool there = false;
       if (IsAmong(run_files, run.files, path, &there) || !there || action.Taken(path)) continue;
       CheckForAbort(run);
-      const std::string name = BaseName(*entry, run.charset.folding());
+      const std::string name = BaseName(entry, run.charset.folding());
       if (Referred(run, areas, name)) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.
-      files = listing.FilesOf(std::string_view(*entry).substr(0, entry->find('.')));
-      for (std::string& file : files) file.insert(0, echo + "\\");
+      listing.FilesOf(entry.substr(0, entry.find('.')), echo, &files);
       action.Take(name, files, run_files);
     }
   }

@@ -1,0 +1,66 @@
+#include "purge/echo_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The files of a base by the names the folder holds: the spelling asked for
+// where it is listed, else the first case variant in the folder's order (as
+// the folder lists it, which no test can choose), nothing for an extension
+// it lacks, and never a name that merely starts like it.
+TEST(EchoListing, FilesOfABaseAreTheNamesTheFolderHolds) {
+  Node node;
+  MakeDir(node.dir / "echo");
+  for (const char* name : {"foo.sqd", "FOO.SQD", "Foo.sqi", "fOO.SQI", "foo.sql.bak", "foox.sqp",
+                           "FOO._QD", "other.sqd"}) {
+    node.Put(std::string("echo/") + name, "");
+  }
+  Lines listed;
+  ASSERT_TRUE(node.files.ListDirectory("echo\\", &listed));
+  // The first of `variants` in the folder's order.
+  const auto first = [&listed](const Lines& variants) {
+    for (const std::string& name : listed) {
+      if (std::find(variants.begin(), variants.end(), name) != variants.end()) return name;
+    }
+    return std::string();
+  };
+  const std::string sqi = first({"Foo.sqi", "fOO.SQI"});
+  EchoListing listing;
+  ASSERT_TRUE(listing.List(node.files, "echo"));
+  struct Case {
+    const char* stem;
+    Lines files;
+  };
+  const Case cases[] = {
+      {"foo", {"E\\foo.sqd", "E\\" + sqi, "E\\FOO._QD"}},
+      // The extensions are asked for in lower case: FOO.sqd is not listed.
+      {"FOO", {"E\\" + first({"foo.sqd", "FOO.SQD"}), "E\\" + sqi, "E\\FOO._QD"}},
+      {"other", {"E\\other.sqd"}},
+      {"none", {}},
+  };
+  Lines paths = {"left from before"};
+  for (const Case& c : cases) {
+    listing.FilesOf(c.stem, "E", &paths);
+    EXPECT_EQ(paths, c.files) << c.stem;
+  }
+  // A listing anew forgets the names of the last.
+  node.Put("echo/bar.sqd", "");
+  ASSERT_TRUE(listing.List(node.files, "echo"));
+  listing.FilesOf("bar", "E", &paths);
+  EXPECT_EQ(paths, Lines{"E\\bar.sqd"});
+  EXPECT_FALSE(listing.List(node.files, "nothing"));
+  listing.FilesOf("foo", "E", &paths);
+  EXPECT_EQ(paths, Lines{});
+}
+
+}  // namespace
+}  // namespace zelvane
