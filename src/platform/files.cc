@@ -60,8 +60,8 @@ Files::Files(std::string work_dir, std::string root_dir, FaultPlan* faults)
 
 Files::~Files() { ReleaseFolder(); }
 
-bool Files::Faulted(FileOp op, std::string_view dos_path) const {
-  if (faults_ == nullptr || !faults_->Fails(op, dos_path)) return false;
+bool Files::PlanFails(FileOp op, std::string_view dos_path) const {
+  if (!faults_->Fails(op, dos_path)) return false;
   failure_ = Failure{0, std::string(dos_path), faults_->error()};
   return true;
 }
@@ -71,7 +71,7 @@ bool Files::Failed(std::string_view dos_path, int error) const {
   return false;
 }
 
-bool Files::LineFaulted(std::string_view dos_path, bool at_end, FileOp* op) const {
+bool Files::PlanFailsLine(std::string_view dos_path, bool at_end, FileOp* op) const {
   *op = FileOp::kEof;
   if (Faulted(*op, dos_path)) return true;
   *op = FileOp::kRead;

@@ -145,7 +145,10 @@ class Files {
     return faults_ == nullptr ? StatAnswer::kAsIs : faults_->AnswerStat(dos_path);
   }
   // Every file primitive asks this first; true when the fault plan fails it.
-  bool Faulted(FileOp op, std::string_view dos_path) const;
+  bool Faulted(FileOp op, std::string_view dos_path) const {
+    return faults_ != nullptr && PlanFails(op, dos_path);
+  }
+  bool PlanFails(FileOp op, std::string_view dos_path) const;
   // For the primitives: keeps the failure of the file and returns false.
   bool Failed(std::string_view dos_path, int error) const;
 
@@ -156,8 +159,12 @@ class Files {
   // are to be asked about: all with a plan, none without.
   size_t LinesThePlanAsks(size_t count) const { return faults_ == nullptr ? 0 : count; }
   // Whether the plan fails the next line's end test, or, short of the end,
-  // its read; *op then tells which.
-  bool LineFaulted(std::string_view dos_path, bool at_end, FileOp* op) const;
+  // its read; *op then tells which. Asked for every line: without a plan it
+  // costs no call.
+  bool LineFaulted(std::string_view dos_path, bool at_end, FileOp* op) const {
+    return faults_ != nullptr && PlanFailsLine(dos_path, at_end, op);
+  }
+  bool PlanFailsLine(std::string_view dos_path, bool at_end, FileOp* op) const;
 
   // lstat of where the name leads, which the result tells. Not there, with
   // the reason, also when a folder on the way could not be read.
