@@ -106,8 +106,9 @@ bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes) {
 
 // The failure of the backup, 0 when it was made: kFatalBackupCreate when the
 // backup file cannot be made (the old one is read-only or no regular file, or
-// the new one cannot be created), kFatalBackupWrite for a failed write, sync
-// or rename, which leaves the old backup as it was.
+// the new one cannot be created), kFatalBackupWrite for a failed write or
+// rename, which leaves the old backup as it was. The sync is the gate's,
+// before the first change: the list need not wait for the disk.
 uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
   const std::string bak = OutputName(run, "bak");
   if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) {
@@ -121,9 +122,10 @@ uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
   if (!fresh.writer.CreateNew(run.files, fresh.name, path)) return kFatalBackupCreate;
   fresh.created = true;
   bool written = CopyLines(run, areas, fresh, Drop(), [](std::string_view) {});
-  bool closed = fresh.writer.Close(Sync::kNow);
+  bool closed = fresh.writer.Close(Sync::kLater);
   if (written && closed && MakeRoom(run, bak, areas.bytes()) &&
       run.files.Rename(fresh.name, bak)) {
+    run.unsynced_backup = bak;
     return 0;
   }
   run.files.RemoveOwn(fresh.name);

@@ -523,6 +523,32 @@ TEST(WholeRun, DebugSwitchLeavesTheDiskAlone) {
   }
 }
 
+// The list comes up without waiting for the disk: the backup is synced once,
+// after the load and before the first change (the replace, then the erases).
+TEST(WholeRun, TheBackupIsSyncedAfterTheLoadAndBeforeTheFirstChange) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
+  node.Put(kFile, CrLf({"; areas", "EchoArea B b", "EchoArea A a"}));
+  node.Put("a.sqd", "base");
+  TypeDeleteArea(node.console, 1);
+  node.faults.RecordOperations();
+  EXPECT_EQ(node.Run(), 0);
+  const std::vector<FileOperation>& ops = node.faults.recorded();
+  const auto first = [&ops](FileOp op, const std::string& path, size_t nth = 1) {
+    for (size_t i = 0; i < ops.size(); ++i) {
+      if (ops[i].op == op && ops[i].path == path && --nth == 0) return i;
+    }
+    return ops.size();
+  };
+  const size_t sync = first(FileOp::kSync, "AREAS.bak");
+  ASSERT_LT(sync, ops.size());
+  EXPECT_EQ(first(FileOp::kSync, "AREAS.bak", 2), ops.size());
+  EXPECT_LT(first(FileOp::kOpen, kFile, 2), sync);
+  EXPECT_LT(sync, first(FileOp::kRename, kFile));
+  EXPECT_LT(sync, first(FileOp::kErase, "a.sqd"));
+  EXPECT_LT(first(FileOp::kErase, "a.sqd"), ops.size());
+}
+
 // The backup is whole and in place, under its own name, when the backup step
 // returns: before the first change on disk. Debug mode makes none.
 TEST_F(AreasFileTest, BackupIsInPlaceBeforeAnyChange) {

@@ -28,6 +28,22 @@ constexpr int kMaxRunsASecond = 99;
 // confirmed file by file.
 bool Locked(const RunState& run) { return run.lock.held() || run.lock_refused || run.debug(); }
 
+// A change may be made: the lock is held, and the backup the run wrote at its
+// start is synced first, so that no crash after the change can leave a
+// backup short of the file as it was. A failed sync ends the run before any
+// change, the run's own temporary file `own` (when named) taken back.
+bool MayChange(RunState& run, const std::string& own = std::string()) {
+  if (!Locked(run)) return false;
+  if (run.unsynced_backup.empty()) return true;
+  if (!run.files.Sync(run.unsynced_backup)) {
+    ReportFatal(run, kFatalBackupWrite);
+    if (!own.empty()) run.files.RemoveOwn(own);
+    EndRun(run);
+  }
+  run.unsynced_backup.clear();
+  return true;
+}
+
 // The identities a name stands for: the entry itself and, for a link, the
 // file it leads to.
 std::vector<FileId> IdsOf(const Files& files, const std::string& name) {
@@ -181,11 +197,11 @@ bool EraseThroughGate(RunState& run, const std::string& name) {
 }
 
 bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
-  return Locked(run) && TakeAway(run, name, spared);
+  return MayChange(run) && TakeAway(run, name, spared);
 }
 
 void EraseBaseThroughGate(RunState& run, const std::string& base) {
-  if (base.empty() || !Locked(run)) return;
+  if (base.empty() || !MayChange(run)) return;
   const std::vector<FileId> spared = RunFileIds(run);
   // One name, its extension replaced: one allocation for the six.
   std::string name;
@@ -198,13 +214,12 @@ void EraseBaseThroughGate(RunState& run, const std::string& base) {
 
 void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
                            const std::vector<FileId>& spared) {
-  if (!Locked(run)) return;
+  if (!MayChange(run)) return;
   for (const std::string& name : files) TakeAway(run, name, spared);
 }
 
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path) {
-  if (!Locked(run)) return false;
-  return run.files.Replace(tmp, path);
+  return MayChange(run, tmp) && run.files.Replace(tmp, path);
 }
 
 std::vector<std::string> DeletedBases(const RunState& run) {

@@ -661,6 +661,7 @@ TEST(CommandFailures, EachFileFailureHasItsStatusAndLeavesNoHalfChange) {
       {{"--delete", "GAMMA"}, FileOp::kWrite, 2, "bak", "cannot write AREAS.bak", false},
       {{"--delete", "GAMMA"}, FileOp::kClose, 1, "bak", "cannot write AREAS.bak", false},
       {{"--delete", "GAMMA"}, FileOp::kRename, 1, "bak", "cannot write AREAS.bak", false},
+      {{"--delete", "GAMMA"}, FileOp::kSync, 1, "bak", "cannot write AREAS.bak", false},
       {{"--delete", "GAMMA"}, FileOp::kOpen, 3, "AREAS.BBS", "cannot open AREAS.BBS", false},
       {{"--delete", "GAMMA"}, FileOp::kRead, 8, "AREAS.BBS", "cannot read AREAS.BBS", false},
       {{"--delete", "GAMMA"}, FileOp::kRead, 14, "AREAS.BBS", "cannot read AREAS.BBS", false},

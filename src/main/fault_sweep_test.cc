@@ -107,7 +107,8 @@ const char* PhaseName(Phase p) {
 
 const char* OpName(FileOp op) {
   const char* names[] = {"open",   "create", "read",       "eof",  "write", "close",
-                         "erase",  "rename", "list",       "list entry", "lock",  "stat"};
+                         "erase",  "rename", "list",       "list entry", "lock",  "stat",
+                         "sync"};
   return names[static_cast<int>(op)];
 }
 
@@ -275,6 +276,13 @@ std::map<RuleKey, Rule> Rules() {
             "The deleted areas' message bases were not erased.\n")
            .Backup(Bak::kWhole)
            .TmpKept()},
+      // The backup is synced before the first change: failed, nothing changes
+      // and the temporary file goes.
+      {{P::kRewrite, O::kSync, R::kBackup},
+       Ends("Renaming areas.tmp to areas.cfg... Error!\n"
+            "Cannot backup file areas.cfg! Disk error or out of free space!\n"
+            "The deleted areas' message bases were not erased.\n")
+           .Backup(Bak::kWhole)},
       // Once the areas file is new, a failed erase is passed over.
       {{P::kRewrite, O::kErase, R::kBase}, ignored},
 

@@ -31,6 +31,8 @@ enum class FileOp {
   // The look at a file's key before it is replaced, and the look at a file
   // read before, by its name, that tells whether it still holds what was read.
   kStat,
+  // The sync of a file written before and closed without one.
+  kSync,
 };
 
 // What a plan makes of the look at a file read before: the look as it is, a

@@ -298,13 +298,15 @@ bool Files::ReplaceableFile(std::string_view dos_path) const {
 }
 
 bool Files::Sync(std::string_view dos_path) const {
-  if (NamesNoFile(dos_path)) return false;
-  std::string path = MapPath(dos_path);
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
+  if (Faulted(FileOp::kSync, dos_path)) return false;
+  if (NamesNoFile(dos_path)) return Failed(dos_path, ENOENT);
+  const std::string path = MapPath(dos_path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Failed(dos_path, errno);
+  const bool ok = ::fsync(fd) == 0;
+  const int error = errno;
   ::close(fd);
-  return ok;
+  return ok || Failed(dos_path, error);
 }
 
 bool Files::Identify(std::string_view dos_path, Links links, FileId* id) const {

@@ -108,7 +108,7 @@ class Files {
   bool ReplaceableFile(std::string_view dos_path) const;
 
   // Makes a file written and closed before lasting, as closing a TextWriter
-  // with Sync::kNow would have; false when that failed.
+  // with Sync::kNow would have; false, with the reason, when that failed.
   bool Sync(std::string_view dos_path) const;
 
   // Keeps the case-folding cache in step with a change this program made.

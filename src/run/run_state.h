@@ -70,6 +70,9 @@ struct RunState {
   // areas file at once; refused by some file systems, which were warned of.
   FileLock lock;
   bool lock_refused = false;
+  // The backup written at the start, named but not yet synced: the gate
+  // syncs it before the run's first change.
+  std::string unsynced_backup;
   // What the run told besides its progress (a file kept, one moved aside,
   // a warning): the commands repeat it on standard error.
   std::vector<std::string> notes;
