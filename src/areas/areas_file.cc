@@ -124,7 +124,7 @@ uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
   bool written = CopyLines(run, areas, fresh, Drop(), [](std::string_view) {});
   bool closed = fresh.writer.Close(Sync::kLater);
   if (written && closed && MakeRoom(run, bak, areas.bytes()) &&
-      run.files.Rename(fresh.name, bak)) {
+      run.files.Rename(fresh.name, bak, Sync::kLater)) {
     run.unsynced_backup = bak;
     return 0;
   }

@@ -35,7 +35,7 @@ bool Locked(const RunState& run) { return run.lock.held() || run.lock_refused ||
 bool MayChange(RunState& run, const std::string& own = std::string()) {
   if (!Locked(run)) return false;
   if (run.unsynced_backup.empty()) return true;
-  if (!run.files.Sync(run.unsynced_backup)) {
+  if (!run.files.SyncFile(run.unsynced_backup)) {
     ReportFatal(run, kFatalBackupWrite);
     if (!own.empty()) run.files.RemoveOwn(own);
     EndRun(run);

@@ -251,12 +251,14 @@ LockResult Files::Lock(std::string_view dos_path, FileLock* lock) const {
 }
 
 bool Files::RenameAside(std::string_view from, std::string_view to) {
-  return Move(from, to, false);
+  return Move(from, to, false, Sync::kNow);
 }
 
-bool Files::Rename(std::string_view from, std::string_view to) { return Move(from, to, true); }
+bool Files::Rename(std::string_view from, std::string_view to, Sync sync) {
+  return Move(from, to, true, sync);
+}
 
-bool Files::Move(std::string_view from, std::string_view to, bool over) {
+bool Files::Move(std::string_view from, std::string_view to, bool over, Sync sync) {
   const std::string_view named = over ? to : from;
   if (Faulted(FileOp::kRename, named)) return false;
   if (NamesNoFile(from) || NamesNoFile(to)) return false;
@@ -269,7 +271,7 @@ bool Files::Move(std::string_view from, std::string_view to, bool over) {
     if (::link(source.c_str(), target.c_str()) != 0) return Failed(named, errno);
     if (::unlink(source.c_str()) != 0) return Failed(named, errno);
   }
-  SyncDirectory(DirName(target));
+  if (sync == Sync::kNow) SyncDirectory(DirName(target));
   Changed(source);
   Changed(target);
   return true;
@@ -297,7 +299,7 @@ bool Files::ReplaceableFile(std::string_view dos_path) const {
   return ::access(path.c_str(), W_OK) == 0 || Failed(dos_path, errno);
 }
 
-bool Files::Sync(std::string_view dos_path) const {
+bool Files::SyncFile(std::string_view dos_path) const {
   if (Faulted(FileOp::kSync, dos_path)) return false;
   if (NamesNoFile(dos_path)) return Failed(dos_path, ENOENT);
   const std::string path = MapPath(dos_path);
@@ -306,7 +308,9 @@ bool Files::Sync(std::string_view dos_path) const {
   const bool ok = ::fsync(fd) == 0;
   const int error = errno;
   ::close(fd);
-  return ok || Failed(dos_path, error);
+  if (!ok) return Failed(dos_path, error);
+  SyncDirectory(DirName(path));
+  return true;
 }
 
 bool Files::Identify(std::string_view dos_path, Links links, FileId* id) const {

@@ -99,17 +99,19 @@ class Files {
   // Renames `from` to `to` only when nothing is at `to`; false otherwise.
   bool RenameAside(std::string_view from, std::string_view to);
   // Puts `from` in place of `to` as it is, mode and owner included; false
-  // when `to` was left as it was.
-  bool Rename(std::string_view from, std::string_view to);
+  // when `to` was left as it was. With Sync::kLater the folder's sync is left
+  // to Files::SyncFile of `to`.
+  bool Rename(std::string_view from, std::string_view to, Sync sync = Sync::kNow);
   // Removes what stands at a name of the run's own, a folder excepted.
   bool RemoveOwn(std::string_view dos_path);
   // Whether `to` could be replaced: nothing is there, or a regular file that
   // this process may write.
   bool ReplaceableFile(std::string_view dos_path) const;
 
-  // Makes a file written and closed before lasting, as closing a TextWriter
-  // with Sync::kNow would have; false, with the reason, when that failed.
-  bool Sync(std::string_view dos_path) const;
+  // Makes a file written and closed before lasting, and its name in its
+  // folder, as closing a TextWriter and renaming with Sync::kNow would have;
+  // false, with the reason, when that failed.
+  bool SyncFile(std::string_view dos_path) const;
 
   // Keeps the case-folding cache in step with a change this program made.
   void Changed(const std::string& os_path) { paths_.Changed(os_path); }
@@ -124,8 +126,8 @@ class Files {
   friend class TextReader;
   friend class TextWriter;
   friend class FileLayer;
-  friend bool IsAmong(const std::vector<FileId>& ids, const Files& files,
-                      std::string_view dos_path, bool* there);
+  friend bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path,
+                      bool* there);
 
   // Where a lookup led: a name in the held folder, or (`at` being AT_FDCWD) a
   // whole OS path; `dir` is the OS folder it is in, and `dir_mtime_ns` its
@@ -174,10 +176,9 @@ class Files {
   bool InHeldFolder(std::string_view dos_path, std::string* name) const;
   static bool StatFoundDir(const Found& found, struct stat* st);
   // IsAmong for the name a lookup found, whose lstat is `st`.
-  static bool FoundAmong(const Found& found, const std::vector<FileId>& ids,
-                         const struct stat& st);
+  static bool FoundAmong(const Found& found, const std::vector<FileId>& ids, const struct stat& st);
   // Rename and RenameAside: `over` replaces what stands at `to`.
-  bool Move(std::string_view from, std::string_view to, bool over);
+  bool Move(std::string_view from, std::string_view to, bool over, Sync sync);
 
   FaultPlan* faults_;
   mutable Failure failure_;

@@ -28,7 +28,7 @@ class TextWriter {
   // Writes the bytes as they are.
   bool Write(std::string_view bytes);
   // Completes the file: flushes, syncs and closes. False when that failed.
-  // With Sync::kLater the sync is left to Files::Sync, before the file is
+  // With Sync::kLater the sync is left to Files::SyncFile, before the file is
   // relied on.
   bool Close(Sync sync = Sync::kNow);
   bool is_open() const { return fd_ >= 0; }
