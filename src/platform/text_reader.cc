@@ -46,7 +46,9 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   }
   key_ = KeyOfStat(st);
   ReadAll(fd, static_cast<size_t>(st.st_size));
-  key_trusted_ = KeyTrusted(fd);
+  // Only a reader that reads its file again asks whether it is unchanged:
+  // the look after the read is for it alone.
+  key_trusted_ = keep_storage_ && KeyTrusted(fd);
   // All there is has been read: a failed close of the reading descriptor,
   // one of the plan's included, loses nothing and is passed over.
   (void)files.Faulted(FileOp::kClose, dos_path);

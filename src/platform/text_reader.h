@@ -55,7 +55,8 @@ class TextReader {
   bool Close();
   // Keeps the buffer's storage, and what it holds, over Close, for a reader
   // that opens one file again and again without allocating each time; it
-  // then also tells whether the file held what it held the last time.
+  // then also tells whether the file held what it held the last time, and
+  // may tell that by the file's key alone (Unchanged).
   void KeepStorage() { keep_storage_ = true; }
   bool same_as_before() const { return same_as_before_; }
   // Reads into this block's memory from the next Open on, where it is big
@@ -78,10 +79,11 @@ class TextReader {
   // The file's key when it was opened.
   const FileKey& key() const { return key_; }
   // Whether the file, by the name the last Open read, still holds what that
-  // read gave, told by its key alone: true only when that read kept a key it
-  // may trust (the same before and after the read, on a file system with fine
-  // times, last changed well before the read), the clock has not gone back
-  // since, and the file's key by that name now is the same. False: read it.
+  // read gave, told by its key alone: true only for a reader that keeps its
+  // storage, when that read kept a key it may trust (the same before and
+  // after the read, on a file system with fine times, last changed well
+  // before the read), the clock has not gone back since, and the file's key
+  // by that name now is the same. False: read it.
   bool Unchanged();
   // The style of the first line end met: LF when it was a lone LF.
   LineEnd line_end() const { return line_end_; }
