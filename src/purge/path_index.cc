@@ -9,17 +9,18 @@
 namespace zelvane {
 namespace {
 
-// Buckets enough that a rare three shares one with few others, and few
-// enough that their table stays small beside the lines.
-constexpr size_t kBucketBits = 16;
-constexpr size_t kBuckets = size_t{1} << kBucketBits;
+// Buckets enough that a rare three shares one with few others (about one
+// for every eight threes of the fields), and few enough that their table
+// stays small beside the lines: a small file is not given a big node's.
+constexpr size_t kMinBucketBits = 6;
+constexpr size_t kMaxBucketBits = 16;
+constexpr size_t kThreesABucket = 8;
 constexpr uint32_t kNoLine = UINT32_MAX;
 
-size_t Bucket(const char* at) {
-  const uint32_t three = static_cast<uint32_t>(static_cast<uint8_t>(at[0])) << 16 |
-                         static_cast<uint32_t>(static_cast<uint8_t>(at[1])) << 8 |
-                         static_cast<uint32_t>(static_cast<uint8_t>(at[2]));
-  return (three * 2654435761u) >> (32 - kBucketBits);
+size_t BucketBitsFor(size_t threes) {
+  size_t bits = kMinBucketBits;
+  while (bits < kMaxBucketBits && (size_t{1} << bits) * kThreesABucket < threes) ++bits;
+  return bits;
 }
 
 bool Holds(std::string_view field, std::string_view base) {
@@ -43,10 +44,19 @@ void PathIndex::Build(std::string_view text, const Folding& folding) {
   IndexTriples();
 }
 
+size_t PathIndex::Bucket(const char* at) const {
+  const uint32_t three = static_cast<uint32_t>(static_cast<uint8_t>(at[0])) << 16 |
+                         static_cast<uint32_t>(static_cast<uint8_t>(at[1])) << 8 |
+                         static_cast<uint32_t>(static_cast<uint8_t>(at[2]));
+  return (three * 2654435761u) >> (32 - bucket_bits_);
+}
+
 void PathIndex::IndexTriples() {
+  bucket_bits_ = BucketBitsFor(folded_.size());
+  const size_t buckets = size_t{1} << bucket_bits_;
   // The last line counted in each bucket, then where the next line goes.
-  std::vector<uint32_t> mark(kBuckets, kNoLine);
-  buckets_.assign(kBuckets + 1, 0);
+  std::vector<uint32_t> mark(buckets, kNoLine);
+  buckets_.assign(buckets + 1, 0);
   for (uint32_t line = 0; line < lines(); ++line) {
     for (size_t i = starts_[line]; i + 3 <= starts_[line + 1]; ++i) {
       const size_t b = Bucket(&folded_[i]);
@@ -55,13 +65,13 @@ void PathIndex::IndexTriples() {
       ++buckets_[b + 1];
     }
   }
-  for (size_t b = 0; b < kBuckets; ++b) buckets_[b + 1] += buckets_[b];
+  for (size_t b = 0; b < buckets; ++b) buckets_[b + 1] += buckets_[b];
   std::copy(buckets_.begin(), buckets_.end() - 1, mark.begin());
   // Made at its size, the largest block of the purge: grown by doubling it
   // would hold half as much again at its peak.
   lines_.clear();
   lines_.shrink_to_fit();
-  lines_.resize(buckets_[kBuckets]);
+  lines_.resize(buckets_[buckets]);
   for (uint32_t line = 0; line < lines(); ++line) {
     for (size_t i = starts_[line]; i + 3 <= starts_[line + 1]; ++i) {
       const size_t b = Bucket(&folded_[i]);

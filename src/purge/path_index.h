@@ -36,6 +36,8 @@ class PathIndex {
   const uint32_t* BucketEnd(size_t bucket) const { return lines_.data() + buckets_[bucket + 1]; }
   size_t BucketSize(size_t bucket) const { return buckets_[bucket + 1] - buckets_[bucket]; }
   void IndexTriples();
+  // The bucket of the three characters at `at`.
+  size_t Bucket(const char* at) const;
 
   // The folded fields one after another; field i runs from starts_[i] to
   // starts_[i + 1].
@@ -48,6 +50,8 @@ class PathIndex {
   // block bigger than what it holds.
   std::vector<uint32_t> buckets_;
   std::vector<uint32_t> lines_;
+  // How many bits a bucket number has: set by each Build, for its size.
+  size_t bucket_bits_ = 0;
 };
 
 }  // namespace zelvane
