@@ -44,12 +44,16 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
   std::string value = entry.default_value;
   const std::string& keyword = entry.keyword;
   if (keyword.empty()) return value;
-  std::string head;
+  const auto starts_with_keyword = [&](std::string_view line) {
+    if (line.size() < keyword.size()) return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+      const auto c = static_cast<uint8_t>(line[i]);
+      if ((fold ? UpperChar(c) : c) != static_cast<uint8_t>(keyword[i])) return false;
+    }
+    return true;
+  };
   for (std::string_view line : lines.text) {
-    if (line.size() < keyword.size()) continue;
-    head.assign(line.substr(0, keyword.size()));
-    if (fold) UpperString(head);
-    if (head != keyword) continue;
+    if (!starts_with_keyword(line)) continue;
     size_t start = line.find_first_not_of(' ', keyword.size());
     value = start == std::string::npos ? "" : std::string(line.substr(start, entry.max_length));
   }

@@ -31,9 +31,12 @@ bool KeywordTable::Holds(int index) const {
 bool KeywordTable::Matches(const KeywordEntry& entry, std::string_view line) const {
   const std::string& keyword = entry.keyword;
   if (keyword.empty() || line.size() < keyword.size()) return false;
-  std::string head(line.substr(0, keyword.size()));
-  if (case_insensitive_) UpperString(head);
-  return head == keyword;
+  if (!case_insensitive_) return line.compare(0, keyword.size(), keyword) == 0;
+  // Asked for every line and every keyword: no copy of the line's head.
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if (UpperChar(static_cast<uint8_t>(line[i])) != static_cast<uint8_t>(keyword[i])) return false;
+  }
+  return true;
 }
 
 void KeywordTable::ApplyLine(std::string_view line) {
@@ -61,8 +64,8 @@ bool KeywordTable::Register(std::string_view keyword, int max_length,
 ReadResult KeywordTable::Read(std::string_view file_name, Files& files) {
   TextReader reader;
   if (!reader.Open(files, file_name)) return kReadCannotOpen;
-  std::string line;
-  while (reader.Next(&line)) ApplyLine(line);
+  std::string_view line;
+  while (reader.NextView(&line)) ApplyLine(line);
   // No result code covers a failed end-of-file test: it is a runtime error.
   if (reader.stop() == ReadStop::kEndTestFailed) RuntimeError(kErrorDiskRead, "ReadKeywordFile");
   reader.Close();
