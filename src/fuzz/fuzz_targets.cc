@@ -39,11 +39,13 @@ namespace {
 // --- keyword reader ---
 
 // The value a read must give the entry: that of the last line starting with
-// its keyword, or the default when none does.
-std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lines) {
+// its keyword, or the default when none does. `joined` is the lines joined,
+// folded as the table folds: a keyword it does not hold starts no line.
+std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lines,
+                          std::string_view joined) {
   std::string value = entry.default_value;
   const std::string& keyword = entry.keyword;
-  if (keyword.empty()) return value;
+  if (keyword.empty() || joined.find(keyword) == std::string_view::npos) return value;
   const auto starts_with_keyword = [&](std::string_view line) {
     if (line.size() < keyword.size()) return false;
     for (size_t i = 0; i < keyword.size(); ++i) {
@@ -62,10 +64,13 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
 
 void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lines) {
   Require(table != nullptr, [&] { return std::string(name) + ": table not created"; });
+  std::string joined;
+  for (std::string_view line : lines.text) joined.append(line).append("\n");
+  if (table->CaseInsensitive()) UpperString(joined);
   for (const KeywordEntry& entry : table->entries()) {
     auto where = [&] { return std::string(name) + " " + Quoted(entry.keyword); };
     Require(!entry.not_yet_read, [&] { return where() + ": still not read after a complete read"; });
-    std::string expected = ExpectedValue(entry, table->CaseInsensitive(), lines);
+    std::string expected = ExpectedValue(entry, table->CaseInsensitive(), lines, joined);
     Require(entry.value == expected, [&] {
       return where() + ": value " + Quoted(entry.value) + ", expected " + Quoted(expected);
     });

@@ -40,7 +40,10 @@ bool KeywordTable::Matches(const KeywordEntry& entry, std::string_view line) con
 }
 
 void KeywordTable::ApplyLine(std::string_view line) {
-  for (KeywordEntry& entry : entries_) {
+  if (line.empty()) return;
+  const auto c = static_cast<uint8_t>(line[0]);
+  for (uint8_t i = first_[case_insensitive_ ? UpperChar(c) : c]; i != 0; i = next_[i - 1]) {
+    KeywordEntry& entry = entries_[i - 1];
     if (!Matches(entry, line)) continue;
     entry.value = ValueAfter(line, entry.keyword.size(), entry.max_length);
     entry.not_yet_read = false;
@@ -58,7 +61,20 @@ bool KeywordTable::Register(std::string_view keyword, int max_length,
   entry.default_value = Capped(default_value);
   entry.max_length = max_length == kWholeValue ? std::string::npos : static_cast<size_t>(max_length);
   entries_.push_back(std::move(entry));
+  next_.push_back(0);
+  Chain(entries_.size() - 1);
   return true;
+}
+
+static_assert(kMaxKeywords <= 255, "an entry's place in a chain is one byte");
+
+void KeywordTable::Chain(size_t index) {
+  const std::string& keyword = entries_[index].keyword;
+  // An empty keyword starts no line.
+  if (keyword.empty()) return;
+  uint8_t* link = &first_[static_cast<uint8_t>(keyword[0])];
+  while (*link != 0) link = &next_[*link - 1];
+  *link = static_cast<uint8_t>(index + 1);
 }
 
 ReadResult KeywordTable::Read(std::string_view file_name, Files& files) {

@@ -4,6 +4,7 @@
 #ifndef ZELVANE_KEYWORDS_KEYWORD_TABLE_H_
 #define ZELVANE_KEYWORDS_KEYWORD_TABLE_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,9 +75,16 @@ class KeywordTable {
   bool Holds(int index) const;
   bool Matches(const KeywordEntry& entry, std::string_view line) const;
   void ApplyLine(std::string_view line);
+  // Puts entry `index` at the end of the entries with its first character.
+  void Chain(size_t index);
 
   std::vector<KeywordEntry> entries_;
   const bool case_insensitive_;
+  // The entries by the first character of their keyword, so that a line is
+  // matched only with those it can start with: first_[c] is 1 + the index of
+  // the first such entry (0: none), next_[i] that of the one after entry i.
+  std::array<uint8_t, 256> first_{};
+  std::vector<uint8_t> next_;
 };
 
 // The read of a table that may be absent: kReadNoTable then.
