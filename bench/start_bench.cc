@@ -12,6 +12,7 @@
 // - the start on nodes of 500 to 8000 areas and of 1k to 100k folder entries.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -101,6 +102,10 @@ Sides TimeSides(BigNode& node, int runs, bool glance) {
   }
   const std::vector<std::string> argv[2] = {{kBinary},
                                             {kReference, node.areasOsPath(), AsWritten(first)}};
+  // What the node's making and the benchmarks before left to write goes to
+  // the disk first: a start that creates and renames a file would wait for
+  // the journal to write it, and the measure would be theirs.
+  ::sync();
   const char* const names[2] = {"the program", "the reference"};
   for (int round = 0; round < runs; ++round) {
     for (int k = 0; k < 2; ++k) {
@@ -136,8 +141,9 @@ void BM_StartAndEscAgainstReference(benchmark::State& state) {
   AddTargetLine({"start to first screen, 8000 areas, normal mode",
                  "lock + one read + one screen to the pty", "≤ 3 ×",
                  RatioText(start, start_ref, "ms"), start / start_ref, 3});
-  // The program's start also writes its backup, synced and renamed into
-  // place: what the reference's Esc side does to the same file.
+  // The program's start also writes its backup and renames it into place
+  // (synced before the first change, at Esc): about what the reference's Esc
+  // side does to the same file.
   AddTargetLine({"start to first screen, 8000 areas, normal mode",
                  "the reference's start and Esc side together, as if it wrote the backup "
                  "(information)",

@@ -79,6 +79,11 @@ bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, 
 // where they are, so that runs that only look never push out the copy from
 // before a deletion.
 bool BackupHolds(const RunState& run, const std::string& bak, std::string_view bytes) {
+  // Of another size, it is not read.
+  FileStat stat;
+  if (!run.files.Stat(bak, &stat) || stat.size != static_cast<long long>(bytes.size())) {
+    return false;
+  }
   TextReader old(Character26::kOrdinary);
   const bool same = old.Open(run.files, bak) && old.bytes() == bytes;
   old.Close();
@@ -113,6 +118,13 @@ uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
   const std::string bak = OutputName(run, "bak");
   if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) {
     return kFatalBackupCreate;
+  }
+  // A backup that is the copy already (every byte, the mode and the owner)
+  // stays as it is: a run that only looks writes nothing at its start.
+  if (BackupHolds(run, bak, areas.bytes()) &&
+      run.files.SameModeAndOwner(bak, path)) {
+    run.unsynced_backup = bak;
+    return 0;
   }
   Output fresh;
   fresh.name = NewBackupName(run);

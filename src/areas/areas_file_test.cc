@@ -549,6 +549,49 @@ TEST(WholeRun, TheBackupIsSyncedAfterTheLoadAndBeforeTheFirstChange) {
   EXPECT_LT(first(FileOp::kErase, "a.sqd"), ops.size());
 }
 
+// A backup that is the copy already stays as it is: a run that only looks
+// makes no file at its start. Any difference (a byte, the length, the mode)
+// writes it anew; either way it is synced before the first change.
+TEST(WholeRun, ABackupThatIsTheCopyAlreadyStays) {
+  const std::string all = CrLf({"; areas", "EchoArea B b", "EchoArea A a"});
+  struct Case {
+    const char* name;
+    std::string bak;
+    mode_t mode;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the same", all, 0644, false},
+      {"a byte", "X" + all.substr(1), 0644, true},
+      {"shorter", all.substr(1), 0644, true},
+      {"the mode", all, 0600, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS"}));
+    node.Put(kFile, all);
+    node.Put("AREAS.bak", c.bak);
+    ASSERT_EQ(::chmod((node.dir / kFile).c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((node.dir / "AREAS.bak").c_str(), c.mode), 0);
+    node.console.Type("\x1b");
+    node.faults.RecordOperations();
+    EXPECT_EQ(node.Run(), 0);
+    const std::vector<FileOperation>& ops = node.faults.recorded();
+    const auto has = [&ops](FileOp op, const std::string& path) {
+      return std::any_of(ops.begin(), ops.end(), [&](const FileOperation& o) {
+        return o.op == op && o.path == path;
+      });
+    };
+    EXPECT_EQ(has(FileOp::kCreate, "AREAS.bak.new"), c.written);
+    EXPECT_TRUE(has(FileOp::kSync, "AREAS.bak"));
+    EXPECT_EQ(node.Get("AREAS.bak"), all);
+    struct stat st;
+    ASSERT_EQ(::stat((node.dir / "AREAS.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+  }
+}
+
 // The backup is whole and in place, under its own name, when the backup step
 // returns: before the first change on disk. Debug mode makes none.
 TEST_F(AreasFileTest, BackupIsInPlaceBeforeAnyChange) {

@@ -398,6 +398,19 @@ bool Files::SameFile(std::string_view a, std::string_view b) const {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool Files::SameModeAndOwner(std::string_view a, std::string_view b) const {
+  if (NamesNoFile(a) || NamesNoFile(b)) return false;
+  Looked la;
+  Looked lb;
+  const std::string pa = paths_.Map(a, &la);
+  const std::string pb = paths_.Map(b, &lb);
+  struct stat sa;
+  struct stat sb;
+  if (!StatMapped(pa, la, &sa) || !StatMapped(pb, lb, &sb)) return false;
+  return (sa.st_mode & 07777) == (sb.st_mode & 07777) && sa.st_uid == sb.st_uid &&
+         sa.st_gid == sb.st_gid;
+}
+
 bool Files::ListDirectory(std::string_view dos_dir, std::vector<std::string>* names) {
   NameList list;
   const bool listed = ListDirectory(dos_dir, &list);

@@ -81,6 +81,8 @@ class Files {
   bool Stat(std::string_view dos_path, FileStat* stat) const;
   // True when both names reach one file (or would, once created).
   bool SameFile(std::string_view a, std::string_view b) const;
+  // Whether the two files have the same permission bits, owner and group.
+  bool SameModeAndOwner(std::string_view a, std::string_view b) const;
   // Every entry name of a directory but "." and ".."; false when there is no
   // such folder or it cannot be read (unreadable() then tells which).
   bool ListDirectory(std::string_view dos_dir, std::vector<std::string>* names);
