@@ -119,18 +119,17 @@ uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
   if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) {
     return kFatalBackupCreate;
   }
-  // A backup that is the copy already (every byte, the mode and the owner)
-  // stays as it is: a run that only looks writes nothing at its start.
-  if (BackupHolds(run, bak, areas.bytes()) &&
-      run.files.SameModeAndOwner(bak, path)) {
-    run.unsynced_backup = bak;
-    return 0;
-  }
   Output fresh;
   fresh.name = NewBackupName(run);
   // Left by a run that died while writing it: a part of a copy, ours to
   // replace while the lock is held.
   run.files.RemoveOwn(fresh.name);
+  // A backup that is the copy already (every byte, the mode and the owner)
+  // stays as it is: a run that only looks writes nothing at its start.
+  if (BackupHolds(run, bak, areas.bytes()) && run.files.SameModeAndOwner(bak, path)) {
+    run.unsynced_backup = bak;
+    return 0;
+  }
   if (!fresh.writer.CreateNew(run.files, fresh.name, path)) return kFatalBackupCreate;
   fresh.created = true;
   bool written = CopyLines(run, areas, fresh, Drop(), [](std::string_view) {});
