@@ -225,12 +225,16 @@ bool Files::Replace(std::string_view from, std::string_view to) {
   return true;
 }
 
+bool Files::StatOf(std::string_view dos_path, struct stat* st) const {
+  Looked looked;
+  const std::string path = paths_.Map(dos_path, &looked);
+  return StatMapped(path, looked, st);
+}
+
 bool Files::KeyOf(std::string_view dos_path, FileKey* key) const {
   if (Faulted(FileOp::kStat, dos_path) || NamesNoFile(dos_path)) return false;
   struct stat st;
-  Looked looked;
-  const std::string path = paths_.Map(dos_path, &looked);
-  if (!StatMapped(path, looked, &st)) return Failed(dos_path, errno);
+  if (!StatOf(dos_path, &st)) return Failed(dos_path, errno);
   *key = KeyOfStat(st);
   return true;
 }
@@ -357,9 +361,7 @@ std::string Files::NameOnDisk(std::string_view dos_path) const {
 bool Files::IsFolder(std::string_view dos_path) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
-  Looked looked;
-  const std::string path = paths_.Map(dos_path, &looked);
-  if (!StatMapped(path, looked, &st)) return Failed(dos_path, errno);
+  if (!StatOf(dos_path, &st)) return Failed(dos_path, errno);
   return S_ISDIR(st.st_mode) || Failed(dos_path, ENOTDIR);
 }
 
@@ -378,9 +380,7 @@ bool Files::IsFile(std::string_view dos_path) const {
 bool Files::Stat(std::string_view dos_path, FileStat* stat) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
-  Looked looked;
-  const std::string path = paths_.Map(dos_path, &looked);
-  if (!StatMapped(path, looked, &st) || !S_ISREG(st.st_mode)) return false;
+  if (!StatOf(dos_path, &st) || !S_ISREG(st.st_mode)) return false;
   stat->size = static_cast<long long>(st.st_size);
   stat->mtime = static_cast<long long>(st.st_mtim.tv_sec);
   return true;
@@ -400,13 +400,9 @@ bool Files::SameFile(std::string_view a, std::string_view b) const {
 
 bool Files::SameModeAndOwner(std::string_view a, std::string_view b) const {
   if (NamesNoFile(a) || NamesNoFile(b)) return false;
-  Looked la;
-  Looked lb;
-  const std::string pa = paths_.Map(a, &la);
-  const std::string pb = paths_.Map(b, &lb);
   struct stat sa;
   struct stat sb;
-  if (!StatMapped(pa, la, &sa) || !StatMapped(pb, lb, &sb)) return false;
+  if (!StatOf(a, &sa) || !StatOf(b, &sb)) return false;
   return (sa.st_mode & 07777) == (sb.st_mode & 07777) && sa.st_uid == sb.st_uid &&
          sa.st_gid == sb.st_gid;
 }

@@ -173,6 +173,8 @@ class Files {
   // lstat of where the name leads, which the result tells. Not there, with
   // the reason, also when a folder on the way could not be read.
   Found LookUp(std::string_view dos_path, struct stat* st) const;
+  // stat of where the name leads (links followed), errno as the stat left it.
+  bool StatOf(std::string_view dos_path, struct stat* st) const;
   // Whether the name is directly in the held folder; its part there then
   // goes to *name.
   bool InHeldFolder(std::string_view dos_path, std::string* name) const;
