@@ -108,4 +108,13 @@ std::string BigNode::EchoFolderProblem() const {
          " live files erased";
 }
 
+std::vector<NodeShape> EntryGrowthShapes(std::vector<double>* sizes) {
+  std::vector<NodeShape> shapes;
+  for (int entries : {1000, 10000, 100000}) {
+    shapes.push_back({kBigAreas, entries / 3, entries / 9});
+    sizes->push_back(entries);
+  }
+  return shapes;
+}
+
 }  // namespace zelvane

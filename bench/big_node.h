@@ -61,6 +61,11 @@ class BigNode {
   std::vector<std::string> liveFiles_;
 };
 
+// The nodes the purge and the start are both measured on as the folder
+// grows: 8000 areas and 1k, 10k, 100k folder entries, a third live files and
+// two thirds the files of dead bases. *sizes gets the entry counts.
+std::vector<NodeShape> EntryGrowthShapes(std::vector<double>* sizes);
+
 }  // namespace zelvane
 
 #endif  // ZELVANE_BENCH_BIG_NODE_H_

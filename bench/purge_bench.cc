@@ -284,15 +284,9 @@ void BM_PurgeGrowthWithAreas(benchmark::State& state) {
 }
 BENCHMARK(BM_PurgeGrowthWithAreas)->Iterations(1)->Unit(benchmark::kSecond);
 
-// 8000 areas, 1k to 100k folder entries: a third live files, two thirds the
-// files of dead bases.
 void BM_PurgeGrowthWithEntries(benchmark::State& state) {
-  std::vector<NodeShape> shapes;
   std::vector<double> sizes;
-  for (int entries : {1000, 10000, 100000}) {
-    shapes.push_back({kBigAreas, entries / 3, entries / 9});
-    sizes.push_back(entries);
-  }
+  const std::vector<NodeShape> shapes = EntryGrowthShapes(&sizes);
   Growth growth;
   for (auto _ : state) growth = Grow(shapes, sizes);
   ReportGrowth(state, growth);

@@ -227,14 +227,10 @@ void BM_StartGrowthWithAreas(benchmark::State& state) {
 }
 BENCHMARK(BM_StartGrowthWithAreas)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 8000 areas; the folder as the purge's growth has it.
+// The folder as the purge's growth has it.
 void BM_StartGrowthWithEntries(benchmark::State& state) {
-  std::vector<NodeShape> shapes;
   std::vector<double> sizes;
-  for (int entries : {1000, 10000, 100000}) {
-    shapes.push_back({kBigAreas, entries / 3, entries / 9});
-    sizes.push_back(entries);
-  }
+  const std::vector<NodeShape> shapes = EntryGrowthShapes(&sizes);
   Grow(state, shapes, sizes, "start to first screen against folder entries, 1k → 100k (8000 areas)",
        "entries");
 }
