@@ -713,6 +713,19 @@ bool RawModes(int fd) {
   return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0;
 }
 
+// Stops the child as Ctrl-Z does; true once it has stopped.
+bool StopsAtCtrlZ(pid_t child) {
+  int status = 0;
+  return kill(child, SIGTSTP) == 0 && waitpid(child, &status, WUNTRACED) == child &&
+         WIFSTOPPED(status);
+}
+
+// Whether the child ends with status 0.
+bool EndsWell(pid_t child) {
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Ctrl-Z (SIGTSTP): the terminal as it was found while stopped; after SIGCONT
 // raw modes, the alternate screen and the whole list again.
 TEST(TerminalConsoleTest, StopAndContinue) {
@@ -735,10 +748,7 @@ TEST(TerminalConsoleTest, StopAndContinue) {
   }
   pty.ReadUntil("LIST");
   ASSERT_TRUE(RawModes(pty.slave()));
-  ASSERT_EQ(kill(child, SIGTSTP), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_TRUE(StopsAtCtrlZ(child));
   std::string stopped = pty.ReadUntil("\x1b[?25h");
   EXPECT_TRUE(Contains(stopped, "\x1b[?1049l")) << stopped;
   EXPECT_FALSE(RawModes(pty.slave()));
@@ -750,8 +760,7 @@ TEST(TerminalConsoleTest, StopAndContinue) {
   EXPECT_TRUE(Contains(back, "\x1b[2J")) << back;
   EXPECT_TRUE(RawModes(pty.slave()));
   pty.Type("\x1b");
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(EndsWell(child));
   EXPECT_FALSE(RawModes(pty.slave()));
 }
 
@@ -789,16 +798,12 @@ TEST(TerminalConsoleTest, AfterAStopTheLineThatWaitsIsShownAgain) {
       _exit(code);
     }
     pty.ReadUntil(c.ended ? "continue.\r\n" : "(y/n)");
-    ASSERT_EQ(kill(child, SIGTSTP), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_TRUE(StopsAtCtrlZ(child));
     ASSERT_EQ(kill(child, SIGCONT), 0);
     std::string back = pty.ReadUntil(c.again);
     EXPECT_FALSE(Contains(back, "Reading")) << back;
     pty.Type("k");
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(EndsWell(child));
   }
 }
 
