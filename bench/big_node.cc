@@ -91,7 +91,7 @@ std::vector<std::string> BigNode::DeadFiles() const {
 
 std::vector<std::string> BigNode::LiveStems() const {
   std::vector<std::string> stems;
-  for (const std::string& name : liveFiles_) stems.push_back(name.substr(0, name.find('.')));
+  for (const std::string& name : liveFiles_) stems.push_back(name.substr(0, name.rfind('.')));
   return stems;
 }
 

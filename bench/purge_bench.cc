@@ -90,7 +90,7 @@ int StatFloor(const std::string& folder, const std::string& areas,
   struct stat entry;
   struct stat areas_file;
   for (const std::string& listed : names) {
-    stem.assign(listed, 0, listed.find('.'));
+    stem.assign(listed, 0, listed.rfind('.'));
     if (taken.count(stem) != 0) continue;
     if (::fstatat(fd, listed.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (::stat(areas.c_str(), &areas_file) != 0) break;

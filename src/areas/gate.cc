@@ -212,10 +212,12 @@ void EraseBaseThroughGate(RunState& run, const std::string& base) {
   }
 }
 
-void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
-                           const std::vector<FileId>& spared) {
-  if (!MayChange(run)) return;
-  for (const std::string& name : files) TakeAway(run, name, spared);
+size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
+                             const std::vector<FileId>& spared) {
+  if (!MayChange(run)) return 0;
+  size_t taken = 0;
+  for (const std::string& name : files) taken += TakeAway(run, name, spared) ? 1 : 0;
+  return taken;
 }
 
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path) {

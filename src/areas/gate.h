@@ -7,6 +7,7 @@
 #ifndef ZELVANE_AREAS_GATE_H_
 #define ZELVANE_AREAS_GATE_H_
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -47,9 +48,10 @@ void EraseBaseThroughGate(RunState& run, const std::string& base);
 // Erases each of `files`, as EraseThroughGate does, passing over every
 // failure as EraseBaseThroughGate does: for the files of a base by the names
 // a listing of their folder holds, in a walk that found the run's own files
-// (RunFileIds) once, as `spared`, and judges every entry by them.
-void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
-                           const std::vector<FileId>& spared);
+// (RunFileIds) once, as `spared`, and judges every entry by them. Returns how
+// many were erased (or moved to the trash).
+size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
+                             const std::vector<FileId>& spared);
 // Puts the temporary file in place of the areas file, under the lock.
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path);
 

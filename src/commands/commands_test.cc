@@ -211,8 +211,8 @@ TEST(CommandDead, ListsWhatThePurgeErasesAndErasesNothing) {
   EXPECT_EQ(t.err, "");
   // By extension, then by name; a base goes whole when its first file is found.
   const Lines listed = Split(t.out);
-  EXPECT_EQ(listed, t.OnDisk({"echo/a.sqd", "echo/dead.sqd", "echo/DEAD.sqi", "echo/dead._qd",
-                              "echo/Odd.SqL"}));
+  EXPECT_EQ(listed, t.OnDisk({"echo/a.b.sqd", "echo/a.sqd", "echo/dead.sqd", "echo/DEAD.sqi",
+                              "echo/dead._qd", "echo/Odd.SqL"}));
   EXPECT_EQ(t.Files(), before);
 
   // The purge itself, on the same node.
@@ -278,7 +278,7 @@ TEST(CommandEraseDead, ErasesExactlyWhatDeadLists) {
   const Tree before = t.Files();
   ASSERT_EQ(t.Run({"--dead"}), kCommandDone);
   const std::string listed = t.out;
-  ASSERT_EQ(Split(listed).size(), 5u);
+  ASSERT_EQ(Split(listed).size(), 6u);
 
   EXPECT_EQ(t.Run({"--erase-dead", "--dry-run"}), kCommandDone);
   EXPECT_EQ(t.out, listed);
@@ -297,6 +297,32 @@ TEST(CommandEraseDead, ErasesExactlyWhatDeadLists) {
   EXPECT_EQ(t.out, "");
   EXPECT_EQ(t.Run({"--dead"}), kCommandDone);
   EXPECT_EQ(t.out, "");
+}
+
+// A Linux node's dotted names: a base is the name less its extension, so
+// ru.linux lives by its area's line and the others are dead whole.
+TEST(CommandEraseDead, DottedBaseNamesGoWhole) {
+  CommandNode t;
+  t.Areas({"EchoArea RU.LINUX echo/ru.linux -$"});
+  for (const char* name : {"ru.linux.sqd", "ru.linux.sqi", "xo.dead.echo.sqd", "xo.dead.echo.sqi",
+                           "xo.dead.echo.sql", "zz.dead.sqd", "zz.dead.sqi", "zz.dead.sqp"}) {
+    t.node.Put(std::string("echo/") + name, name);
+  }
+  AgeAll(t, 3 * 60 * kMinute);
+  const Tree before = t.Files();
+  const Lines dead = t.OnDisk({"echo/xo.dead.echo.sqd", "echo/xo.dead.echo.sqi",
+                               "echo/xo.dead.echo.sql", "echo/zz.dead.sqd", "echo/zz.dead.sqi",
+                               "echo/zz.dead.sqp"});
+  EXPECT_EQ(t.Run({"--dead"}), kCommandDone);
+  EXPECT_EQ(Split(t.out), dead);
+  EXPECT_EQ(t.Files(), before);
+
+  EXPECT_EQ(t.Run({"--erase-dead"}), kCommandDone);
+  EXPECT_EQ(Split(t.out), dead);
+  EXPECT_EQ(t.err, "");
+  Tree left = before;
+  for (const std::string& path : dead) left.erase(path.substr(t.node.dir.path().size() + 1));
+  EXPECT_EQ(t.Files(), left);
 }
 
 // A base goes only when its newest file is at least --min-age minutes old; a

@@ -26,7 +26,7 @@ class EchoListing {
   // is passed over: it cannot be a DOS file name, and its base would send the
   // erase into a subfolder.
   std::vector<std::string_view> Yielded(std::string_view ext) const;
-  // The base `stem` (an entry's name before its first point, as listed) as
+  // The base `stem` (an entry's name before its last point, as listed) as
   // the folder holds it, each name as folder + "\" + name into *paths: for
   // each of the BaseExtensions in turn, the entry equal to stem.EXT ignoring
   // ASCII case, if any; that very name where it is listed, else the first

@@ -113,15 +113,14 @@ bool ConfirmErase(RunState& run, const std::string& base) {
 }
 
 // The purge's own action: a dead base is erased (in debug mode only once the
-// operator says so) and counted.
+// operator says so), and counted when this run took at least one of its files.
 struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
   bool Taken(const std::string& /*path*/) override { return false; }
   void Take(const std::string& name, const std::vector<std::string>& files,
             const std::vector<FileId>& spared) override {
     if (run.debug() && !ConfirmErase(run, name)) return;
-    EraseFilesThroughGate(run, files, spared);
-    ++count;
+    if (EraseFilesThroughGate(run, files, spared) > 0) ++count;
   }
   // A folder that cannot be read is said, not taken for an empty one; the
   // purge goes on, as after a search that cannot run.
@@ -155,8 +154,13 @@ std::vector<std::string> SearchEntries(Files& files, const std::string& echo, st
   return found;
 }
 
+std::string_view BaseStem(std::string_view entry) {
+  // On DOS the first point was the last; a Linux node's names hold more.
+  return entry.substr(0, entry.rfind('.'));
+}
+
 std::string BaseName(std::string_view entry, const Folding& folding) {
-  return folding.Folded(entry.substr(0, entry.find('.')));
+  return folding.Folded(BaseStem(entry));
 }
 
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
@@ -190,7 +194,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       if (Referred(run, areas, name)) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.
-      listing.FilesOf(entry.substr(0, entry.find('.')), echo, &files);
+      listing.FilesOf(BaseStem(entry), echo, &files);
       action.Take(name, files, run_files);
     }
   }

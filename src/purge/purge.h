@@ -47,7 +47,10 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action);
 // tells whether it yields nothing because the folder could not be read.
 std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
                                        bool* unreadable = nullptr);
-// The entry's name before its first point, folded to upper case.
+// The entry's name before its last point, as listed: the name less its
+// extension (ru.linux.sqd is ru.linux), the whole name when it has no point.
+std::string_view BaseStem(std::string_view entry);
+// The same, folded to upper case.
 std::string BaseName(std::string_view entry, const Folding& folding = Cp866Folding());
 
 }  // namespace zelvane

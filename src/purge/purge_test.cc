@@ -108,15 +108,15 @@ TEST_F(PurgeTest, NamesWithFoldedBytesAreErasedAsFoundAndCounted) {
   EXPECT_EQ(Transcript().back(), Finished(3));
 }
 
-// The search runs on while bases are erased: a.b.sqd comes first and its base
-// A takes a.sqd with it, which then is not yielded again.
-TEST_F(PurgeTest, AnEntryErasedDuringTheSearchIsNotYielded) {
+// A dotted name is a base of its own: a.b.sqd is the base A.B, not A, so
+// that it takes no a.sqd with it and each is counted.
+TEST_F(PurgeTest, ADottedEntryIsABaseOfItsOwn) {
   Areas({"EchoArea LIVE C:\\LIVE"});
   Bases({"a.b.sqd", "a.sqd"});
   ASSERT_TRUE(Purge());
-  EXPECT_TRUE(Has("a.b.sqd"));
+  EXPECT_FALSE(Has("a.b.sqd"));
   EXPECT_FALSE(Has("a.sqd"));
-  EXPECT_EQ(Transcript().back(), Finished(1));
+  EXPECT_EQ(Transcript().back(), Finished(2));
 }
 
 // Two names for one base on a case-sensitive disk: the erase of FOO.sqd
@@ -204,11 +204,31 @@ TEST_F(PurgeTest, SearchYieldsEveryKindOfEntryButNamesWithASeparator) {
   EXPECT_EQ(SearchEntries(node.files, "NO\\SUCH", "sqd"), Lines{});
 }
 
-TEST(PurgeBaseName, IsTheNameBeforeTheFirstPointFolded) {
-  EXPECT_EQ(BaseName("foo.sqd"), "FOO");
-  EXPECT_EQ(BaseName("a.b.sqd"), "A");
-  EXPECT_EQ(BaseName(".sqd"), "");
-  EXPECT_EQ(BaseName("\xa0z.sqd"), "\x80Z");
+// The name less its extension: 8.3 names as on DOS, dotted Linux names whole.
+TEST(PurgeBaseName, IsTheNameBeforeTheLastPointFolded) {
+  struct Case {
+    const char* entry;
+    const char* stem;
+    const char* base;
+  };
+  const Case cases[] = {
+      {"foo.sqd", "foo", "FOO"},
+      {"FOO._QI", "FOO", "FOO"},
+      {"a.b.sqd", "a.b", "A.B"},
+      {"ru.linux.sqd", "ru.linux", "RU.LINUX"},
+      {"xo.dead.echo.SqI", "xo.dead.echo", "XO.DEAD.ECHO"},
+      {".sqd", "", ""},
+      {"..sqd", ".", "."},
+      {"sqd", "sqd", "SQD"},
+      {"foo.", "foo", "FOO"},
+      {"a.b.", "a.b", "A.B"},
+      {"\xa0z.sqd", "\xa0z", "\x80Z"},
+      {"\xa0.\xa1.sqd", "\xa0.\xa1", "\x80.\x81"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BaseStem(c.entry), c.stem) << c.entry;
+    EXPECT_EQ(BaseName(c.entry), c.base) << c.entry;
+  }
 }
 
 TEST_F(PurgeTest, ABackslashNameNeverErasesInASubfolder) {
@@ -371,6 +391,23 @@ TEST_F(PurgeTest, AMissingAreasFileIsCodeNine) {
   EXPECT_EQ(said.back(), "(" + node.dir / "squish.cfg: No such file or directory)");
 }
 
+// A base is counted when this run took at least one of its files: not when
+// none could be erased, nor when its only entry is a folder.
+TEST_F(PurgeTest, ABaseNoneOfWhoseFilesWentIsNotCounted) {
+  Areas({});
+  Bases({"FOO.SQD", "BAR.SQD", "BAR.SQI", "BAZ.SQD"});
+  MakeDir(node.dir / "MAIL/ECHO/OLD.SQD");
+  node.faults.FailOn(FileOp::kErase, 1, "FOO.SQD");
+  node.faults.FailOn(FileOp::kErase, 1, "BAR.SQD");
+  ASSERT_TRUE(Purge());
+  EXPECT_TRUE(Has("FOO.SQD"));
+  EXPECT_TRUE(Has("BAR.SQD"));
+  EXPECT_FALSE(Has("BAR.SQI"));
+  EXPECT_FALSE(Has("BAZ.SQD"));
+  EXPECT_TRUE(Has("OLD.SQD"));
+  EXPECT_EQ(Transcript().back(), Finished(2));
+}
+
 TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {
   Areas({});
   Bases({"FOO.SQD", "FOO.SQI", "BAR.SQD"});
@@ -504,6 +541,58 @@ TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
   EXPECT_NE(announced, std::string::npos) << text;
   EXPECT_NE(bye, std::string::npos) << text;
   EXPECT_LT(announced, bye);
+}
+
+// A node laid out as Linux nodes are: dotted base names, ru.linux named by
+// its area, xo.dead.echo and zz.dead named by no line.
+void DottedNode(Node& node) {
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+  node.Put("areas.cfg", CrLf({"EchoArea RU.LINUX echo/ru.linux -$"}));
+  MakeDir(node.dir / "echo");
+  for (const char* name : {"ru.linux.sqd", "ru.linux.sqi", "xo.dead.echo.sqd", "xo.dead.echo.sqi",
+                           "xo.dead.echo.sql", "zz.dead.sqd", "zz.dead.sqi", "zz.dead.sqp"}) {
+    node.Put(std::string("echo/") + name, "");
+  }
+}
+
+void ExpectLeft(const Node& node, const Lines& left) {
+  for (const char* name : {"ru.linux.sqd", "ru.linux.sqi", "xo.dead.echo.sqd", "xo.dead.echo.sqi",
+                           "xo.dead.echo.sql", "zz.dead.sqd", "zz.dead.sqi", "zz.dead.sqp"}) {
+    const bool kept = std::find(left.begin(), left.end(), name) != left.end();
+    EXPECT_EQ(node.Has(std::string("echo/") + name), kept) << name;
+  }
+}
+
+TEST(PurgeDottedNames, TheScreensPurgeErasesEachDeadBaseWhole) {
+  Node node;
+  DottedNode(node);
+  node.console.Type("\x1b");
+  EXPECT_EQ(node.Run({"p"}), 0) << node.err.str();
+  ExpectLeft(node, {"ru.linux.sqd", "ru.linux.sqi"});
+  const std::string& text = node.console.transcript();
+  EXPECT_NE(text.find(kAnnouncement[2] + "\n" + Finished(2) + "\n"), std::string::npos) << text;
+}
+
+// The question names the whole base; the base is asked about again for each
+// of its files the later searches find while it is kept.
+TEST(PurgeDottedNames, TheDebugPurgeAsksAboutTheWholeBase) {
+  Node node;
+  DottedNode(node);
+  node.console.Type(" \x1b");
+  for (const char* answer : {"y ", "n ", "n ", "n "}) {
+    node.console.Pause(1);
+    node.console.Type(answer);
+  }
+  EXPECT_EQ(node.Run({"dp"}), 0) << node.err.str();
+  ExpectLeft(node, {"ru.linux.sqd", "ru.linux.sqi", "zz.dead.sqd", "zz.dead.sqi", "zz.dead.sqp"});
+  const std::string ask = "Debug mode. Do you sure about deleting packet ";
+  const std::string pause = "\nPress any key to continue or Esc to abort.\n";
+  const std::string& text = node.console.transcript();
+  EXPECT_NE(text.find(kAnnouncement[2] + "\n" + ask + "XO.DEAD.ECHO? (y/n)" + pause + ask +
+                      "ZZ.DEAD? (y/n)" + pause + ask + "ZZ.DEAD? (y/n)" + pause + ask +
+                      "ZZ.DEAD? (y/n)" + pause + Finished(1) + "\n"),
+            std::string::npos)
+      << text;
 }
 
 // Another program changes the areas file while the purge runs: each entry is
