@@ -366,9 +366,10 @@ TEST(BadInput, SomethingElseWhereAFileIsExpected) {
       {"backup name a FIFO", [](Node& n) { MakeFifo(n.dir / "areas.bak"); }, no_backup, true},
       {"temporary name a folder", [](Node& n) { MakeDir(n.dir / "areas.tmp"); }, no_temp, false},
       {"temporary name a FIFO", [](Node& n) { MakeFifo(n.dir / "areas.tmp"); }, no_temp, false},
-      // Erasing a folder is refused and passed over; the purge meets it too.
+      // Erasing a folder is refused and passed over; the purge meets it too,
+      // and takes nothing of its base, which it does not count.
       {"a base file a folder", [](Node& n) { MakeDir(n.dir / "echo/aaa.sqd"); },
-       purged + "1 dead area's files\n", true},
+       purged + "0 dead area's files\n", true},
   };
   for (const Shaped& c : cases) RunShaped(c);
 }
