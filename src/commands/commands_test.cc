@@ -308,7 +308,7 @@ TEST(CommandEraseDead, DottedBaseNamesGoWhole) {
                            "xo.dead.echo.sql", "zz.dead.sqd", "zz.dead.sqi", "zz.dead.sqp"}) {
     t.node.Put(std::string("echo/") + name, name);
   }
-  AgeAll(t, 3 * 60 * kMinute);
+  AgeAll(t, 180 * kMinute);  // three hours
   const Tree before = t.Files();
   const Lines dead = t.OnDisk({"echo/xo.dead.echo.sqd", "echo/xo.dead.echo.sqi",
                                "echo/xo.dead.echo.sql", "echo/zz.dead.sqd", "echo/zz.dead.sqi",
