@@ -123,7 +123,8 @@ TEST(SharedBase, ADryRunSaysTheSame) {
   std::string err;
   ASSERT_EQ(t.node.Command({"--delete", "OLD.NAME", "--dry-run"}, &out, &err), 0);
   EXPECT_EQ(out, "");
-  EXPECT_TRUE(Has(err, "kept echo/shared.sqd: still used by NEW.NAME")) << err;
+  EXPECT_TRUE(Has(err, "zelvane: would keep echo/shared.sqd: still used by NEW.NAME")) << err;
+  EXPECT_FALSE(Has(err, "zelvane: kept ")) << err;
   EXPECT_TRUE(Has(t.node.Get("areas.cfg"), "OLD.NAME"));
 }
 

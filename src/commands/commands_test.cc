@@ -556,11 +556,12 @@ TEST(CommandDelete, SaysEachAreaDeletedBeforeTheFilesItKeeps) {
     EXPECT_EQ(t.Run(args), kCommandDone);
     EXPECT_EQ(t.out, "");
     const std::string kept = ": still used by NEW.NAME";
-    EXPECT_EQ(
-        Split(t.err),
-        (Lines{dry ? "zelvane: would delete OLD.NAME" : "zelvane: deleted OLD.NAME",
-               "zelvane: kept echo\\shared.sqd" + kept, "zelvane: kept echo\\shared.sqi" + kept,
-               "zelvane: kept echo\\shared.sql" + kept}));
+    // A dry run keeps nothing itself: it says what the run would keep.
+    const std::string keep = dry ? "zelvane: would keep " : "zelvane: kept ";
+    EXPECT_EQ(Split(t.err),
+              (Lines{dry ? "zelvane: would delete OLD.NAME" : "zelvane: deleted OLD.NAME",
+                     keep + "echo\\shared.sqd" + kept, keep + "echo\\shared.sqi" + kept,
+                     keep + "echo\\shared.sql" + kept}));
     EXPECT_TRUE(t.node.Has("echo/shared.sqd"));
   }
 }
