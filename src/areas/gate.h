@@ -54,8 +54,7 @@ void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
 // The screen's line for a file whose erase just failed, once it is known to
 // be there still: "Cannot erase FILE: reason". A move to the trash has said
 // its own; a file gone, a folder or one of the `spared` is not said.
-void SayEraseFailed(RunState& run, const std::string& name,
-                    const std::vector<FileId>& spared = {});
+void SayEraseFailed(RunState& run, const std::string& name, const std::vector<FileId>& spared = {});
 // Where the file found on disk at `found` went in the run's folder of the
 // trash, once moved there.
 std::string TrashPathOf(const RunState& run, const std::string& found);

@@ -183,16 +183,15 @@ TEST(SharedBase, ALineOfAnyKindKeepsTheBaseItNames) {
       const int row = std::string(c.line).rfind("EchoArea", 0) == 0 ? 2 : 1;
       std::string said;
       ASSERT_EQ(Delete(node, way, "ECHO.BAD", row, &said), 0) << said;
-      const std::string prefix = way == Way::kScreen   ? ""
-                                 : way == Way::kDelete ? "zelvane: kept "
-                                                       : "zelvane: would keep ";
+      const char* const keep = way == Way::kScreen   ? "kept "
+                               : way == Way::kDelete ? "zelvane: kept "
+                                                     : "zelvane: would keep ";
       for (const char* ext : {"sqd", "sqi"}) {
         const std::string file = std::string("echo/shared.") + ext;
         EXPECT_EQ(node.Has(file), c.keeps || way == Way::kDryRun) << file;
-        EXPECT_EQ(Has(said, prefix + (way == Way::kScreen ? "kept " : "") + file +
-                                ": still used by BAD_MSGS\n"),
-                  c.keeps)
-            << said;
+        const std::string line =
+            std::string(keep).append(file).append(": still used by BAD_MSGS\n");
+        EXPECT_EQ(Has(said, line), c.keeps) << said;
       }
       EXPECT_EQ(node.Get("areas.cfg"), CrLf(way == Way::kDryRun ? areas : Lines{c.line}));
     }
@@ -434,9 +433,15 @@ TEST(DeletionOnTheScreen, SaysEachFileItCouldNotErase) {
     std::string said;
   };
   const Case cases[] = {
-      {"the deleted area's base", {}, "aaa.sqd", "Renaming areas.tmp to areas.cfg... Done.\n",
+      {"the deleted area's base",
+       {},
+       "aaa.sqd",
+       "Renaming areas.tmp to areas.cfg... Done.\n",
        "Cannot erase echo/aaa.sqd: Operation not permitted\n"},
-      {"the purge", {"p"}, "zzz.sqd", "Esc button.\n",
+      {"the purge",
+       {"p"},
+       "zzz.sqd",
+       "Esc button.\n",
        "Cannot erase echo\\zzz.sqd: Operation not permitted\n"},
   };
   for (const Case& c : cases) {

@@ -555,13 +555,16 @@ TEST(CommandDelete, SaysEachAreaDeletedBeforeTheFilesItKeeps) {
     if (dry) args.push_back("--dry-run");
     EXPECT_EQ(t.Run(args), kCommandDone);
     EXPECT_EQ(t.out, "");
-    const std::string kept = ": still used by NEW.NAME";
     // A dry run keeps nothing itself: it says what the run would keep.
-    const std::string keep = dry ? "zelvane: would keep " : "zelvane: kept ";
-    EXPECT_EQ(Split(t.err),
-              (Lines{dry ? "zelvane: would delete OLD.NAME" : "zelvane: deleted OLD.NAME",
-                     keep + "echo\\shared.sqd" + kept, keep + "echo\\shared.sqi" + kept,
-                     keep + "echo\\shared.sql" + kept}));
+    const auto kept = [dry](const char* file) {
+      return std::string(dry ? "zelvane: would keep " : "zelvane: kept ")
+          .append(file)
+          .append(": still used by NEW.NAME");
+    };
+    EXPECT_EQ(
+        Split(t.err),
+        (Lines{dry ? "zelvane: would delete OLD.NAME" : "zelvane: deleted OLD.NAME",
+               kept("echo\\shared.sqd"), kept("echo\\shared.sqi"), kept("echo\\shared.sql")}));
     EXPECT_TRUE(t.node.Has("echo/shared.sqd"));
   }
 }
