@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/held_signals.h"
 #include "platform/local_time.h"
+#include "platform/text_lines.h"
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
 #include "run/ending.h"
@@ -57,8 +58,8 @@ bool NextLine(RunState& run, TextReader& areas, Output& out, std::string_view* l
 
 // Copies the areas file (read with character 26 an ordinary byte) into
 // `out`, every byte as it stands but the area lines in `drop`, each of which
-// goes with its own line end. Calls `kept` with each area line written.
-// False when a write failed.
+// goes with its own line end. Calls `kept` with each line written. False
+// when a write failed.
 template <typename Kept>
 bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, Kept kept) {
   // What stands before the first line (a byte-order mark) stays.
@@ -70,7 +71,7 @@ bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, 
     const bool area = IsAreaLine(line);
     if (area && drop.count(line) != 0) continue;
     if (!out.writer.Write(areas.text().substr(from, areas.pos() - from))) return false;
-    if (area) kept(line);
+    kept(line);
   }
   return true;
 }
@@ -176,8 +177,10 @@ FileKey WriteWithout(RunState& run, TextReader& areas, Output& tmp, const Drop& 
     CloseReportEnd(run, areas, kFatalTempWrite);
   }
   tmp.created = true;
+  // Every line that stays may name a base, whatever its first word.
   const bool written = CopyLines(run, areas, tmp, drop, [kept](std::string_view line) {
-    if (kept != nullptr) kept->push_back(KeptArea{AreaTag(line), AreaPath(line)});
+    KeptArea area;
+    if (kept != nullptr && KeptAreaOf(line, &area)) kept->push_back(std::move(area));
   });
   if (!written || !tmp.writer.Close()) {
     AbortCopy(run, kFatalTempWrite, areas, tmp.writer, tmp.name);
@@ -221,7 +224,29 @@ Failure BackupAreasFile(RunState& run) {
   return failure;
 }
 
-void RewriteAreasFile(RunState& run) { RewriteAreasFileReporting(run, BaseFileReport()); }
+std::vector<KeptArea> LinesKept(const RunState& run) {
+  const Drop drop = LinesToDrop(run);
+  const std::string_view text = run.areas_text.view();
+  std::vector<KeptArea> kept;
+  KeptArea area;
+  // The text as loaded keeps a byte-order mark before its first line.
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  for (size_t pos = text.substr(0, kMark.size()) == kMark ? kMark.size() : 0; pos < text.size();) {
+    const std::string_view line = TextLineAt(text, &pos);
+    if (IsAreaLine(line) && drop.count(line) != 0) continue;
+    if (KeptAreaOf(line, &area)) kept.push_back(area);
+  }
+  return kept;
+}
+
+void RewriteAreasFile(RunState& run) {
+  // The screen passes over a failed erase, but says it.
+  BaseFileReport report;
+  report.failed = [&run](const std::string& name, const std::string& /*found*/) {
+    SayEraseFailed(run, name);
+  };
+  RewriteAreasFileReporting(run, report);
+}
 
 void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   Console& console = run.console;

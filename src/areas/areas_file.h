@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areas/gate.h"
 #include "run/output_names.h"
@@ -23,8 +24,12 @@ Failure BackupAreasFile(RunState& run);
 // deleted areas' bases (what becomes of each file goes to `report`).
 // Releases the areas in every mode.
 void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report);
-// The same, the screen's way: nothing said of the files erased.
+// The same, the screen's way: nothing said of the files erased, but of each
+// that is there and could not be (SayEraseFailed).
 void RewriteAreasFile(RunState& run);
+// The lines of the areas file as loaded that the rewrite would keep and that
+// name a base: what keeps a deleted area's file before the rewrite is done.
+std::vector<KeptArea> LinesKept(const RunState& run);
 
 }  // namespace zelvane
 

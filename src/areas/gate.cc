@@ -10,6 +10,7 @@
 #include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/moves.h"
@@ -62,27 +63,51 @@ struct IdLess {
   }
 };
 
-// Which kept area's base reaches each file, by identity.
-using Users = std::map<FileId, std::string, IdLess>;
+// Which kept line's base reaches each file, by identity; and why the first
+// base that could not be looked up could not, for it may reach any of them.
+struct Users {
+  std::map<FileId, std::string, IdLess> by_id;
+  std::string unknown;
+};
 
 Users UsersOf(const Files& files, const std::vector<KeptArea>& kept) {
   Users users;
   for (const KeptArea& area : kept) {
     if (area.path.empty()) continue;
     for (const char* ext : kBaseExtensions) {
-      for (const FileId& id : IdsOf(files, BaseFile(area.path, ext))) users.emplace(id, area.tag);
+      FileId entry;
+      FileId target;
+      switch (files.LookUpIdentities(BaseFile(area.path, ext), &entry, &target)) {
+        case Files::Presence::kThere:
+          users.by_id.emplace(entry, area.tag);
+          if (!(target == FileId{})) users.by_id.emplace(target, area.tag);
+          break;
+        case Files::Presence::kAbsent:
+          break;
+        case Files::Presence::kUnknown:
+          if (users.unknown.empty()) {
+            users.unknown = "cannot look up " + area.path + " of " + area.tag + SystemReason(files);
+          }
+          break;
+      }
     }
   }
   return users;
 }
 
-// The tag of a kept area whose base reaches the file; null when none does.
+// The tag of a kept line whose base reaches the file; null when none does.
 const std::string* UserOf(const Users& users, const std::vector<FileId>& ids) {
   for (const FileId& id : ids) {
-    auto it = users.find(id);
-    if (it != users.end()) return &it->second;
+    auto it = users.by_id.find(id);
+    if (it != users.by_id.end()) return &it->second;
   }
   return nullptr;
+}
+
+// Where a file at the absolute path `from` goes in the run's folder of the
+// trash: below it, by its whole path.
+std::string InTrash(const std::string& folder, const std::string& from) {
+  return folder + (from[0] == '/' ? "" : "/") + from;
 }
 
 std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -140,7 +165,7 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
   int reason = 0;
   const std::string folder = TrashRunFolder(run, &reason);
   if (folder.empty()) return cannot(reason);
-  const std::string to = folder + (from[0] == '/' ? "" : "/") + from;
+  const std::string to = InTrash(folder, from);
   if (!MakeFolderChain(files, to.substr(0, to.rfind('/'))) || !MoveNoReplace(files, from, to)) {
     return cannot(files.error());
   }
@@ -216,12 +241,43 @@ size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& file
                              const std::vector<FileId>& spared) {
   if (!MayChange(run)) return 0;
   size_t taken = 0;
-  for (const std::string& name : files) taken += TakeAway(run, name, spared) ? 1 : 0;
+  for (const std::string& name : files) {
+    if (TakeAway(run, name, spared)) {
+      ++taken;
+    } else {
+      SayEraseFailed(run, name, spared);
+    }
+  }
   return taken;
+}
+
+void SayEraseFailed(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
+  if (TrashNamed(run)) return;
+  // The erase's reason, before the look that tells whether it is to be said.
+  const int error = run.files.error();
+  bool there = false;
+  if (IsAmong(spared, run.files, name, &there) || !there || !run.files.IsFile(name)) return;
+  run.console.WriteLine(run.charset.ToCells("Cannot erase " + name + SystemReason(error)));
+}
+
+std::string TrashPathOf(const RunState& run, const std::string& found) {
+  return InTrash(run.trash_run, AbsoluteEntryPath(found));
 }
 
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path) {
   return MayChange(run, tmp) && run.files.Replace(tmp, path);
+}
+
+bool KeptAreaOf(std::string_view line, KeptArea* area) {
+  const std::string_view path = LinePathView(line);
+  if (path.empty()) return false;
+  area->tag = std::string(LineTagView(line));
+  area->path = std::string(path);
+  return true;
+}
+
+std::string KeptLookUpFailure(const RunState& run, const std::vector<KeptArea>& kept) {
+  return UsersOf(run.files, kept).unknown;
 }
 
 std::vector<std::string> DeletedBases(const RunState& run) {
@@ -257,8 +313,13 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
         continue;
       }
       if (!users) users = UsersOf(run.files, kept);
+      const char* const kept_word = dry ? "would keep " : "kept ";
       if (const std::string* tag = UserOf(*users, ids)) {
-        Tell(run, "kept " + name + ": still used by " + *tag);
+        Tell(run, kept_word + name + ": still used by " + *tag);
+        continue;
+      }
+      if (!users->unknown.empty()) {
+        Tell(run, kept_word + name + ": " + users->unknown);
         continue;
       }
       done.push_back(ids.front());

@@ -1,7 +1,7 @@
 // The one way a run changes the node's files: every erase of a base file and
 // every replace of the areas file goes through here, with the rules that keep
 // a live node safe. The lock is held; the run's own files are never erased;
-// a base that an area left in the areas file still names is kept. (The
+// a base that any line left in the areas file still names is kept. (The
 // backup is whole and on disk before anything here runs: the backup step
 // syncs and renames it before it returns.)
 #ifndef ZELVANE_AREAS_GATE_H_
@@ -45,21 +45,35 @@ bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<
 // a move to the trash that fails is said). An empty base names no base, and
 // nothing is erased.
 void EraseBaseThroughGate(RunState& run, const std::string& base);
-// Erases each of `files`, as EraseThroughGate does, passing over every
-// failure as EraseBaseThroughGate does: for the files of a base by the names
-// a listing of their folder holds, in a walk that found the run's own files
-// (RunFileIds) once, as `spared`, and judges every entry by them. Returns how
-// many were erased (or moved to the trash).
+// Erases each of `files`, as EraseThroughGate does, and goes on past a
+// failure, saying each file that is there still (SayEraseFailed): for the
+// files of a base by the names a listing of their folder holds, in a walk
+// that found the run's own files (RunFileIds) once, as `spared`, and judges
+// every entry by them. Returns how many were erased (or moved to the trash).
 size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
                              const std::vector<FileId>& spared);
+// The screen's line for a file whose erase just failed, once it is known to
+// be there still: "Cannot erase FILE: reason". A move to the trash has said
+// its own; a file gone, a folder or one of the `spared` is not said.
+void SayEraseFailed(RunState& run, const std::string& name, const std::vector<FileId>& spared = {});
+// Where the file found on disk at `found` went in the run's folder of the
+// trash, once moved there.
+std::string TrashPathOf(const RunState& run, const std::string& found);
 // Puts the temporary file in place of the areas file, under the lock.
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path);
 
-// An area that stays: its tag and its base path.
+// A line that stays in the areas file and names a base, whatever its first
+// word: its second word and its path field, the third.
 struct KeptArea {
   std::string tag;
   std::string path;
 };
+// The line as a KeptArea; false when it has no third word.
+bool KeptAreaOf(std::string_view line, KeptArea* area);
+// Why the files of a kept line's base cannot be looked up, for the first one
+// that cannot ("cannot look up PATH of TAG: reason"): any of them may be a
+// deleted area's file. Empty when every one could be.
+std::string KeptLookUpFailure(const RunState& run, const std::vector<KeptArea>& kept);
 
 // What becomes of each file of the deleted areas' bases: its name as the
 // program forms it, and its path as found on disk before the erase. And,
@@ -72,9 +86,11 @@ struct BaseFileReport {
 
 // The base paths of the deleted areas, once each, in the order deleted.
 std::vector<std::string> DeletedBases(const RunState& run);
-// Erases the files of `bases` that are there, but for those a kept area's
-// base also reaches (said as "kept FILE: still used by TAG") and the run's
-// own. With `dry`, erases nothing and reports what it would erase.
+// Erases the files of `bases` that are there, but for those a kept line's
+// base also reaches (said as "kept FILE: still used by TAG"), all of them
+// when a kept line's base cannot be looked up ("kept FILE: cannot look up
+// PATH of TAG: reason"), and the run's own. With `dry`, erases nothing,
+// reports what it would erase and says "would keep" for "kept".
 void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
                        const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report);
 

@@ -123,8 +123,143 @@ TEST(SharedBase, ADryRunSaysTheSame) {
   std::string err;
   ASSERT_EQ(t.node.Command({"--delete", "OLD.NAME", "--dry-run"}, &out, &err), 0);
   EXPECT_EQ(out, "");
-  EXPECT_TRUE(Has(err, "kept echo/shared.sqd: still used by NEW.NAME")) << err;
+  EXPECT_TRUE(Has(err, "zelvane: would keep echo/shared.sqd: still used by NEW.NAME")) << err;
+  EXPECT_FALSE(Has(err, "zelvane: kept ")) << err;
   EXPECT_TRUE(Has(t.node.Get("areas.cfg"), "OLD.NAME"));
+}
+
+// The three ways a deletion runs: on the screen (the area on list row
+// `row`), by --delete, and by --delete --dry-run. Returns the status (the
+// screen's exit code) and what was said.
+enum class Way { kScreen, kDelete, kDryRun };
+const Way kWays[] = {Way::kScreen, Way::kDelete, Way::kDryRun};
+
+const char* WayName(Way way) {
+  return way == Way::kScreen ? "on the screen" : way == Way::kDelete ? "by --delete" : "dry run";
+}
+
+int Delete(Node& node, Way way, const std::string& tag, int row, std::string* said) {
+  if (way == Way::kScreen) {
+    TypeDeleteArea(node.console, row);
+    const int code = node.Run();
+    *said = node.console.transcript();
+    return code;
+  }
+  std::string out;
+  Lines args = {"--delete", tag};
+  if (way == Way::kDryRun) args.push_back("--dry-run");
+  return node.Command(args, &out, said);
+}
+
+// A line of any kind that stays keeps the base its path field names, by the
+// line's second word, whatever its first word, its case or its indent; a
+// line with no path field keeps nothing.
+TEST(SharedBase, ALineOfAnyKindKeepsTheBaseItNames) {
+  struct Case {
+    const char* line;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"BadArea BAD_MSGS echo/shared -$", true},
+      {"NetArea BAD_MSGS echo/shared", true},
+      {"DupeArea BAD_MSGS echo/shared", true},
+      {"LocalArea BAD_MSGS echo/shared", true},
+      {" echoarea BAD_MSGS echo/shared", true},
+      {"\tbadarea\tBAD_MSGS\techo\\SHARED -$", true},
+      {"EchoArea BAD_MSGS echo/shared", true},
+      {"BadArea BAD_MSGS", false},
+  };
+  for (const Case& c : cases) {
+    for (Way way : kWays) {
+      SCOPED_TRACE(std::string(c.line) + " " + WayName(way));
+      Node node;
+      node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+      MakeDir(node.dir / "echo");
+      const Lines areas = {c.line, "EchoArea ECHO.BAD echo/shared -$"};
+      node.Put("areas.cfg", CrLf(areas));
+      node.Put("echo/shared.sqd", "d");
+      node.Put("echo/shared.sqi", "i");
+      // Listed in tag order: a second EchoArea comes first.
+      const int row = std::string(c.line).rfind("EchoArea", 0) == 0 ? 2 : 1;
+      std::string said;
+      ASSERT_EQ(Delete(node, way, "ECHO.BAD", row, &said), 0) << said;
+      const char* const keep = way == Way::kScreen   ? "kept "
+                               : way == Way::kDelete ? "zelvane: kept "
+                                                     : "zelvane: would keep ";
+      for (const char* ext : {"sqd", "sqi"}) {
+        const std::string file = std::string("echo/shared.") + ext;
+        EXPECT_EQ(node.Has(file), c.keeps || way == Way::kDryRun) << file;
+        const std::string line =
+            std::string(keep).append(file).append(": still used by BAD_MSGS\n");
+        EXPECT_EQ(Has(said, line), c.keeps) << said;
+      }
+      EXPECT_EQ(node.Get("areas.cfg"), CrLf(way == Way::kDryRun ? areas : Lines{c.line}));
+    }
+  }
+}
+
+// G.SHARED names F.SHARED's base by another path. When that path cannot be
+// looked up (a failed look, a folder on it not searchable), --delete changes
+// nothing (status 3, dry run too); the screen, its rewrite done already,
+// keeps the files and says each. A path that simply leads nowhere keeps
+// nothing.
+TEST(SharedBase, AKeptLineThatCannotBeLookedUpKeepsWhatItMayName) {
+  struct Case {
+    const char* name;
+    const char* g_path;
+    std::function<void(Node&)> set;
+    std::string reason;  // empty: nothing is kept
+    bool as_root;        // else it holds only for a user whom modes bind
+  };
+  const auto fail_looks = [](Node& n) {
+    for (int i = 0; i < 6; ++i) n.faults.FailOn(FileOp::kStat, 1, "locked", EIO);
+  };
+  const auto lock = [](Node& n) { ASSERT_EQ(::chmod((n.dir / "locked").c_str(), 0), 0); };
+  const Case cases[] = {
+      {"a failed look", "locked/../echo/shared", fail_looks, ": Input/output error", true},
+      {"a folder not searchable", "locked/../echo/shared", lock, ": Permission denied", false},
+      {"no such folder", "nowhere/shared", [](Node&) {}, "", true},
+      {"a file on the way", "areas.cfg/shared", [](Node&) {}, "", true},
+  };
+  for (const Case& c : cases) {
+    if (!c.as_root && ::geteuid() == 0) continue;
+    for (Way way : kWays) {
+      SCOPED_TRACE(std::string(c.name) + " " + WayName(way));
+      Node node;
+      node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+      MakeDir(node.dir / "echo");
+      MakeDir(node.dir / "locked");
+      const Lines areas = {"EchoArea F.SHARED echo/shared",
+                           std::string("EchoArea G.SHARED ") + c.g_path};
+      node.Put("areas.cfg", CrLf(areas));
+      node.Put("echo/shared.sqd", "d");
+      node.Put("echo/shared.sqi", "i");
+      c.set(node);
+      std::string said;
+      const int status = Delete(node, way, "F.SHARED", 1, &said);
+      ::chmod((node.dir / "locked").c_str(), 0755);
+      const bool keeps = !c.reason.empty();
+      const std::string failure =
+          "cannot look up " + std::string(c.g_path) + " of G.SHARED" + c.reason;
+      if (way == Way::kScreen) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(node.Get("areas.cfg"), CrLf({areas[1]}));
+        for (const char* file : {"echo/shared.sqd", "echo/shared.sqi"}) {
+          EXPECT_EQ(node.Has(file), keeps) << file;
+          EXPECT_EQ(Has(said, "kept " + std::string(file) + ": " + failure + "\n"), keeps) << said;
+        }
+        continue;
+      }
+      EXPECT_EQ(status, keeps ? 3 : 0) << said;
+      if (keeps) {
+        EXPECT_EQ(said, "zelvane: " + failure + "\n");
+        EXPECT_EQ(node.Get("areas.cfg"), CrLf(areas));
+        EXPECT_FALSE(node.Has("areas.bak"));
+      }
+      EXPECT_EQ(node.Has("echo/shared.sqd"), keeps || way == Way::kDryRun);
+      EXPECT_EQ(node.Has("echo/shared.sqi"), keeps || way == Way::kDryRun);
+    }
+  }
 }
 
 const Lines kAreas = {"; areas", "EchoArea AAA echo/aaa", "EchoArea BBB echo/bbb"};
@@ -284,6 +419,50 @@ TEST(DeletionOnTheScreen, AFailedRewriteErasesNothing) {
     EXPECT_TRUE(Has(said, c.said + "The deleted areas' message bases were not erased.\n")) << said;
     EXPECT_EQ(node.Get("areas.cfg"), CrLf(kAreas));
     EXPECT_EQ(node.Get("echo/aaa.sqd"), "a");
+  }
+}
+
+// The screen passes over a file it cannot erase, but says it, once, after
+// the rewrite's lines or in the purge; a file that is not there is not said.
+TEST(DeletionOnTheScreen, SaysEachFileItCouldNotErase) {
+  struct Case {
+    const char* name;
+    Lines args;
+    const char* failing;
+    std::string after;  // the line said before it
+    std::string said;
+  };
+  const Case cases[] = {
+      {"the deleted area's base",
+       {},
+       "aaa.sqd",
+       "Renaming areas.tmp to areas.cfg... Done.\n",
+       "Cannot erase echo/aaa.sqd: Operation not permitted\n"},
+      {"the purge",
+       {"p"},
+       "zzz.sqd",
+       "Esc button.\n",
+       "Cannot erase echo\\zzz.sqd: Operation not permitted\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    PutNode(node);
+    node.Put("echo/zzz.sqi", "dead");
+    node.faults.FailOn(FileOp::kErase, 1, c.failing, EPERM);
+    TypeDeleteArea(node.console, 1);
+    node.console.Type("xx");
+    EXPECT_EQ(node.Run(c.args), 0);
+    const std::string& said = node.console.transcript();
+    EXPECT_TRUE(Has(said, c.said)) << said;
+    EXPECT_LT(said.find(c.after), said.find(c.said)) << said;
+    // Said once, and only for the file that stays.
+    EXPECT_EQ(said.find("Cannot erase"), said.rfind("Cannot erase")) << said;
+    EXPECT_TRUE(node.Has(std::string("echo/") + c.failing));
+    if (!c.args.empty()) {
+      EXPECT_FALSE(node.Has("echo/zzz.sqi"));
+    }
+    EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas", "EchoArea BBB echo/bbb"}));
   }
 }
 

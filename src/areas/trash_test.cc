@@ -222,8 +222,27 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
       EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
       EXPECT_EQ(t.RunFolders().size(), c.run_folder_left ? 1u : 0u);
       EXPECT_FALSE(Has(said, "cannot erase")) << said;
+      EXPECT_FALSE(Has(said, "Cannot erase")) << said;
     }
   }
+}
+
+// --delete says where each file went, on standard error; standard output
+// stays the list of what left its place.
+TEST(Trash, DeleteSaysWhereEachFileWent) {
+  TrashNode t;
+  std::string out;
+  std::string err;
+  ASSERT_EQ(t.node.Command({"--delete", "AAA"}, &out, &err), 0) << err;
+  const Lines folders = t.RunFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string sqd = t.node.dir / "echo/aaa.sqd";
+  const std::string sqi = t.node.dir / "echo/aaa.sqi";
+  EXPECT_EQ(out, Lf({sqd, sqi}));
+  EXPECT_EQ(err, Lf({"zelvane: deleted AAA",
+                     "zelvane: moved " + sqd + " to " + t.Below(folders[0], "aaa.sqd"),
+                     "zelvane: moved " + sqi + " to " + t.Below(folders[0], "aaa.sqi")}));
+  EXPECT_EQ(ReadFile(t.Below(folders[0], "aaa.sqi")), "aaa.sqi");
 }
 
 // The purges go on past a file they cannot move: the screen's as past a

@@ -341,15 +341,6 @@ std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>&
   return missing;
 }
 
-// The areas left on the list, whose bases a deletion keeps.
-std::vector<KeptArea> ListedAreas(const RunState& run) {
-  std::vector<KeptArea> kept;
-  for (const AreaRecord& area : run.area_list) {
-    kept.push_back(KeptArea{AreaTag(area.line), AreaPath(area.line)});
-  }
-  return kept;
-}
-
 // Prints each file erased (or, for a dry run, to be erased) as found on
 // disk; a file that could not be erased fails the command. (A move to the
 // trash that failed the gate has said already.)
@@ -368,9 +359,11 @@ BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& 
 }
 
 // Whether every file of these bases could be looked up: a folder on the way
-// that cannot be read may hide one, and then nothing is to change. False,
-// with the message on err.
-bool BasesLookedUp(const RunState& run, const std::vector<std::string>& bases, std::ostream& err) {
+// that cannot be read may hide one, and then nothing is to change. Nor when
+// one is there and a base a kept line names cannot be looked up: that may be
+// the same file. False, with the message on err.
+bool BasesLookedUp(const RunState& run, const std::vector<std::string>& bases,
+                   const std::vector<KeptArea>& kept, std::ostream& err) {
   std::set<std::string> seen;
   std::vector<FoundFile> found;
   std::string failure;
@@ -381,7 +374,9 @@ bool BasesLookedUp(const RunState& run, const std::vector<std::string>& bases, s
       return false;
     }
   }
-  return true;
+  if (!found.empty()) failure = KeptLookUpFailure(run, kept);
+  if (!failure.empty()) err << kName << failure << '\n';
+  return failure.empty();
 }
 
 // "spared 2 bases younger than 60 minutes"
@@ -464,17 +459,25 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
     // the ones the rewrite drops.
     RemoveMarkedAreas(run, run.AreaCount());
     const std::vector<std::string> bases = DeletedBases(run);
+    const std::vector<KeptArea> kept = LinesKept(run);
     BaseFileReport report = PrintFiles(run, out, err, &status);
+    if (TrashNamed(run) && !request.dry_run) {
+      // Standard output stays the list of what left its place.
+      report.erased = [&run, &out, &err](const std::string& /*name*/, const std::string& found) {
+        out << Clean(found) << '\n';
+        err << kName << "moved " << Clean(found) << " to " << TrashPathOf(run, found) << '\n';
+      };
+    }
     // Told once the new areas file is in place, after what the run said before.
     report.replaced = [&run, &err] {
       PrintNotes(run, err);
       PrintDeleted(run, "deleted", err);
     };
-    if (!BasesLookedUp(run, bases, err)) {
+    if (!BasesLookedUp(run, bases, kept, err)) {
       status = kCommandFileFailed;
     } else if (request.dry_run) {
       PrintDeleted(run, "would delete", err);
-      EraseDeletedBases(run, bases, ListedAreas(run), true, report);
+      EraseDeletedBases(run, bases, kept, true, report);
       PrintNotes(run, err);
     } else {
       RewriteWithBackup(run, err, report, &status);

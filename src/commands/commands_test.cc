@@ -581,12 +581,16 @@ TEST(CommandDelete, SaysEachAreaDeletedBeforeTheFilesItKeeps) {
     if (dry) args.push_back("--dry-run");
     EXPECT_EQ(t.Run(args), kCommandDone);
     EXPECT_EQ(t.out, "");
-    const std::string kept = ": still used by NEW.NAME";
+    // A dry run keeps nothing itself: it says what the run would keep.
+    const auto kept = [dry](const char* file) {
+      return std::string(dry ? "zelvane: would keep " : "zelvane: kept ")
+          .append(file)
+          .append(": still used by NEW.NAME");
+    };
     EXPECT_EQ(
         Split(t.err),
         (Lines{dry ? "zelvane: would delete OLD.NAME" : "zelvane: deleted OLD.NAME",
-               "zelvane: kept echo\\shared.sqd" + kept, "zelvane: kept echo\\shared.sqi" + kept,
-               "zelvane: kept echo\\shared.sql" + kept}));
+               kept("echo\\shared.sqd"), kept("echo\\shared.sqi"), kept("echo\\shared.sql")}));
     EXPECT_TRUE(t.node.Has("echo/shared.sqd"));
   }
 }

@@ -58,6 +58,14 @@ std::string_view AreaPathView(std::string_view line) {
   return WordAt(line, SkipBlanks(line, SkipWord(line, pos)));
 }
 
+std::string_view LineTagView(std::string_view line) {
+  return AreaTagView(line.substr(SkipBlanks(line, 0)));
+}
+
+std::string_view LinePathView(std::string_view line) {
+  return AreaPathView(line.substr(SkipBlanks(line, 0)));
+}
+
 std::string AreaTag(std::string_view line) { return std::string(AreaTagView(line)); }
 
 std::string AreaPath(std::string_view line) { return std::string(AreaPathView(line)); }

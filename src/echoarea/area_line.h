@@ -14,6 +14,11 @@ std::string AreaPath(std::string_view line);
 std::string_view AreaTagView(std::string_view line);
 // The third word, without a copy.
 std::string_view AreaPathView(std::string_view line);
+// The second and third words of any line, the blanks before its first word
+// aside: the tag and the path a line of any kind (BadArea, an indented
+// echoarea) names.
+std::string_view LineTagView(std::string_view line);
+std::string_view LinePathView(std::string_view line);
 // The text after the first " -p", to the next blank, padded to 14; never cut.
 std::string AreaAddress(std::string_view line);
 // Whether the area's mail passes through (the line holds " -0 ") or is kept here.

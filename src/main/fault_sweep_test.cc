@@ -283,8 +283,12 @@ std::map<RuleKey, Rule> Rules() {
             "Cannot backup file areas.cfg! Disk error or out of free space!\n"
             "The deleted areas' message bases were not erased.\n")
            .Backup(Bak::kWhole)},
-      // Once the areas file is new, a failed erase is passed over.
-      {{P::kRewrite, O::kErase, R::kBase}, ignored},
+      // Once the areas file is new, a failed erase is passed over, and said.
+      {{P::kRewrite, O::kErase, R::kBase}, GoesOn("Cannot erase echo\\bravo.")},
+      // A line that stays (a comment's third word too) whose base cannot be
+      // looked up may name the deleted base: its files stay, said, for the
+      // purge to take.
+      {{P::kRewrite, O::kStat, R::kBase}, GoesOn("kept echo\\bravo.sqd: cannot look up ")},
 
       // A lookup whose folder cannot be read finds nothing there by another
       // case: a name as written is used, an erase fails.
@@ -301,7 +305,7 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kPurge, O::kRead, R::kAreas}, purge_read},
       {{P::kPurge, O::kEof, R::kAreas}, purge_read},
       {{P::kPurge, O::kClose, R::kAreas}, ignored},
-      {{P::kPurge, O::kErase, R::kBase}, ignored},
+      {{P::kPurge, O::kErase, R::kBase}, GoesOn("Cannot erase echo\\orphan.")},
   };
 }
 

@@ -29,7 +29,9 @@ enum class FileOp {
   // A lock that the file system refuses.
   kLock,
   // The look at a file's key before it is replaced, and the look at a file
-  // read before, by its name, that tells whether it still holds what was read.
+  // read before, by its name, that tells whether it still holds what was read;
+  // and the look-up of a file that a line left in the areas file may name
+  // (Files::LookUpIdentities).
   kStat,
   // The sync of a file written before and closed without one.
   kSync,

@@ -334,7 +334,27 @@ bool Files::Identities(std::string_view dos_path, FileId* entry, FileId* target)
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
   const Found found = LookUp(dos_path, &st);
-  if (!found.there) return false;
+  return found.there && FoundIdentities(found, st, entry, target);
+}
+
+Files::Presence Files::LookUpIdentities(std::string_view dos_path, FileId* entry,
+                                        FileId* target) const {
+  if (Faulted(FileOp::kStat, dos_path)) return Presence::kUnknown;
+  if (NamesNoFile(dos_path)) return Presence::kAbsent;
+  struct stat st;
+  const Found found = LookUp(dos_path, &st);
+  if (found.there) {
+    FoundIdentities(found, st, entry, target);
+    return Presence::kThere;
+  }
+  if (!paths_.unreadable() && NoFolder(found.error)) return Presence::kAbsent;
+  Failed(dos_path, found.error);
+  return Presence::kUnknown;
+}
+
+bool Files::FoundIdentities(const Found& found, const struct stat& lstat_st, FileId* entry,
+                            FileId* target) {
+  struct stat st = lstat_st;
   *entry = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   if (!S_ISLNK(st.st_mode)) {
     *target = *entry;

@@ -67,6 +67,12 @@ class Files {
   // leads to (the same for anything but a link; *target untouched for a
   // link that leads nowhere). False when nothing is there.
   bool Identities(std::string_view dos_path, FileId* entry, FileId* target) const;
+  // The same, telling "nothing is there" (no such entry, or a name on the way
+  // that is no folder) from a name that could not be looked up (a folder on
+  // the way not searchable or not readable, a failed look), whose file may be
+  // there: kUnknown, error() telling why. The fault plan is asked first (kStat).
+  enum class Presence { kThere, kAbsent, kUnknown };
+  Presence LookUpIdentities(std::string_view dos_path, FileId* entry, FileId* target) const;
   bool Identify(std::string_view dos_path, Links links, FileId* id) const;
   // The path with its last name as the folder holds it, where that differs
   // only in case; the path as it is when nothing is there.
@@ -179,6 +185,9 @@ class Files {
   // goes to *name.
   bool InHeldFolder(std::string_view dos_path, std::string* name) const;
   static bool StatFoundDir(const Found& found, struct stat* st);
+  // The identities of the name a lookup found, whose lstat is `st`; true.
+  static bool FoundIdentities(const Found& found, const struct stat& st, FileId* entry,
+                              FileId* target);
   // IsAmong for the name a lookup found, whose lstat is `st`.
   static bool FoundAmong(const Found& found, const std::vector<FileId>& ids, const struct stat& st);
   // Rename and RenameAside: `over` replaces what stands at `to`.

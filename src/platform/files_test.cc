@@ -239,5 +239,54 @@ TEST(Files, AFolderThatCannotBeReadIsNoAnswer) {
   }
 }
 
+// The gate's look-up of a file a kept line may name tells "not there" (no
+// entry, a file on the way) from "cannot tell" (a failed look, a folder on the
+// way that cannot be searched or read), with the reason.
+TEST(Files, ALookUpThatCannotAnswerIsNotNothingThere) {
+  using Presence = Files::Presence;
+  struct Case {
+    const char* name;
+    std::function<void(Node&)> set;
+    const char* path;
+    Presence presence;
+    int error;
+    bool as_root;  // else it holds only for a user whom modes bind
+  };
+  const Case cases[] = {
+      {"there", [](Node&) {}, "echo\\a.sqd", Presence::kThere, 0, true},
+      {"there in another case", [](Node&) {}, "ECHO\\A.SQD", Presence::kThere, 0, true},
+      {"no such file", [](Node&) {}, "echo\\none.sqd", Presence::kAbsent, 0, true},
+      {"no such folder", [](Node&) {}, "none\\a.sqd", Presence::kAbsent, 0, true},
+      {"a file on the way", [](Node&) {}, "echo\\a.sqd\\a.sqd", Presence::kAbsent, 0, true},
+      {"a failed look", [](Node& n) { n.faults.FailOn(FileOp::kStat, 1, "a.sqd", EIO); },
+       "echo\\a.sqd", Presence::kUnknown, EIO, true},
+      {"a listing cut short", [](Node& n) { n.faults.FailOn(FileOp::kListEntry, 2, "echo", EIO); },
+       "echo\\A.SQD", Presence::kUnknown, EIO, true},
+      {"a folder not searchable", [](Node& n) { ::chmod((n.dir / "echo").c_str(), 0); },
+       "echo\\a.sqd", Presence::kUnknown, EACCES, false},
+  };
+  for (const Case& c : cases) {
+    if (!c.as_root && ::geteuid() == 0) continue;
+    SCOPED_TRACE(c.name);
+    Node node;
+    MakeDir(node.dir / "echo");
+    node.Put("echo/a.sqd", "");
+    c.set(node);
+    FileId entry;
+    FileId target;
+    EXPECT_EQ(node.files.LookUpIdentities(c.path, &entry, &target), c.presence);
+    if (c.presence == Presence::kUnknown) {
+      EXPECT_EQ(node.files.error(), c.error);
+    }
+    if (c.presence == Presence::kThere) {
+      FileId id;
+      ASSERT_TRUE(node.files.Identify("echo\\a.sqd", Links::kKeep, &id));
+      EXPECT_EQ(entry, id);
+      EXPECT_EQ(target, id);
+    }
+    ::chmod((node.dir / "echo").c_str(), 0755);
+  }
+}
+
 }  // namespace
 }  // namespace zelvane
