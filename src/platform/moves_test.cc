@@ -31,6 +31,7 @@ struct Place {
   OtherDevice other{dir.path()};
   std::string from;
   std::string to;
+  FolderHandle trash;
 
   // False when the machine has no second device for kOtherDevice.
   bool Ready(Way way) {
@@ -47,7 +48,11 @@ struct Place {
     if (way == Way::kForcedCopy) faults.FailOn(FileOp::kRename, 1, "a.sqd", EXDEV);
     MakeDir(folder);
     to = folder + "/a.sqd";
-    return true;
+    return HoldFolderAt(files, folder, &trash);
+  }
+  // Moves `path` to that name in the trash folder.
+  bool Move(const std::string& path, const std::string& name) {
+    return MoveNoReplaceBelow(files, path, trash, name) == MoveResult::kMoved;
   }
 };
 
@@ -70,7 +75,7 @@ TEST(MoveNoReplace, TheFileArrivesWholeWithItsBitsAndTime) {
     SCOPED_TRACE(NameOf(way));
     Place p;
     if (!p.Ready(way)) continue;
-    ASSERT_TRUE(MoveNoReplace(p.files, p.from, p.to)) << p.files.error();
+    ASSERT_TRUE(p.Move(p.from, "a.sqd")) << p.files.error();
     EXPECT_FALSE(FileExists(p.from));
     EXPECT_EQ(ReadFile(p.to), "message base");
     struct stat st;
@@ -89,7 +94,7 @@ TEST(MoveNoReplace, ALinkMovesAsALink) {
     ASSERT_EQ(::symlink("a.sqd", link.c_str()), 0);
     if (way == Way::kForcedCopy) p.faults.FailOn(FileOp::kRename, 1, "a.sqi", EXDEV);
     const std::string to = p.to.substr(0, p.to.size() - 1) + "i";
-    ASSERT_TRUE(MoveNoReplace(p.files, link, to));
+    ASSERT_TRUE(p.Move(link, "a.sqi"));
     EXPECT_FALSE(FileExists(link));
     std::vector<char> target(16);
     ASSERT_EQ(::readlink(to.c_str(), target.data(), target.size()), 5);
@@ -104,7 +109,7 @@ TEST(MoveNoReplace, ANameTakenIsNeverReplaced) {
     Place p;
     if (!p.Ready(way)) continue;
     WriteFile(p.to, "moved earlier");
-    EXPECT_FALSE(MoveNoReplace(p.files, p.from, p.to));
+    EXPECT_FALSE(p.Move(p.from, "a.sqd"));
     EXPECT_EQ(p.files.error(), EEXIST);
     EXPECT_EQ(ReadFile(p.from), "message base");
     EXPECT_EQ(ReadFile(p.to), "moved earlier");
@@ -138,7 +143,7 @@ TEST(MoveNoReplace, EveryFailedStepLeavesTheFileWhereItWas) {
     Place p;
     if (!p.Ready(step.way)) continue;
     p.faults.FailOn(step.op, step.nth, step.path_part, ENOSPC);
-    EXPECT_FALSE(MoveNoReplace(p.files, p.from, p.to));
+    EXPECT_FALSE(p.Move(p.from, "a.sqd"));
     EXPECT_EQ(p.files.error(), ENOSPC);
     EXPECT_EQ(ReadFile(p.from), "message base");
     EXPECT_FALSE(FileExists(p.to));
