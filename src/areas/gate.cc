@@ -107,7 +107,7 @@ const FolderHandle* TrashRunFolder(RunState& run, int* reason) {
   std::string name = stem;
   FolderHandle folder;
   // Runs of one process within a second (tests do that) get one each.
-  for (int n = 2; !MakeFolderHandle(files, at, name, &folder); ++n) {
+  for (int n = 2; !MakeHeldFolder(files, at, name, &folder); ++n) {
     if (files.error() != EEXIST || n > kMaxRunsASecond) {
       *reason = files.error();
       return nullptr;

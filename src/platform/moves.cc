@@ -336,7 +336,7 @@ bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held) {
   return true;
 }
 
-bool MakeFolderHandle(Files& files, const FolderHandle& in, const std::string& name, FolderHandle* made) {
+bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name, FolderHandle* made) {
   const std::string path = Joined(in.path(), name);
   if (FileLayer::Faulted(files, FileOp::kCreate, path)) return false;
   if (::mkdirat(in.fd(), name.c_str(), kFolderMode) != 0) return FileLayer::Failed(files, path, errno);

@@ -34,7 +34,7 @@ bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held);
 // Makes a folder directly in `in` where nothing stands yet (EEXIST when
 // something does), and holds it; what then stands there in its place, a
 // link or a file, fails with ENOTDIR.
-bool MakeFolderHandle(Files& files, const FolderHandle& in, const std::string& name, FolderHandle* made);
+bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name, FolderHandle* made);
 // Removes a folder directly in `in` that holds nothing.
 bool RemoveEmptyFolder(Files& files, const FolderHandle& in, const std::string& name);
 
