@@ -357,7 +357,8 @@ TEST(Trash, ALinkPlantedBetweenTwoMovesStopsTheSecond) {
       t.node.faults.Before(FileOp::kRename, 1, "aaa.sqi", [&t, &c, &elsewhere] {
         const Lines folders = t.RunFolders();
         ASSERT_EQ(folders.size(), 1u);
-        const std::string echo = std::filesystem::path(t.Below(folders[0], "aaa.sqd")).parent_path();
+        const std::string echo =
+            std::filesystem::path(t.Below(folders[0], "aaa.sqd")).parent_path();
         std::filesystem::rename(echo, echo + ".aside");
         c.plant(echo, elsewhere);
       });
@@ -416,7 +417,8 @@ TEST(Trash, APipeAcrossFileSystemsStaysAndIsSaid) {
     std::string out;
     std::string err;
     EXPECT_EQ(t.node.Command({"--delete", "AAA"}, &out, &err), 3);
-    EXPECT_TRUE(Has(err, RealPath(t.node.dir / "echo") + "/aaa.sqd is not a regular file; it stays\n"))
+    EXPECT_TRUE(Has(err, RealPath(t.node.dir / "echo") +
+                             "/aaa.sqd is not a regular file; it stays\n"))
         << err;
     EXPECT_FALSE(Has(err, "cannot move")) << err;
     struct stat st;

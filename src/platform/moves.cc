@@ -95,7 +95,8 @@ int OpenOrMakeFolderIn(Files& files, int at, const std::string& path, const std:
 // The folder `dir` below `top`, each one on the way reached from the one
 // above it and made where missing. Its descriptor: top's own, or one that
 // *owned* then holds; *path gets its path.
-int OpenBelow(Files& files, const FolderHandle& top, const std::string& dir, Fd* owned, std::string* path) {
+int OpenBelow(Files& files, const FolderHandle& top, const std::string& dir, Fd* owned,
+              std::string* path) {
   *path = top.path();
   int at = top.fd();
   for (size_t start = 0; start < dir.size();) {
@@ -165,8 +166,8 @@ MoveResult CopyRegular(Files& files, const std::string& from, const Target& targ
     return MoveResult::kNotRegular;
   }
   if (FileLayer::Faulted(files, FileOp::kCreate, to)) return MoveResult::kFailed;
-  Fd out(::openat(target.dir, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600));
+  Fd out(::openat(target.dir, target.name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (out.get() < 0) {
     FileLayer::Failed(files, to, errno);
     return MoveResult::kFailed;
@@ -183,7 +184,8 @@ MoveResult CopyRegular(Files& files, const std::string& from, const Target& targ
   return MoveResult::kFailed;
 }
 
-MoveResult CopyLink(Files& files, const std::string& from, const Target& target, const struct stat& st) {
+MoveResult CopyLink(Files& files, const std::string& from, const Target& target,
+                    const struct stat& st) {
   std::vector<char> link(static_cast<size_t>(st.st_size) + 1);
   const ssize_t n = ::readlink(from.c_str(), link.data(), link.size());
   if (n < 0 || static_cast<size_t>(n) >= link.size()) {
@@ -273,7 +275,9 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
   std::vector<Frame> stack(1);
   stack.back().dir = top;
   stack.back().fd = Fd(::open(top.c_str(), kFolderOpen));
-  if (stack.back().fd.get() < 0) return errno == ENOENT || FileLayer::Failed(files, top, NotAFolder(errno));
+  if (stack.back().fd.get() < 0) {
+    return errno == ENOENT || FileLayer::Failed(files, top, NotAFolder(errno));
+  }
   if (!NamesIn(files, stack.back().fd.get(), top, &stack.back().names)) return false;
   while (!stack.empty()) {
     Frame& frame = stack.back();
@@ -336,11 +340,15 @@ bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held) {
   return true;
 }
 
-bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name, FolderHandle* made) {
+bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name,
+                    FolderHandle* made) {
   const std::string path = Joined(in.path(), name);
   if (FileLayer::Faulted(files, FileOp::kCreate, path)) return false;
-  if (::mkdirat(in.fd(), name.c_str(), kFolderMode) != 0) return FileLayer::Failed(files, path, errno);
-  const int fd = SyncOpenFolder(files, in.fd(), in.path()) ? OpenFolderIn(files, in.fd(), path, name) : -1;
+  if (::mkdirat(in.fd(), name.c_str(), kFolderMode) != 0) {
+    return FileLayer::Failed(files, path, errno);
+  }
+  const int fd =
+      SyncOpenFolder(files, in.fd(), in.path()) ? OpenFolderIn(files, in.fd(), path, name) : -1;
   if (fd < 0) {
     // Only an empty folder goes: never what was put in its place.
     ::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR);
@@ -352,11 +360,14 @@ bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& nam
 
 bool RemoveEmptyFolder(Files& files, const FolderHandle& in, const std::string& name) {
   const std::string path = Joined(in.path(), name);
-  if (::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR) != 0) return FileLayer::Failed(files, path, errno);
+  if (::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR) != 0) {
+    return FileLayer::Failed(files, path, errno);
+  }
   return SyncOpenFolder(files, in.fd(), in.path());
 }
 
-bool CopyNewInto(Files& files, const std::string& from, const FolderHandle& in, const std::string& name) {
+bool CopyNewInto(Files& files, const std::string& from, const FolderHandle& in,
+                 const std::string& name) {
   return CopyTo(files, from, Target{in.fd(), in.path(), name}) == MoveResult::kMoved;
 }
 
@@ -372,8 +383,8 @@ MoveResult MoveNoReplaceBelow(Files& files, const std::string& from, const Folde
   const size_t slash = below.rfind('/');
   Fd owned;
   Target target;
-  target.dir = OpenBelow(files, top, slash == std::string::npos ? "" : below.substr(0, slash), &owned,
-                         &target.dir_path);
+  target.dir = OpenBelow(files, top, slash == std::string::npos ? "" : below.substr(0, slash),
+                         &owned, &target.dir_path);
   if (target.dir < 0) return MoveResult::kFailed;
   target.name = below.substr(slash + 1);
   const int error = copy ? EXDEV : RenameNoReplace(from, target);

@@ -34,7 +34,8 @@ bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held);
 // Makes a folder directly in `in` where nothing stands yet (EEXIST when
 // something does), and holds it; what then stands there in its place, a
 // link or a file, fails with ENOTDIR.
-bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name, FolderHandle* made);
+bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name,
+                    FolderHandle* made);
 // Removes a folder directly in `in` that holds nothing.
 bool RemoveEmptyFolder(Files& files, const FolderHandle& in, const std::string& name);
 
@@ -58,7 +59,8 @@ MoveResult MoveNoReplaceBelow(Files& files, const std::string& from, const Folde
                               const std::string& below);
 // Copies the entry to `name` directly in `in`, where nothing may stand, with
 // its permission bits, owner (where allowed) and times; synced with its folder.
-bool CopyNewInto(Files& files, const std::string& from, const FolderHandle& in, const std::string& name);
+bool CopyNewInto(Files& files, const std::string& from, const FolderHandle& in,
+                 const std::string& name);
 // The entries below a folder, at any depth, that are no folders (links not
 // followed, the folder's own name included), in name order. False when the
 // folder or one below it cannot be read; a folder that is not there holds

@@ -223,7 +223,8 @@ TEST(MoveNoReplaceBelow, EveryFolderMadeIs0700) {
   EXPECT_EQ(MoveNoReplaceBelow(files, dir / "f.sqd", run, "c/d/f.sqd"), MoveResult::kMoved);
   ::umask(umask_before);
   EXPECT_EQ(ReadFile(dir / "a/b/trash/run/c/d/f.sqd"), "f");
-  for (const char* made : {"a", "a/b", "a/b/trash", "a/b/trash/run", "a/b/trash/run/c", "a/b/trash/run/c/d"}) {
+  for (const char* made :
+       {"a", "a/b", "a/b/trash", "a/b/trash/run", "a/b/trash/run/c", "a/b/trash/run/c/d"}) {
     struct stat st;
     ASSERT_EQ(::lstat((dir / made).c_str(), &st), 0) << made;
     EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
