@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "areas/run_files.h"
 #include "echoarea/area_line.h"
@@ -113,39 +114,44 @@ std::string InTrash(const std::string& folder, const std::string& from) {
 std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The run's folder of the trash: made, with a copy of the backup beside what
-// will come, at the first file moved there. Empty, with the system's reason
-// in *reason, when it cannot be made whole; then nothing of it is left.
-std::string TrashRunFolder(RunState& run, int* reason) {
-  if (!run.trash_run.empty()) return run.trash_run;
+// will come, at the first file moved there, and held for the run. Null, with
+// the system's reason in *reason, when it cannot be made whole; then nothing
+// of it is left.
+const FolderHandle* TrashRunFolder(RunState& run, int* reason) {
+  if (run.trash_run.held()) return &run.trash_run;
   Files& files = run.files;
   const std::string trash = files.MapPath(run.Setting(kSettingTrash));
+  FolderHandle at;
   *reason = 0;
-  if (!MakeFolderChain(files, trash)) {
+  // The trash may be named by a link: it is followed here, once.
+  if (!MakeFolderChain(files, trash) || !HoldFolderAt(files, trash, &at)) {
     *reason = files.error();
-    return "";
+    return nullptr;
   }
-  const std::string stem = trash + "/" + UtcStamp() + "-" + std::to_string(ProcessId());
-  std::string folder = stem;
+  const std::string stem = UtcStamp() + "-" + std::to_string(ProcessId());
+  std::string name = stem;
+  FolderHandle folder;
   // Runs of one process within a second (tests do that) get one each.
-  for (int n = 2; !MakeNewFolder(files, folder); ++n) {
+  for (int n = 2; !MakeHeldFolder(files, at, name, &folder); ++n) {
     if (files.error() != EEXIST || n > kMaxRunsASecond) {
       *reason = files.error();
-      return "";
+      return nullptr;
     }
-    folder = stem + "-" + std::to_string(n);
+    name = stem + "-" + std::to_string(n);
   }
   const std::string bak = OutputName(run, "bak");
   if (files.IsFile(bak)) {
     const std::string from = files.MapPath(bak);
-    if (!CopyNew(files, from, folder + "/" + LastName(from))) {
+    if (!CopyNewInto(files, from, folder, LastName(from))) {
       // The copy's reason, not the removal's, is the one to tell.
       *reason = files.error();
-      RemoveEmptyFolder(files, folder);
-      return "";
+      folder.Release();
+      RemoveEmptyFolder(files, at, name);
+      return nullptr;
     }
   }
-  run.trash_run = folder;
-  return folder;
+  run.trash_run = std::move(folder);
+  return &run.trash_run;
 }
 
 // Moves a file into the run's folder of the trash, below its whole path;
@@ -163,11 +169,16 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
     return false;
   };
   int reason = 0;
-  const std::string folder = TrashRunFolder(run, &reason);
-  if (folder.empty()) return cannot(reason);
-  const std::string to = InTrash(folder, from);
-  if (!MakeFolderChain(files, to.substr(0, to.rfind('/'))) || !MoveNoReplace(files, from, to)) {
-    return cannot(files.error());
+  const FolderHandle* folder = TrashRunFolder(run, &reason);
+  if (folder == nullptr) return cannot(reason);
+  switch (MoveNoReplaceBelow(files, from, *folder, from.substr(from.find_first_not_of('/')))) {
+    case MoveResult::kMoved:
+      break;
+    case MoveResult::kFailed:
+      return cannot(files.error());
+    case MoveResult::kNotRegular:
+      Tell(run, from + " is not a regular file; it stays");
+      return false;
   }
   // The folder as the run names it may be another spelling of the real one.
   files.Changed(mapped);
@@ -261,7 +272,7 @@ void SayEraseFailed(RunState& run, const std::string& name, const std::vector<Fi
 }
 
 std::string TrashPathOf(const RunState& run, const std::string& found) {
-  return InTrash(run.trash_run, AbsoluteEntryPath(found));
+  return InTrash(run.trash_run.path(), AbsoluteEntryPath(found));
 }
 
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path) {

@@ -29,7 +29,8 @@ void UnlockAreas(RunState& run);
 // Whether zelvane.ctl names a Trash folder: every erase below then moves the
 // file into the run's own folder there, below its whole path, and never
 // replaces a file; a file that cannot be moved stays, said as "cannot move
-// FILE to the trash: reason".
+// FILE to the trash: reason" (a pipe across file systems as "FILE is not a
+// regular file; it stays").
 bool TrashNamed(const RunState& run);
 // Whether a name in the trash is one its runs give their folders: the UTC
 // date and time and the process id, "20261224T153000Z-12345", and "-2" and

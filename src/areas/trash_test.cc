@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -327,6 +328,126 @@ TEST(Trash, NothingIsLostAtAnyFailedStep) {
   }
 }
 
+// What a run makes in the trash is its user's alone, whatever the umask:
+// the trash, its missing parents, the run's folder and each folder below it.
+TEST(Trash, EveryFolderTheRunMakesIs0700) {
+  const mode_t umask_before = ::umask(0);
+  TrashNode t("store/trash");
+  std::string out;
+  std::string err;
+  const int status = t.node.Command({"--delete", "AAA"}, &out, &err);
+  ::umask(umask_before);
+  ASSERT_EQ(status, 0) << err;
+  const Lines folders = t.RunFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  Lines made = {t.node.dir / "store", t.trash_dir};
+  for (auto at = std::filesystem::path(t.Below(folders[0], "aaa.sqd")).parent_path();
+       at.string().size() >= folders[0].size(); at = at.parent_path()) {
+    made.push_back(at.string());
+  }
+  ASSERT_GT(made.size(), 4u);
+  for (const std::string& folder : made) {
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+  }
+}
+
+// Between two moves of one run, a link (or a file) is put where the run's
+// folder holds the first file's folder: the second file stays where it
+// was and is said, and nothing reaches the folder the link leads to.
+TEST(Trash, ALinkPlantedBetweenTwoMovesStopsTheSecond) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder, const std::string& elsewhere)> plant;
+  };
+  const Case cases[] = {
+      {"a link", [](const std::string& folder, const std::string& elsewhere) {
+         ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0);
+       }},
+      {"a file", [](const std::string& folder, const std::string&) { WriteFile(folder, ""); }},
+  };
+  for (const Case& c : cases) {
+    for (bool screen : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (screen ? " on the screen" : " by --delete"));
+      TrashNode t;
+      const std::string elsewhere = t.node.dir / "elsewhere";
+      MakeDir(elsewhere);
+      t.node.faults.Before(FileOp::kRename, 1, "aaa.sqi", [&t, &c, &elsewhere] {
+        const Lines folders = t.RunFolders();
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string echo =
+            std::filesystem::path(t.Below(folders[0], "aaa.sqd")).parent_path();
+        std::filesystem::rename(echo, echo + ".aside");
+        c.plant(echo, elsewhere);
+      });
+      std::string said;
+      if (screen) {
+        TypeDeleteArea(t.node.console, 1);
+        EXPECT_EQ(t.node.Run(), 0);
+        said = t.node.console.transcript();
+      } else {
+        std::string out;
+        EXPECT_EQ(t.node.Command({"--delete", "AAA"}, &out, &said), 3);
+        EXPECT_EQ(out, t.node.dir / "echo/aaa.sqd\n");
+      }
+      EXPECT_TRUE(Has(said, "cannot move " + RealPath(t.node.dir / "echo") +
+                                "/aaa.sqi to the trash: Not a directory\n"))
+          << said;
+      EXPECT_EQ(t.node.Get("echo/aaa.sqi"), "aaa.sqi");
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+      EXPECT_EQ(t.InTrash("aaa.sqd").size(), 1u);
+      EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
+    }
+  }
+}
+
+// The Trash value may be a link: it is followed, and the moves and
+// --trash-list find the folder it leads to.
+TEST(Trash, TheTrashMayBeNamedByALink) {
+  TrashNode t;
+  MakeDir(t.node.dir / "real");
+  ASSERT_EQ(::symlink("real", t.trash_dir.c_str()), 0);
+  std::string out;
+  std::string err;
+  ASSERT_EQ(t.node.Command({"--delete", "AAA"}, &out, &err), 0) << err;
+  const Lines folders = t.RunFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string name = std::filesystem::path(folders[0]).filename();
+  EXPECT_EQ(ReadFile(t.Below(t.node.dir / "real/" + name, "aaa.sqd")), "aaa.sqd");
+  out.clear();
+  ASSERT_EQ(t.node.Command({"--trash-list"}, &out, &err), 0) << err;
+  EXPECT_EQ(out, Lf({folders[0], folders[0] + "/areas.bak", t.Below(folders[0], "aaa.sqd"),
+                     t.Below(folders[0], "aaa.sqi")}));
+}
+
+// A pipe named like a base has nothing a copy could keep: across file
+// systems it stays, said so, and the command fails.
+TEST(Trash, APipeAcrossFileSystemsStaysAndIsSaid) {
+  OtherDevice other(std::filesystem::temp_directory_path().string());
+  for (bool forced : {false, true}) {
+    SCOPED_TRACE(forced ? "a copy forced" : "the trash on another device");
+    if (!forced && other.path().empty()) continue;
+    TrashNode t(forced ? "trash" : other.path() + "/trash");
+    const std::string pipe = t.node.dir / "echo/aaa.sqd";
+    ASSERT_EQ(::unlink(pipe.c_str()), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    if (forced) t.node.faults.FailOn(FileOp::kRename, 1, "aaa.sqd", EXDEV);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(t.node.Command({"--delete", "AAA"}, &out, &err), 3);
+    EXPECT_TRUE(Has(err, RealPath(t.node.dir / "echo") +
+                             "/aaa.sqd is not a regular file; it stays\n"))
+        << err;
+    EXPECT_FALSE(Has(err, "cannot move")) << err;
+    struct stat st;
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(t.InTrash("aaa.sqd"), Lines{});
+    EXPECT_EQ(t.InTrash("aaa.sqi").size(), 1u);
+  }
+}
+
 TEST(TrashList, ShowsEachRunFolderAndTheFilesBelowIt) {
   TrashNode t;
   std::string out;
@@ -363,6 +484,11 @@ TEST(TrashList, NoTrashNamedOrOneThatCannotBeRead) {
       {"a run folder cannot be read", [](TrashNode& t) {
          t.node.faults.FailOn(FileOp::kList, 1, "Z-", EIO);
        }, 3, "Input/output error\n"},
+      {"a run folder is a link", [](TrashNode& t) {
+         const std::string folder = t.RunFolders().at(0);
+         std::filesystem::rename(folder, t.trash_dir + "/elsewhere");
+         ASSERT_EQ(::symlink("elsewhere", folder.c_str()), 0);
+       }, 3, "Z-" + std::to_string(::getpid()) + ": Not a directory\n"},
       {"the trash is a file", [](TrashNode& t) {
          std::filesystem::remove_all(t.trash_dir);
          t.node.Put("trash", "a file");

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -18,26 +19,42 @@
 namespace zelvane {
 namespace {
 
+// The trash's folders are its user's alone.
+constexpr mode_t kFolderMode = 0700;
+constexpr int kFolderOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
 // Closes a descriptor on every way out.
 class Fd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
+  explicit Fd(int fd = -1) : fd_(fd) {}
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now: a close that fails may be a write that never reached the disk.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
   }
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  // Closes now: a close that fails may be a write that never reached the disk.
+  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
  private:
   int fd_;
 };
+
+// A link where a folder is expected is no folder: the same reason for both.
+int NotAFolder(int error) { return error == ELOOP ? ENOTDIR : error; }
+
+std::string Joined(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
 
 bool SyncFolder(Files& files, const std::string& dir) {
   if (FileLayer::Faulted(files, FileOp::kClose, dir)) return false;
@@ -46,6 +63,61 @@ bool SyncFolder(Files& files, const std::string& dir) {
   return true;
 }
 
+// The sync of an open folder, asked as that of its path.
+bool SyncOpenFolder(Files& files, int fd, const std::string& dir) {
+  if (FileLayer::Faulted(files, FileOp::kClose, dir)) return false;
+  if (::fsync(fd) != 0) return FileLayer::Failed(files, dir, errno);
+  return true;
+}
+
+// Opens the folder `name` directly in `at` (at `path`), never through a link.
+int OpenFolderIn(Files& files, int at, const std::string& path, const std::string& name) {
+  if (FileLayer::Faulted(files, FileOp::kOpen, path)) return -1;
+  const int fd = ::openat(at, name.c_str(), kFolderOpen);
+  if (fd < 0) FileLayer::Failed(files, path, NotAFolder(errno));
+  return fd;
+}
+
+// The same, made first where nothing stands.
+int OpenOrMakeFolderIn(Files& files, int at, const std::string& path, const std::string& name) {
+  const int fd = OpenFolderIn(files, at, path, name);
+  if (fd >= 0 || files.error() != ENOENT) return fd;
+  if (FileLayer::Faulted(files, FileOp::kCreate, path)) return -1;
+  // Made by another meanwhile: the open judges what stands there.
+  if (::mkdirat(at, name.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+    FileLayer::Failed(files, path, errno);
+    return -1;
+  }
+  if (!SyncOpenFolder(files, at, DirName(path))) return -1;
+  return OpenFolderIn(files, at, path, name);
+}
+
+// The folder `dir` below `top`, each one on the way reached from the one
+// above it and made where missing. Its descriptor: top's own, or one that
+// *owned* then holds; *path gets its path.
+int OpenBelow(Files& files, const FolderHandle& top, const std::string& dir, Fd* owned,
+              std::string* path) {
+  *path = top.path();
+  int at = top.fd();
+  for (size_t start = 0; start < dir.size();) {
+    size_t end = dir.find('/', start);
+    if (end == std::string::npos) end = dir.size();
+    const std::string name = dir.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    *path = Joined(*path, name);
+    // Nothing below may lead out of the held folder.
+    if (name == "." || name == "..") {
+      FileLayer::Failed(files, *path, EINVAL);
+      return -1;
+    }
+    Fd next(OpenOrMakeFolderIn(files, at, *path, name));
+    if (next.get() < 0) return -1;
+    *owned = std::move(next);
+    at = owned->get();
+  }
+  return at;
+}
 
 bool CopyData(Files& files, int in, int out, const std::string& to) {
   std::vector<char> block(65536);
@@ -71,61 +143,114 @@ void KeepAttributes(int fd, const struct stat& st) {
   ::futimens(fd, times);
 }
 
-bool CopyRegular(Files& files, const std::string& from, const std::string& to) {
+// A copy to `name` in the open folder `dir`, which is at `dir_path`.
+struct Target {
+  int dir;
+  std::string dir_path;
+  std::string name;
+  std::string Path() const { return Joined(dir_path, name); }
+  void Remove() const { ::unlinkat(dir, name.c_str(), 0); }
+};
+
+MoveResult CopyRegular(Files& files, const std::string& from, const Target& target) {
+  const std::string to = target.Path();
   Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
-  if (in.get() < 0 || ::fstat(in.get(), &st) != 0) return FileLayer::Failed(files, from, errno);
-  if (FileLayer::Faulted(files, FileOp::kCreate, to)) return false;
-  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (out.get() < 0) return FileLayer::Failed(files, to, errno);
+  if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
+    FileLayer::Failed(files, from, errno);
+    return MoveResult::kFailed;
+  }
+  // Changed into a pipe since it was looked at.
+  if (!S_ISREG(st.st_mode)) {
+    FileLayer::Failed(files, from, EXDEV);
+    return MoveResult::kNotRegular;
+  }
+  if (FileLayer::Faulted(files, FileOp::kCreate, to)) return MoveResult::kFailed;
+  Fd out(::openat(target.dir, target.name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (out.get() < 0) {
+    FileLayer::Failed(files, to, errno);
+    return MoveResult::kFailed;
+  }
   bool done = CopyData(files, in.get(), out.get(), to);
   if (done) {
     KeepAttributes(out.get(), st);
     done = !FileLayer::Faulted(files, FileOp::kClose, to) &&
            ((::fsync(out.get()) == 0 && out.Close()) || FileLayer::Failed(files, to, errno));
   }
-  done = done && SyncFolder(files, DirName(to));
-  if (!done) ::unlink(to.c_str());
-  return done;
+  done = done && SyncOpenFolder(files, target.dir, target.dir_path);
+  if (done) return MoveResult::kMoved;
+  target.Remove();
+  return MoveResult::kFailed;
 }
 
-bool CopyLink(Files& files, const std::string& from, const std::string& to, const struct stat& st) {
-  std::vector<char> target(static_cast<size_t>(st.st_size) + 1);
-  const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
-  if (n < 0 || static_cast<size_t>(n) >= target.size()) return FileLayer::Failed(files, from, n < 0 ? errno : EIO);
-  if (FileLayer::Faulted(files, FileOp::kCreate, to)) return false;
-  if (::symlink(std::string(target.data(), static_cast<size_t>(n)).c_str(), to.c_str()) != 0) {
-    return FileLayer::Failed(files, to, errno);
+MoveResult CopyLink(Files& files, const std::string& from, const Target& target,
+                    const struct stat& st) {
+  std::vector<char> link(static_cast<size_t>(st.st_size) + 1);
+  const ssize_t n = ::readlink(from.c_str(), link.data(), link.size());
+  if (n < 0 || static_cast<size_t>(n) >= link.size()) {
+    FileLayer::Failed(files, from, n < 0 ? errno : EIO);
+    return MoveResult::kFailed;
   }
-  (void)::lchown(to.c_str(), st.st_uid, st.st_gid);
+  const std::string to = target.Path();
+  if (FileLayer::Faulted(files, FileOp::kCreate, to)) return MoveResult::kFailed;
+  const std::string text(link.data(), static_cast<size_t>(n));
+  if (::symlinkat(text.c_str(), target.dir, target.name.c_str()) != 0) {
+    FileLayer::Failed(files, to, errno);
+    return MoveResult::kFailed;
+  }
+  (void)::fchownat(target.dir, target.name.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
-  if (SyncFolder(files, DirName(to))) return true;
-  ::unlink(to.c_str());
-  return false;
+  ::utimensat(target.dir, target.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  if (SyncOpenFolder(files, target.dir, target.dir_path)) return MoveResult::kMoved;
+  target.Remove();
+  return MoveResult::kFailed;
+}
+
+MoveResult CopyTo(Files& files, const std::string& from, const Target& target) {
+  if (FileLayer::Faulted(files, FileOp::kOpen, from)) return MoveResult::kFailed;
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) {
+    FileLayer::Failed(files, from, errno);
+    return MoveResult::kFailed;
+  }
+  if (S_ISLNK(st.st_mode)) return CopyLink(files, from, target, st);
+  // A pipe or a device has nothing a copy could keep.
+  if (!S_ISREG(st.st_mode)) {
+    FileLayer::Failed(files, from, EXDEV);
+    return MoveResult::kNotRegular;
+  }
+  return CopyRegular(files, from, target);
 }
 
 // 0 when moved; else the reason. EXDEV also where the file system has
 // neither a rename that does not replace nor second names: only a copy is
 // left then.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int RenameNoReplace(const std::string& from, const Target& target) {
+  const char* name = target.name.c_str();
+  if (::renameat2(AT_FDCWD, from.c_str(), target.dir, name, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
   // A second name fails when anything stands there already.
-  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+  if (::linkat(AT_FDCWD, from.c_str(), target.dir, name, 0) != 0) {
     return errno == EPERM || errno == EOPNOTSUPP ? EXDEV : errno;
   }
   if (::unlink(from.c_str()) == 0) return 0;
   const int error = errno;
-  ::unlink(to.c_str());
+  target.Remove();
   return error;
 }
 
-// The names in one folder, in name order; false when it cannot be read.
-bool NamesIn(Files& files, const std::string& dir, std::vector<std::string>* names) {
+// The names in an open folder, in name order; false when it cannot be read.
+bool NamesIn(Files& files, int fd, const std::string& dir, std::vector<std::string>* names) {
   if (FileLayer::Faulted(files, FileOp::kList, dir)) return false;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return errno == ENOENT || FileLayer::Failed(files, dir, errno);
+  // The listing takes a descriptor of its own; `fd` stays for the names in it.
+  const int own = ::dup(fd);
+  DIR* d = own < 0 ? nullptr : ::fdopendir(own);
+  if (d == nullptr) {
+    const int error = errno;
+    if (own >= 0) ::close(own);
+    return FileLayer::Failed(files, dir, error);
+  }
   errno = 0;
   for (const dirent* e; (e = ::readdir(d)) != nullptr; errno = 0) {
     const std::string name = e->d_name;
@@ -139,33 +264,42 @@ bool NamesIn(Files& files, const std::string& dir, std::vector<std::string>* nam
 }
 
 // Every file below `top`, depth first in name order, a folder's files where
-// its name stands among them.
+// its name stands among them; each folder opened from the one above it.
 bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* paths) {
   struct Frame {
+    Fd fd;
     std::string dir;
     std::vector<std::string> names;
     size_t next = 0;
   };
   std::vector<Frame> stack(1);
   stack.back().dir = top;
-  if (!NamesIn(files, top, &stack.back().names)) return false;
+  stack.back().fd = Fd(::open(top.c_str(), kFolderOpen));
+  if (stack.back().fd.get() < 0) {
+    return errno == ENOENT || FileLayer::Failed(files, top, NotAFolder(errno));
+  }
+  if (!NamesIn(files, stack.back().fd.get(), top, &stack.back().names)) return false;
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.next == frame.names.size()) {
       stack.pop_back();
       continue;
     }
-    std::string path = frame.dir;
-    path.append("/").append(frame.names[frame.next++]);
+    const std::string& name = frame.names[frame.next++];
+    std::string path = Joined(frame.dir, name);
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return FileLayer::Failed(files, path, errno);
+    if (::fstatat(frame.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return FileLayer::Failed(files, path, errno);
+    }
     if (!S_ISDIR(st.st_mode)) {
-      paths->push_back(path);
+      paths->push_back(std::move(path));
       continue;
     }
     Frame below;
-    below.dir = path;
-    if (!NamesIn(files, path, &below.names)) return false;
+    below.fd = Fd(::openat(frame.fd.get(), name.c_str(), kFolderOpen));
+    if (below.fd.get() < 0) return FileLayer::Failed(files, path, NotAFolder(errno));
+    below.dir = std::move(path);
+    if (!NamesIn(files, below.fd.get(), below.dir, &below.names)) return false;
     stack.push_back(std::move(below));
   }
   return true;
@@ -175,12 +309,7 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
 
 bool MakeNewFolder(Files& files, const std::string& dir) {
   if (FileLayer::Faulted(files, FileOp::kCreate, dir)) return false;
-  if (::mkdir(dir.c_str(), 0777) != 0) return FileLayer::Failed(files, dir, errno);
-  return SyncFolder(files, DirName(dir));
-}
-
-bool RemoveEmptyFolder(Files& files, const std::string& dir) {
-  if (::rmdir(dir.c_str()) != 0) return FileLayer::Failed(files, dir, errno);
+  if (::mkdir(dir.c_str(), kFolderMode) != 0) return FileLayer::Failed(files, dir, errno);
   return SyncFolder(files, DirName(dir));
 }
 
@@ -203,45 +332,87 @@ bool MakeFolderChain(Files& files, const std::string& dir) {
   return true;
 }
 
-bool CopyNew(Files& files, const std::string& from, const std::string& to) {
-  if (FileLayer::Faulted(files, FileOp::kOpen, from)) return false;
-  struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return FileLayer::Failed(files, from, errno);
-  if (S_ISLNK(st.st_mode)) return CopyLink(files, from, to, st);
-  // A pipe or a device has nothing a copy could keep.
-  if (!S_ISREG(st.st_mode)) return FileLayer::Failed(files, from, EXDEV);
-  return CopyRegular(files, from, to);
+bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held) {
+  if (FileLayer::Faulted(files, FileOp::kOpen, dir)) return false;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FileLayer::Failed(files, dir, errno);
+  held->Hold(fd, dir);
+  return true;
 }
 
-bool MoveNoReplace(Files& files, const std::string& from, const std::string& to) {
-  int error;
+bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name,
+                    FolderHandle* made) {
+  const std::string path = Joined(in.path(), name);
+  if (FileLayer::Faulted(files, FileOp::kCreate, path)) return false;
+  if (::mkdirat(in.fd(), name.c_str(), kFolderMode) != 0) {
+    return FileLayer::Failed(files, path, errno);
+  }
+  const int fd =
+      SyncOpenFolder(files, in.fd(), in.path()) ? OpenFolderIn(files, in.fd(), path, name) : -1;
+  if (fd < 0) {
+    // Only an empty folder goes: never what was put in its place.
+    ::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR);
+    return false;
+  }
+  made->Hold(fd, path);
+  return true;
+}
+
+bool RemoveEmptyFolder(Files& files, const FolderHandle& in, const std::string& name) {
+  const std::string path = Joined(in.path(), name);
+  if (::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR) != 0) {
+    return FileLayer::Failed(files, path, errno);
+  }
+  return SyncOpenFolder(files, in.fd(), in.path());
+}
+
+bool CopyNewInto(Files& files, const std::string& from, const FolderHandle& in,
+                 const std::string& name) {
+  return CopyTo(files, from, Target{in.fd(), in.path(), name}) == MoveResult::kMoved;
+}
+
+MoveResult MoveNoReplaceBelow(Files& files, const std::string& from, const FolderHandle& top,
+                              const std::string& below) {
+  // Asked first, so that a test may change the trash before the walk.
+  bool copy = false;
   if (FileLayer::Faulted(files, FileOp::kRename, from)) {
     // A fault with EXDEV stands for another file system: the copy is tried.
-    if (files.error() != EXDEV) return false;
-    error = EXDEV;
-  } else {
-    error = RenameNoReplace(from, to);
+    if (files.error() != EXDEV) return MoveResult::kFailed;
+    copy = true;
   }
+  const size_t slash = below.rfind('/');
+  Fd owned;
+  Target target;
+  target.dir = OpenBelow(files, top, slash == std::string::npos ? "" : below.substr(0, slash),
+                         &owned, &target.dir_path);
+  if (target.dir < 0) return MoveResult::kFailed;
+  target.name = below.substr(slash + 1);
+  const int error = copy ? EXDEV : RenameNoReplace(from, target);
   if (error == 0) {
     files.Changed(from);
     // Moved: a folder that then will not sync takes nothing back.
-    SyncFolder(files, DirName(to));
+    SyncOpenFolder(files, target.dir, target.dir_path);
     SyncFolder(files, DirName(from));
-    return true;
+    return MoveResult::kMoved;
   }
-  if (error != EXDEV) return FileLayer::Failed(files, from, error);
-  if (!CopyNew(files, from, to)) return false;
+  if (error != EXDEV) {
+    FileLayer::Failed(files, from, error);
+    return MoveResult::kFailed;
+  }
+  const MoveResult copied = CopyTo(files, from, target);
+  if (copied != MoveResult::kMoved) return copied;
   // The copy is on disk; only now may the original go.
   bool erased = !FileLayer::Faulted(files, FileOp::kErase, from);
   if (erased && ::unlink(from.c_str()) != 0) erased = FileLayer::Failed(files, from, errno);
   if (!erased) {
     const int reason = files.error();
-    ::unlink(to.c_str());
-    return FileLayer::Failed(files, from, reason);
+    target.Remove();
+    FileLayer::Failed(files, from, reason);
+    return MoveResult::kFailed;
   }
   files.Changed(from);
   SyncFolder(files, DirName(from));
-  return true;
+  return MoveResult::kMoved;
 }
 
 bool EntriesBelow(Files& files, const std::string& dir, std::vector<std::string>* paths) {

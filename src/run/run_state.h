@@ -11,6 +11,7 @@
 #include "platform/file_buffer.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/folder_handle.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
 #include "text/file_charset.h"
@@ -85,9 +86,9 @@ struct RunState {
   // While the rewrite runs with bases of deleted areas still to erase: a
   // failure then leaves them, and its message says so.
   bool bases_pending = false;
-  // With a Trash folder named: the run's own folder in it (an OS path), once
-  // the first file erased was moved there.
-  std::string trash_run;
+  // With a Trash folder named: the run's own folder in it, held open once
+  // the first file erased was moved there, every later move made through it.
+  FolderHandle trash_run;
 
   bool debug() const { return run_mode.debug; }
   bool secure() const { return run_mode.secure; }

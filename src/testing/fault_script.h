@@ -3,6 +3,7 @@
 #ifndef ZELVANE_TESTING_FAULT_SCRIPT_H_
 #define ZELVANE_TESTING_FAULT_SCRIPT_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ class FaultScript : public FaultPlan {
   // The nth call from now of `op` whose DOS path contains `path_part` fails,
   // once, with the system's reason `error` (0: none).
   void FailOn(FileOp op, int nth = 1, std::string path_part = "", int error = 0);
+  // Before the nth call from now of `op` whose DOS path contains `path_part`
+  // is asked about, `hook` runs, once: another process changing the disk
+  // between two steps.
+  void Before(FileOp op, int nth, std::string path_part, std::function<void()> hook);
   // The nth file operation from now, of any kind, fails, once.
   void FailNthOperation(long nth) { fail_at_operation_ = operations_ + nth; }
   // File operations asked about so far (each counted whether or not it failed).
@@ -46,7 +51,14 @@ class FaultScript : public FaultPlan {
     std::string path_part;
     int error;
   };
+  struct Hook {
+    FileOp op;
+    int countdown;
+    std::string path_part;
+    std::function<void()> run;
+  };
   std::vector<Fault> faults_;
+  std::vector<Hook> hooks_;
   long fail_at_operation_ = 0;
   long operations_ = 0;
   bool recording_ = false;
