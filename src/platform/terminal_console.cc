@@ -501,8 +501,11 @@ void TerminalConsole::DrawChanges() {
 // drawn whole again once it fits.
 void TerminalConsole::DrawNotice() {
   if (notice_shown_) return;
+  // A window that has the rows only lacks columns: it is told the list's
+  // size at its height, not the one row less the list could do with.
+  const int rows = window_rows_ >= screen_.height() ? screen_.height() : LeastRows();
   std::vector<std::string> lines = {
-      "The list needs a terminal of " + Number(screen_.width()) + "x" + Number(LeastRows()) + ";",
+      "The list needs a terminal of " + Number(screen_.width()) + "x" + Number(rows) + ";",
       "this one is " + Number(window_cols_) + "x" + Number(window_rows_) + ".",
       "",
   };

@@ -422,6 +422,37 @@ TEST(TerminalConsoleTest, TwentyFourRowsShowTheListWithoutItsLowerFrameLine) {
   }
 }
 
+// The notice names the size the list needs at the window's height: a list
+// as tall as the window (Window Full) needs that height, not one row less;
+// a window short of rows is told the least it could do with.
+TEST(TerminalConsoleTest, TheNoticeNamesTheSizeTheListNeedsAtTheWindowsHeight) {
+  struct Case {
+    int screen_rows, window_cols, window_rows;
+    const char* needs;
+  };
+  const Case cases[] = {
+      {100, 79, 100, "80x100"},
+      {100, 80, 98, "80x99"},
+      {100, 79, 98, "80x99"},
+      {25, 79, 25, "80x25"},
+      {25, 79, 24, "80x24"},
+  };
+  for (const Case& c : cases) {
+    const std::string window = std::to_string(c.window_cols) + "x" + std::to_string(c.window_rows);
+    SCOPED_TRACE(std::to_string(c.screen_rows) + " rows in " + window);
+    Pty pty;
+    Pipe in;
+    pty.Resize(c.window_cols, c.window_rows);
+    TerminalConsole console({in.read_fd(), pty.slave(), false, "UTF-8"});
+    console.BeginFullScreen();
+    console.SetScreenSize(kScreenCols, c.screen_rows);
+    console.Wait(0);
+    std::string notice = pty.ReadUntil("this one is " + window + ".");
+    EXPECT_TRUE(Contains(notice, std::string("The list needs a terminal of ") + c.needs + ";"))
+        << notice;
+  }
+}
+
 // While a question stands behind the notice, the notice says how to answer
 // it, and Esc is its no; once it has its answer, Esc is Esc again.
 TEST(TerminalConsoleTest, InASmallWindowEscAnswersTheQuestionNo) {
