@@ -3,6 +3,7 @@
 #define ZELVANE_MAIN_RUN_H_
 
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ class Heap;
 // commands, the usage and the version need no terminal.
 std::string StartRefusal(const std::vector<std::string>& args, bool input_is_terminal,
                          bool output_is_terminal);
+
+// A command for scripts, its data written to `out` and its messages to `err`.
+// Data goes out raw to a file or a pipe; to a terminal (`out_is_terminal`),
+// the terminal's controls in the locale's set show as '?'.
+int RunCommandOn(const std::vector<std::string>& args, Files& files, Heap& heap,
+                 std::streambuf* out, std::streambuf* err, bool out_is_terminal,
+                 const std::string& locale_codeset);
 
 // args are the command-line parameters after the program name. Runtime errors
 // are added to *err, a line each. Returns the exit code.
