@@ -155,6 +155,13 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
     console.WriteLine(VersionLine());
     return 0;
   }
+  // Before anything is read or changed: a run the terminal cannot serve ends
+  // as one without a terminal does.
+  const std::string refused = console.PrepareFullScreen();
+  if (!refused.empty()) {
+    *err += "zelvane: " + refused + "\n";
+    return kCommandBadUsage;
+  }
   RunState run(console, files, heap);
   const char* phase = "StartUp";
   try {

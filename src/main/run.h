@@ -28,7 +28,9 @@ int RunCommandOn(const std::vector<std::string>& args, Files& files, Heap& heap,
                  const std::string& locale_codeset);
 
 // args are the command-line parameters after the program name. Runtime errors
-// are added to *err, a line each. Returns the exit code.
+// are added to *err, a line each, and so is a terminal's refusal to be set up
+// for the list, which ends the run before anything else with status 2.
+// Returns the exit code.
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
                std::string* err);
 // The same, the runtime errors written to err. The program itself takes the

@@ -343,6 +343,44 @@ TEST(TerminalConsoleTest, ClosingRestoresTheTerminal) {
   }
 }
 
+// The set-up for the list says what the terminal refused: raw mode on
+// input that is no terminal, the alternate screen on a terminal that hung up
+// (its writes fail with EIO). A terminal that takes both is ready, its
+// normal screen left as it was: the alternate screen entered and left in one
+// write.
+TEST(TerminalConsoleTest, PrepareFullScreenSaysWhatTheTerminalRefused) {
+  {
+    Pipe in;
+    Pty pty;
+    TerminalConsole console({in.read_fd(), pty.slave(), false, "UTF-8"});
+    EXPECT_EQ(console.PrepareFullScreen(),
+              "cannot set the terminal to raw mode: Inappropriate ioctl for device");
+  }
+  {
+    Pty keys;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int hung_up = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(hung_up, 0);
+    close(master);
+    {
+      TerminalConsole console({keys.slave(), hung_up, true, "UTF-8"});
+      EXPECT_EQ(console.PrepareFullScreen(),
+                "cannot switch the terminal to its alternate screen: Input/output error");
+    }
+    close(hung_up);
+  }
+  Pty pty;
+  {
+    TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
+    EXPECT_EQ(console.PrepareFullScreen(), "");
+    console.Write("after");
+  }
+  EXPECT_TRUE(Contains(pty.ReadUntil("after"), "\x1b[?1049h\x1b[?1049l" "after"));
+}
+
 // While the window is smaller than the screen, a notice with both sizes
 // stands in the list's place and keys but Esc are dropped; once the window is
 // large enough the list is drawn whole again.
