@@ -363,14 +363,14 @@ TEST(TerminalConsoleTest, PrepareFullScreenSaysWhatTheTerminalRefused) {
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     int hung_up = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(hung_up, 0);
     close(master);
-    {
+    if (hung_up >= 0) {
       TerminalConsole console({keys.slave(), hung_up, true, "UTF-8"});
       EXPECT_EQ(console.PrepareFullScreen(),
                 "cannot switch the terminal to its alternate screen: Input/output error");
     }
-    close(hung_up);
+    EXPECT_GE(hung_up, 0);
+    if (hung_up >= 0) close(hung_up);
   }
   Pty pty;
   {

@@ -38,8 +38,8 @@ TerminalControls::TerminalControls(const std::string& codeset)
 namespace {
 
 const TerminalControls& EverySetsControls() {
-  static const TerminalControls controls;
-  return controls;
+  static const TerminalControls kEverySets;
+  return kEverySets;
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace zelvane {
 
@@ -41,8 +40,8 @@ std::string Shown(std::string_view text, const TerminalControls& controls);
 // cut at a flush goes out as it came.
 class ShownBuffer : public std::streambuf {
  public:
-  explicit ShownBuffer(std::streambuf* to, TerminalControls controls = {})
-      : to_(to), controls_(std::move(controls)) {}
+  explicit ShownBuffer(std::streambuf* to, const TerminalControls& controls = {})
+      : to_(to), controls_(controls) {}
   ~ShownBuffer() override { PassHeld(); }
   ShownBuffer(const ShownBuffer&) = delete;
   ShownBuffer& operator=(const ShownBuffer&) = delete;
