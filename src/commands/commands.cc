@@ -581,7 +581,7 @@ bool IsCommand(const std::vector<std::string>& args) {
 int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, std::ostream& out,
                std::ostream& err_stream, const std::string& locale_codeset) {
   // Messages name paths and tags as the files hold them, control bytes too.
-  ShownBuffer shown(err_stream.rdbuf());
+  ShownBuffer shown(err_stream.rdbuf(), TerminalControls(locale_codeset));
   std::ostream err(&shown);
   Request request;
   std::string error;

@@ -3,11 +3,14 @@
 // folding of tags and base names, and bytes on disk never converted.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
 #include "main/run.h"
+#include "platform/charset.h"
 #include "selector/list_screen.h"
 #include "selector/selector_testing.h"
 #include "testing/fixture.h"
@@ -176,6 +179,81 @@ TEST(CharsetPurge, BaseNamesFoldByTheSetsLetters) {
     ASSERT_EQ(t.Command({"--dead"}, ""), kCommandDone) << t.err;
     const bool dead = t.out.find("\xcd\xc9\xd2.sqd") != std::string::npos;
     EXPECT_EQ(dead, set.empty()) << t.out;
+  }
+}
+
+// U+009B is the CSI of a terminal that acts on 8-bit controls. Held in a tag,
+// a path and a dead base's name, it reaches a terminal as '?' from --list,
+// --dead, --erase-dead and --trash-list, and their messages, in whichever
+// way the locale's set writes it; to a file or a pipe the data keeps it.
+TEST(CharsetCommands, NoC1ControlReachesATerminal) {
+  struct Case {
+    const char* charset;
+    const char* locale;
+    const char* csi;  // U+009B in the locale's set
+  };
+  const Case cases[] = {
+      {"", "UTF-8", "\xc2\x9b"},
+      {"UTF-8", "UTF-8", "\xc2\x9b"},
+      {"UTF-8", "ISO-8859-1", "\x9b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " in " + c.locale);
+    Node node;
+    Lines ctl = {"Squish areas.cfg", "Echo echo", "Trash trash"};
+    if (*c.charset != '\0') ctl.push_back(std::string("Charset ") + c.charset);
+    node.Put("zelvane.ctl", CrLf(ctl));
+    node.Put("areas.cfg", CrLf({"EchoArea CSI\xc2\x9b[2J echo/a\xc2\x9b" "b -$"}));
+    MakeDir(node.dir / "echo");
+    node.Put("echo/a\xc2\x9b" "b.sqd", "live");
+    node.Put("echo/z\xc2\x9b" "z.sqd", "dead");
+    auto command = [&node, &c](const Lines& args, bool terminal, std::string* err) {
+      std::stringbuf out;
+      std::stringbuf messages;
+      EXPECT_EQ(RunCommandOn(args, node.files, node.heap, &out, &messages, terminal, c.locale), 0)
+          << messages.str();
+      *err = messages.str();
+      return out.str();
+    };
+    auto shown = [&c](std::string text) {
+      for (size_t at; (at = text.find(c.csi)) != std::string::npos;) text.replace(at, strlen(c.csi), "?");
+      return text;
+    };
+    for (const Lines& args : {Lines{"--list"}, Lines{"--dead"}, Lines{"--erase-dead", "--min-age", "0"},
+                              Lines{"--trash-list"}}) {
+      SCOPED_TRACE(args[0]);
+      std::string err;
+      // --erase-dead moves the dead base: the data of its run on a file is
+      // what a second run, on the terminal, would have printed.
+      const bool changes = args[0] == "--erase-dead";
+      const std::string raw = changes ? "" : command(args, false, &err);
+      EXPECT_EQ(err.find(c.csi), std::string::npos) << err;
+      const std::string on_terminal = command(args, true, &err);
+      EXPECT_NE(on_terminal, "");
+      EXPECT_EQ(on_terminal.find(c.csi), std::string::npos) << on_terminal;
+      EXPECT_EQ(err.find(c.csi), std::string::npos) << err;
+      if (changes) continue;
+      EXPECT_NE(raw.find(c.csi), std::string::npos) << raw;
+      EXPECT_EQ(on_terminal, shown(raw));
+    }
+    EXPECT_FALSE(node.Has("echo/z\xc2\x9b" "z.sqd"));
+  }
+}
+
+// The list's cells are code page 866's and each reaches the terminal as a
+// glyph: U+009B in a tag, decoded or as its bytes, sends no C1 control.
+TEST(CharsetScreen, NoC1ControlReachesTheTerminal) {
+  for (const std::string set : {"", "UTF-8"}) {
+    SCOPED_TRACE(set);
+    CharsetNode t(set, "CSI\xc2\x9b[2J");
+    const std::string cells = t.TagCells(2, 8);
+    EXPECT_EQ(cells, set.empty() ? "CSI\xc2\x9b[2J" : "CSI?[2J");
+    const CellEncoding encoding("UTF-8");
+    std::string sent;
+    for (char cell : cells) encoding.Append(sent, static_cast<uint8_t>(cell));
+    for (size_t at = 0; (at = sent.find('\xc2', at)) != std::string::npos; ++at) {
+      EXPECT_FALSE(at + 1 < sent.size() && static_cast<uint8_t>(sent[at + 1]) < 0xa0) << sent;
+    }
   }
 }
 

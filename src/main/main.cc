@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,20 +22,13 @@ int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::F
                                 zelvane::Heap& heap) {
   zelvane::DescriptorBuffer out_buffer(1);
   zelvane::DescriptorBuffer err_buffer(2);
-  // Data goes out raw to a file or a pipe; on a terminal, as `ls` does, its
-  // control bytes are shown as '?'.
-  zelvane::ShownBuffer shown_out(&out_buffer);
-  std::ostream out(zelvane::IsTerminal(1) ? static_cast<std::streambuf*>(&shown_out) : &out_buffer);
-  std::ostream err(&err_buffer);
-  int code = zelvane::RunCommand(args, files, heap, out, err, zelvane::LocaleCodeset());
-  out.flush();
-  err.flush();
-  return code;
+  return zelvane::RunCommandOn(args, files, heap, &out_buffer, &err_buffer, zelvane::IsTerminal(1),
+                               zelvane::LocaleCodeset());
 }
 
 // The screen run's messages name paths as the files hold them.
 void WriteError(const std::string& text) {
-  std::string shown = zelvane::Shown(text);
+  std::string shown = zelvane::Shown(text, zelvane::TerminalControls(zelvane::LocaleCodeset()));
   std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 

@@ -16,6 +16,7 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "selector/select_areas.h"
+#include "text/shown.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -109,6 +110,19 @@ int Unhandled(Console& console, std::string* err, int code, const char* phase) {
 
 }  // namespace
 
+int RunCommandOn(const std::vector<std::string>& args, Files& files, Heap& heap,
+                 std::streambuf* out, std::streambuf* err, bool out_is_terminal,
+                 const std::string& locale_codeset) {
+  // As `ls` does.
+  ShownBuffer shown_out(out, TerminalControls(locale_codeset));
+  std::ostream out_stream(out_is_terminal ? static_cast<std::streambuf*>(&shown_out) : out);
+  std::ostream err_stream(err);
+  const int code = RunCommand(args, files, heap, out_stream, err_stream, locale_codeset);
+  out_stream.flush();
+  err_stream.flush();
+  return code;
+}
+
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
                std::ostream& err) {
   std::string text;
@@ -140,6 +154,13 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
   if (!args.empty() && args[0] == "--version") {
     console.WriteLine(VersionLine());
     return 0;
+  }
+  // Before anything is read or changed: a run the terminal cannot serve ends
+  // as one without a terminal does.
+  const std::string refused = console.PrepareFullScreen();
+  if (!refused.empty()) {
+    *err += "zelvane: " + refused + "\n";
+    return kCommandBadUsage;
   }
   RunState run(console, files, heap);
   const char* phase = "StartUp";

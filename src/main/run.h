@@ -3,6 +3,7 @@
 #define ZELVANE_MAIN_RUN_H_
 
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,17 @@ class Heap;
 std::string StartRefusal(const std::vector<std::string>& args, bool input_is_terminal,
                          bool output_is_terminal);
 
+// A command for scripts, its data written to `out` and its messages to `err`.
+// Data goes out raw to a file or a pipe; to a terminal (`out_is_terminal`),
+// the terminal's controls in the locale's set show as '?'.
+int RunCommandOn(const std::vector<std::string>& args, Files& files, Heap& heap,
+                 std::streambuf* out, std::streambuf* err, bool out_is_terminal,
+                 const std::string& locale_codeset);
+
 // args are the command-line parameters after the program name. Runtime errors
-// are added to *err, a line each. Returns the exit code.
+// are added to *err, a line each, and so is a terminal's refusal to be set up
+// for the list, which ends the run before anything else with status 2.
+// Returns the exit code.
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
                std::string* err);
 // The same, the runtime errors written to err. The program itself takes the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "platform/fault_plan.h"
 #include "run/banner.h"
 #include "testing/fixture.h"
+#include "testing/program.h"
 
 namespace zelvane {
 namespace {
@@ -230,6 +232,44 @@ TEST(Run, UnknownDoubleDashWordsAreBadUsage) {
     EXPECT_EQ(node.console.transcript(), "");
     EXPECT_FALSE(node.Has("areas.bak"));
     EXPECT_TRUE(node.Has("echo/dead.sqd"));
+  }
+}
+
+// A terminal that refuses raw mode or the alternate screen ends the run at
+// once, with its reason on standard error and status 2: nothing written to the
+// console, no key read, no file read or changed (no backup either), in every
+// mode; the keys of a whole deletion wait unread.
+TEST(Run, ATerminalThatRefusesTheSetUpEndsTheRunBeforeAnyChange) {
+  struct Case {
+    ScreenSetUp step;
+    int error;
+    const char* said;
+  };
+  const Case cases[] = {
+      {ScreenSetUp::kRawMode, EIO, "zelvane: cannot set the terminal to raw mode: Input/output error\n"},
+      {ScreenSetUp::kAltScreen, EIO,
+       "zelvane: cannot switch the terminal to its alternate screen: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* letters : {"", "p", "d"}) {
+      SCOPED_TRACE(std::string(c.said) + " with \"" + letters + "\"");
+      Node node;
+      node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+      node.Put("areas.cfg", CrLf({"EchoArea ONE echo/one", "EchoArea TWO echo/two"}));
+      MakeDir(node.dir / "echo");
+      node.Put("echo/one.sqd", "one");
+      node.Put("echo/dead.sqd", "dead");
+      const Tree before = TreeOf(node.dir.path());
+      TypeDeleteArea(node.console, 1);
+      const size_t keys = node.console.keys_left();
+      node.console.FailSetUp(c.step, c.error);
+      EXPECT_EQ(node.Run({letters}), 2);
+      EXPECT_EQ(node.err.str(), c.said);
+      EXPECT_EQ(node.console.transcript(), "");
+      EXPECT_EQ(node.console.full_screen_entries(), 0);
+      EXPECT_EQ(node.console.keys_left(), keys);
+      EXPECT_EQ(TreeOf(node.dir.path()), before);
+    }
   }
 }
 

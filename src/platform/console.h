@@ -5,6 +5,8 @@
 #define ZELVANE_PLATFORM_CONSOLE_H_
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace zelvane {
@@ -59,6 +61,15 @@ constexpr ScanCode kScanCodes[] = {kScanCtrlAt, kScanF5,   kScanF6,   kScanF7,  
                                    kScanCtrlEnd, kScanCtrlHome};
 
 constexpr uint8_t kEsc = 27;
+
+// The steps of setting a terminal up for the list, and the refusal of one
+// of them for the system's reason `error`.
+enum class ScreenSetUp { kRawMode, kAltScreen };
+inline std::string SetUpRefusal(ScreenSetUp step, int error) {
+  const std::string reason = error == 0 ? "" : std::string(": ") + std::strerror(error);
+  if (step == ScreenSetUp::kRawMode) return "cannot set the terminal to raw mode" + reason;
+  return "cannot switch the terminal to its alternate screen" + reason;
+}
 
 class Console {
  public:
@@ -125,6 +136,10 @@ class Console {
   virtual void HideCursor() = 0;
   virtual void ShowCursor() = 0;
 
+  // Sets the console up for the list to come, before the run reads or
+  // changes anything: on a terminal, keys one by one and the alternate screen
+  // tried. Why the terminal refused; empty when it is ready.
+  virtual std::string PrepareFullScreen() { return ""; }
   // The list screen runs between these two; a terminal shows it on its
   // alternate screen, the cell model simply carries on.
   virtual void BeginFullScreen() = 0;

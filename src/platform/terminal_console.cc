@@ -60,6 +60,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
   shown_.assign(static_cast<size_t>(screen_.width()) * static_cast<size_t>(screen_.height()), Cell{});
   ReadWindowSize();
   bool in_terminal = isatty(options_.in_fd) != 0 && tcgetattr(options_.in_fd, &saved_termios_) == 0;
+  if (!in_terminal) raw_error_ = errno;
   // The handlers are in place before the terminal is changed.
   if (in_terminal || isatty(options_.out_fd)) {
     owns_signals_ = ClaimTerminalSignals(terminal_out_ ? options_.out_fd : -1,
@@ -87,6 +88,24 @@ void TerminalConsole::EnterRawMode() {
   raw_termios_.c_cc[VTIME] = 0;
   raw_termios_.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw_mode_ = tcsetattr(options_.in_fd, TCSANOW, &raw_termios_) == 0;
+  if (!raw_mode_) raw_error_ = errno;
+}
+
+// The alternate screen is tried by entering it and leaving it in one write,
+// which leaves the normal screen as it was: a terminal that refuses it does
+// so before anything on disk has changed, not once the list is due.
+std::string TerminalConsole::PrepareFullScreen() {
+  if (!raw_mode_) return SetUpRefusal(ScreenSetUp::kRawMode, raw_error_);
+  if (!terminal_out_) return "";
+  Flush();
+  std::string probe = std::string(kEnterAltScreen) + kLeaveAltScreen;
+  // Never half of it: a signal's handler would not know the screen to leave.
+  HeldSignals held(owns_signals_ ? HandledSignals() : SignalSet({}));
+  errno = 0;
+  const size_t sent = WriteAll(options_.out_fd, probe.data(), probe.size(), WhenFull::kWait);
+  bytes_sent_ += static_cast<long long>(sent);
+  if (sent != probe.size()) return SetUpRefusal(ScreenSetUp::kAltScreen, errno);
+  return "";
 }
 
 void TerminalConsole::ReadWindowSize() {
@@ -501,8 +520,11 @@ void TerminalConsole::DrawChanges() {
 // drawn whole again once it fits.
 void TerminalConsole::DrawNotice() {
   if (notice_shown_) return;
+  // A window that has the rows only lacks columns: it is told the list's
+  // size at its height, not the one row less the list could do with.
+  const int rows = window_rows_ >= screen_.height() ? screen_.height() : LeastRows();
   std::vector<std::string> lines = {
-      "The list needs a terminal of " + Number(screen_.width()) + "x" + Number(LeastRows()) + ";",
+      "The list needs a terminal of " + Number(screen_.width()) + "x" + Number(rows) + ";",
       "this one is " + Number(window_cols_) + "x" + Number(window_rows_) + ".",
       "",
   };

@@ -73,6 +73,7 @@ class TerminalConsole : public Console {
   void SetScreenSize(int cols, int rows) override;
   void WindowSize(int* cols, int* rows) override;
   void ReportResizes(bool on) override { report_resizes_ = on; }
+  std::string PrepareFullScreen() override;
   void BeginFullScreen() override;
   void EndFullScreen() override;
 
@@ -120,6 +121,7 @@ class TerminalConsole : public Console {
   TerminalOptions options_;
   bool terminal_out_;  // escape sequences may be sent
   bool raw_mode_ = false;
+  int raw_error_ = 0;  // why raw mode could not be entered
   bool owns_signals_ = false;
   const char* line_end_;
   struct termios saved_termios_ {};

@@ -343,6 +343,44 @@ TEST(TerminalConsoleTest, ClosingRestoresTheTerminal) {
   }
 }
 
+// The set-up for the list says what the terminal refused: raw mode on
+// input that is no terminal, the alternate screen on a terminal that hung up
+// (its writes fail with EIO). A terminal that takes both is ready, its
+// normal screen left as it was: the alternate screen entered and left in one
+// write.
+TEST(TerminalConsoleTest, PrepareFullScreenSaysWhatTheTerminalRefused) {
+  {
+    Pipe in;
+    Pty pty;
+    TerminalConsole console({in.read_fd(), pty.slave(), false, "UTF-8"});
+    EXPECT_EQ(console.PrepareFullScreen(),
+              "cannot set the terminal to raw mode: Inappropriate ioctl for device");
+  }
+  {
+    Pty keys;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int hung_up = open(ptsname(master), O_RDWR | O_NOCTTY);
+    close(master);
+    if (hung_up >= 0) {
+      TerminalConsole console({keys.slave(), hung_up, true, "UTF-8"});
+      EXPECT_EQ(console.PrepareFullScreen(),
+                "cannot switch the terminal to its alternate screen: Input/output error");
+    }
+    EXPECT_GE(hung_up, 0);
+    if (hung_up >= 0) close(hung_up);
+  }
+  Pty pty;
+  {
+    TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
+    EXPECT_EQ(console.PrepareFullScreen(), "");
+    console.Write("after");
+  }
+  EXPECT_TRUE(Contains(pty.ReadUntil("after"), "\x1b[?1049h\x1b[?1049l" "after"));
+}
+
 // While the window is smaller than the screen, a notice with both sizes
 // stands in the list's place and keys but Esc are dropped; once the window is
 // large enough the list is drawn whole again.
@@ -419,6 +457,37 @@ TEST(TerminalConsoleTest, TwentyFourRowsShowTheListWithoutItsLowerFrameLine) {
     std::string notice = pty.ReadUntil("this one is " + std::to_string(size.first) + "x" +
                                        std::to_string(size.second) + ".");
     EXPECT_TRUE(Contains(notice, "The list needs a terminal of 80x24;")) << notice;
+  }
+}
+
+// The notice names the size the list needs at the window's height: a list
+// as tall as the window (Window Full) needs that height, not one row less;
+// a window short of rows is told the least it could do with.
+TEST(TerminalConsoleTest, TheNoticeNamesTheSizeTheListNeedsAtTheWindowsHeight) {
+  struct Case {
+    int screen_rows, window_cols, window_rows;
+    const char* needs;
+  };
+  const Case cases[] = {
+      {100, 79, 100, "80x100"},
+      {100, 80, 98, "80x99"},
+      {100, 79, 98, "80x99"},
+      {25, 79, 25, "80x25"},
+      {25, 79, 24, "80x24"},
+  };
+  for (const Case& c : cases) {
+    const std::string window = std::to_string(c.window_cols) + "x" + std::to_string(c.window_rows);
+    SCOPED_TRACE(std::to_string(c.screen_rows) + " rows in " + window);
+    Pty pty;
+    Pipe in;
+    pty.Resize(c.window_cols, c.window_rows);
+    TerminalConsole console({in.read_fd(), pty.slave(), false, "UTF-8"});
+    console.BeginFullScreen();
+    console.SetScreenSize(kScreenCols, c.screen_rows);
+    console.Wait(0);
+    std::string notice = pty.ReadUntil("this one is " + window + ".");
+    EXPECT_TRUE(Contains(notice, std::string("The list needs a terminal of ") + c.needs + ";"))
+        << notice;
   }
 }
 

@@ -17,7 +17,8 @@ namespace {
 // and tmux (A, B).
 constexpr uint8_t kCtrlK = 11, kCtrlN = 14, kCtrlR = 18, kCtrlU = 21;
 constexpr uint8_t kEnter = 13, kLineFeed = 10, kBackspace = 8, kDelChar = 127;
-constexpr char kBlank = ' ';
+// As everywhere in the areas file, a tab is a blank between two words.
+constexpr char kBlanks[] = " \t";
 
 // Numbers past this are no node's; the cap keeps the sum from overflowing.
 constexpr long kNumberCap = 1L << 20;
@@ -74,9 +75,9 @@ class WordsAfterPath {
     if (!path.empty()) rest_ = line.substr(path.data() + path.size() - line.data());
   }
   bool Next(std::string_view* word) {
-    size_t start = rest_.find_first_not_of(kBlank);
+    size_t start = rest_.find_first_not_of(kBlanks);
     if (start == std::string_view::npos) return false;
-    size_t end = std::min(rest_.find(kBlank, start), rest_.size());
+    size_t end = std::min(rest_.find_first_of(kBlanks, start), rest_.size());
     *word = rest_.substr(start, end - start);
     rest_ = rest_.substr(end);
     return true;
@@ -100,15 +101,17 @@ bool GlobMatches(std::string_view pattern, std::string_view text, bool utf8) {
   size_t star_at = std::string_view::npos;
   size_t resume_at = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '?') {
+    // A wildcard is one whatever the tag holds there: a tag's own * or ?
+    // is no match for it to take literally first.
+    if (p < pattern.size() && pattern[p] == '*') {
+      star_at = p++;
+      resume_at = t;
+    } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       t = NextChar(text, t, utf8);
     } else if (p < pattern.size() && pattern[p] == text[t]) {
       ++p;
       ++t;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star_at = p++;
-      resume_at = t;
     } else if (star_at != std::string_view::npos) {
       p = star_at + 1;
       t = resume_at = NextChar(text, resume_at, utf8);
@@ -227,8 +230,8 @@ bool LinksName(std::string_view line, const NodeAddress& wanted) {
 
 bool AreaMatches(std::string_view pattern, std::string_view line, const Folding& folding) {
   size_t at = 0;
-  while ((at = pattern.find_first_not_of(kBlank, at)) != std::string_view::npos) {
-    size_t end = std::min(pattern.find(kBlank, at), pattern.size());
+  while ((at = pattern.find_first_not_of(kBlanks, at)) != std::string_view::npos) {
+    size_t end = std::min(pattern.find_first_of(kBlanks, at), pattern.size());
     std::string_view word = pattern.substr(at, end - at);
     at = end;
     NodeAddress address;

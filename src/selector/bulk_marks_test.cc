@@ -136,6 +136,37 @@ TEST(BulkMarks, ShortLinksFollowTheLinkBefore) {
   EXPECT_FALSE(LinksName("EchoArea X x -$ @fidonet", {kAnyZone, 0, 0, 0}));
 }
 
+// A line is split as the areas file is read, a tab a blank like a space, and
+// a pattern's * and ? are wildcards even where the tag holds them.
+TEST(BulkMarks, LinesSplitAtTabsAndWildcardsMatchWhatTheTagHolds) {
+  const char* const tabs = "EchoArea TABS echo\\tabs\t-p2:5020/1\t2:5020/52";
+  const char* const glued = "EchoArea GLUED echo\\glued -$ 1:100/1 2:5020/52\t.1 53";
+  struct Case {
+    const char* pattern;
+    const char* line;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"2:5020/52", tabs, true},
+      {"2:5020/1", tabs, false},  // the -p address, after a tab, is still no link
+      {"2:5020/52.1", glued, true},
+      {"2:5020/53", glued, true},
+      {"1:100/53", glued, false},
+      {"*", "EchoArea *STAR x", true},
+      {"**", "EchoArea *STAR x", true},
+      {"?STAR", "EchoArea *STAR x", true},
+      {"A*", "EchoArea A*B x", true},
+      {"A?B", "EchoArea A*B x", true},
+      {"*B", "EchoArea A*B x", true},
+      {"A*", "EchoArea B*A x", false},
+      {"A?", "EchoArea A?B x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " on " + c.line);
+    EXPECT_EQ(AreaMatches(c.pattern, c.line), c.matches);
+  }
+}
+
 // ------------------------------------------------------------ the keys
 
 struct KeyCase {
@@ -299,6 +330,34 @@ TEST(BulkMarks, AWholeRunMarksByAnAddressAndDeletes) {
   const std::set<std::string> gone = {"ld", "rs", "ss", "z"};
   for (const char* base : bases) {
     EXPECT_EQ(node.Has(std::string("echo/") + base + ".sqd"), gone.count(base) == 0) << base;
+  }
+  EXPECT_EQ(node.console.keys_left(), 0u);
+}
+
+// Links after tabs and a tag with a * of its own, through a whole run: the
+// areas marked by their links and by a pattern go, lines and bases.
+TEST(BulkMarks, AWholeRunMarksByLinksAfterTabsAndByWildcards) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "MarkKeys Yes"}));
+  const std::vector<std::string> lines = {
+      "EchoArea TABS echo\\tabs\t-p2:5020/1\t2:5020/52",
+      "EchoArea GLUED echo\\glued -$ 1:100/1 2:5020/52\t.1 53",
+      "EchoArea A*B echo\\ab -$ 1:100/1",
+      "EchoArea KEEP echo\\keep -$ 1:100/1 53",
+  };
+  node.Put("areas.cfg", CrLf(lines));
+  MakeDir(node.dir / "echo");
+  const char* const bases[] = {"tabs", "glued", "ab", "keep"};
+  for (const char* base : bases) node.Put(std::string("echo/") + base + ".sqd", "base");
+  // GLUED's 53 follows 2:5020/52.1, so it is 2:5020/53; KEEP's is 1:100/53.
+  node.console.Type("\x0b" "2:5020/53 A*\r" "\x0b" "2:5020/52\r" "\x15" "1:100/53\r");
+  node.console.Extended(kScanDel);
+  node.console.Pause(1);
+  node.console.Type("y\x1b");
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({lines[3]}));
+  for (const char* base : bases) {
+    EXPECT_EQ(node.Has(std::string("echo/") + base + ".sqd"), std::string(base) == "keep") << base;
   }
   EXPECT_EQ(node.console.keys_left(), 0u);
 }

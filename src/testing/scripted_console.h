@@ -46,6 +46,16 @@ class ScriptedConsole : public Console {
   // with resizes reported, the keys 0, kScanResize stand in its place.
   void ResizeWindow(int cols, int rows) { keys_.push_back({0, typed_ms_, cols, rows}); }
 
+  // The terminal's set-up for the list fails at this step, for this reason.
+  void FailSetUp(ScreenSetUp step, int error) {
+    set_up_fails_ = true;
+    failed_step_ = step;
+    set_up_error_ = error;
+  }
+  std::string PrepareFullScreen() override {
+    return set_up_fails_ ? SetUpRefusal(failed_step_, set_up_error_) : "";
+  }
+
   const CellScreen& screen() const { return screen_; }
   // The screen as the list found it: what a run wrote before the list.
   const CellScreen& before_full_screen() const { return before_full_screen_; }
@@ -125,6 +135,9 @@ class ScriptedConsole : public Console {
   int window_cols_ = kScreenCols;
   int window_rows_ = kScreenRows;
   bool report_resizes_ = false;
+  bool set_up_fails_ = false;
+  ScreenSetUp failed_step_ = ScreenSetUp::kRawMode;
+  int set_up_error_ = 0;
   bool progress_shown_ = false;
   std::vector<Progress> progresses_;
 };
