@@ -234,9 +234,9 @@ bool LockAreasOrWait(RunState& run) {
       return true;
     }
     if (!said) {
-      console.WriteLine(run.charset.ToCells(path + " is in use by another run; waiting. Esc gives up."));
-      // Only a key typed from now on gives up.
+      // Only a key typed once the line is up gives up.
       console.DiscardPendingInput();
+      console.WriteLine(run.charset.ToCells(path + " is in use by another run; waiting. Esc gives up."));
       said = true;
     }
     if (console.WaitForKey(kLockPollMs) && EscTyped(console)) return false;
