@@ -342,9 +342,9 @@ class QuestionsProbeTheLock : public ScriptedConsole {
   void SetQuestion(bool standing) override {
     if (!standing) return;
     FileLock lock;
-    free_.push_back(files_.Lock("squish.cfg", &lock) == LockResult::kLocked);
+    free_at_questions.push_back(files_.Lock("squish.cfg", &lock) == LockResult::kLocked);
   }
-  std::vector<bool> free_;
+  std::vector<bool> free_at_questions;
 
  private:
   Files files_;
@@ -367,7 +367,7 @@ TEST(DebugPurge, AQuestionHoldsNoLock) {
     console.Type(answer);
   }
   ASSERT_TRUE(Completes(PurgeDeadBases, run));
-  EXPECT_EQ(console.free_, std::vector<bool>({true, true, true}));
+  EXPECT_EQ(console.free_at_questions, std::vector<bool>({true, true, true}));
   EXPECT_EQ(TranscriptLines(console).back(), Finished(2));
   EXPECT_EQ(node.Has("ECHO/bar.sqd") + node.Has("ECHO/foo.sqd") + node.Has("ECHO/zed.sqd"), 1);
 }
