@@ -236,7 +236,8 @@ bool LockAreasOrWait(RunState& run) {
     if (!said) {
       // Only a key typed once the line is up gives up.
       console.DiscardPendingInput();
-      console.WriteLine(run.charset.ToCells(path + " is in use by another run; waiting. Esc gives up."));
+      console.WriteLine(
+          run.charset.ToCells(path + " is in use by another run; waiting. Esc gives up."));
       said = true;
     }
     if (console.WaitForKey(kLockPollMs) && EscTyped(console)) return false;

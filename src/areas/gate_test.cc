@@ -343,8 +343,9 @@ TEST(TwoRuns, ALockThatFailsButForARefusalChangesNothing) {
         std::string err;
         EXPECT_EQ(node.Command({"--delete", "AAA"}, &out, &err), goes_on ? 0 : 3);
         if (goes_on) {
-          EXPECT_EQ(err, "zelvane: " + c.command + ". Going on without a lock.\n"
-                         "zelvane: deleted AAA\n");
+          EXPECT_EQ(err, "zelvane: " + c.command +
+                             ". Going on without a lock.\n"
+                             "zelvane: deleted AAA\n");
         } else {
           EXPECT_EQ(err, "zelvane: " + c.command + "\n");
           EXPECT_FALSE(node.Has("areas.bak"));
@@ -353,14 +354,13 @@ TEST(TwoRuns, ALockThatFailsButForARefusalChangesNothing) {
         TypeDeleteArea(node.console, 1);
         EXPECT_EQ(node.Run(), 0);
         const std::string& said = node.console.transcript();
-        const std::string progress =
-            way == Way::kScreen ? "Backuping areas.cfg... " : "Error!\n";
+        const std::string progress = way == Way::kScreen ? "Backuping areas.cfg... " : "Error!\n";
         if (goes_on) {
           EXPECT_TRUE(Has(said, c.command + ". Going on without a lock.\n")) << said;
           EXPECT_TRUE(Has(said, "All OK. Bye.\n")) << said;
         } else {
-          EXPECT_TRUE(Has(said, progress + (way == Way::kScreen ? "Error!\n" : "") + c.screen +
-                                    "\n"))
+          EXPECT_TRUE(
+              Has(said, progress + (way == Way::kScreen ? "Error!\n" : "") + c.screen + "\n"))
               << said;
           EXPECT_FALSE(Has(said, "Warning!")) << said;
           EXPECT_FALSE(Has(said, "All OK. Bye.")) << said;

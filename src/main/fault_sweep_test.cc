@@ -267,7 +267,8 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kLoad, O::kClose, R::kAreas}, ignored},
 
       {{P::kRewrite, O::kLock, R::kAreas}, GoesOn(kNoLock)},
-      {{P::kRewrite, O::kLockFolder, R::kAreas}, Ends("Error!\n" + kCannotLock).Backup(Bak::kWhole)},
+      {{P::kRewrite, O::kLockFolder, R::kAreas},
+       Ends("Error!\n" + kCannotLock).Backup(Bak::kWhole)},
       {{P::kRewrite, O::kOpen, R::kAreas}, Ends("Error!\n" + kNotFound).Backup(Bak::kWhole)},
       {{P::kRewrite, O::kRead, R::kAreas}, rewrite_read},
       {{P::kRewrite, O::kEof, R::kAreas}, rewrite_read},

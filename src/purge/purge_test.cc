@@ -306,7 +306,9 @@ TEST(DebugPurge, AYesWaitsForAHeldLock) {
     Node node;
     MakeDir(node.dir / "MAIL/ECHO");
     node.Put("squish.cfg", CrLf({"EchoArea LIVE C:\\MAIL\\ECHO\\LIVE"}));
-    for (const char* name : {"foo.sqd", "foo.sqi", "live.sqd"}) node.Put("MAIL/ECHO/" + std::string(name), "");
+    for (const char* name : {"foo.sqd", "foo.sqi", "live.sqd"}) {
+      node.Put("MAIL/ECHO/" + std::string(name), "");
+    }
     OtherRunConsole console(node.dir.path(), esc ? -1 : 8000);
     console.HoldNow();
     RunState run(console, node.files, node.heap);
@@ -338,7 +340,9 @@ TEST(DebugPurge, AYesWaitsForAHeldLock) {
 // Whether another run could take the lock while each question stood.
 class QuestionsProbeTheLock : public ScriptedConsole {
  public:
-  explicit QuestionsProbeTheLock(const std::string& dir) : files_(dir) { files_.set_lock_wait_ms(0); }
+  explicit QuestionsProbeTheLock(const std::string& dir) : files_(dir) {
+    files_.set_lock_wait_ms(0);
+  }
   void SetQuestion(bool standing) override {
     if (!standing) return;
     FileLock lock;
@@ -356,7 +360,9 @@ TEST(DebugPurge, AQuestionHoldsNoLock) {
   Node node;
   MakeDir(node.dir / "ECHO");
   node.Put("squish.cfg", CrLf({"EchoArea A C:\\A"}));
-  for (const char* name : {"bar.sqd", "foo.sqd", "zed.sqd"}) node.Put("ECHO/" + std::string(name), "");
+  for (const char* name : {"bar.sqd", "foo.sqd", "zed.sqd"}) {
+    node.Put("ECHO/" + std::string(name), "");
+  }
   QuestionsProbeTheLock console(node.dir.path());
   RunState run(console, node.files, node.heap);
   UseDefaultSettings(run, "squish.cfg");

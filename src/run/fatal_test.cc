@@ -57,7 +57,8 @@ TEST(FailureText, TheScreenKeepsItsOwnTexts) {
   EXPECT_EQ(FatalMessage(kFatalControlOpen, "zelvane.ctl"),
             "Cannot open CTL - disk error or not found");
   EXPECT_EQ(FatalMessage(kFatalControlRead, "zelvane.ctl"), "Error reading CTL");
-  EXPECT_EQ(FatalMessage(kFatalLock, "C:\\A.CFG", EACCES), "Cannot lock C:\\A.CFG: Permission denied");
+  EXPECT_EQ(FatalMessage(kFatalLock, "C:\\A.CFG", EACCES),
+            "Cannot lock C:\\A.CFG: Permission denied");
 }
 
 }  // namespace
