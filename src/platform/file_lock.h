@@ -1,6 +1,7 @@
 // A kernel lock that two runs meet on, held on the folder of the file they
-// change: it leaves no file behind, and the kernel gives it back when a run
-// dies.
+// change: it leaves no file behind, the kernel gives it back when a run dies,
+// and a rename of the file does not move it. Kept on purpose: anyone who can
+// read the folder can hold it.
 #ifndef ZELVANE_PLATFORM_FILE_LOCK_H_
 #define ZELVANE_PLATFORM_FILE_LOCK_H_
 
