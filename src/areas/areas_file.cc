@@ -266,7 +266,12 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   const std::vector<std::string> bases = DeletedBases(run);
   FileBuffer loaded = std::move(run.areas_text);
   ReleaseAreas(run);
-  LockAreasOrEnd(run);
+  // The operator's deletions are worth a wait: on the screen, after Esc, a
+  // run that holds the lock is waited for until it lets go, or Esc gives up.
+  if (!LockAreasOrWait(run)) {
+    console.WriteLine("Nothing was written.");
+    EndRun(run);
+  }
   run.bases_pending = !bases.empty();
   // From the first byte of the temporary file to the last erase the run is
   // not cut short: no half-written temporary file is left to be taken for

@@ -26,9 +26,12 @@ namespace {
 // How many runs of one process may make their trash folders within one second.
 constexpr int kMaxRunsASecond = 99;
 
-// A debug run takes no lock: it changes nothing the operator has not
-// confirmed file by file.
-bool Locked(const RunState& run) { return run.lock.held() || run.lock_refused || run.debug(); }
+// How often a run kept waiting for the lock tries it again and looks for Esc.
+constexpr int kLockPollMs = 50;
+
+// A debug run too changes a file only under the lock: it takes it for what
+// the operator confirmed.
+bool Locked(const RunState& run) { return run.lock.held() || run.lock_refused; }
 
 // A change may be made: the lock is held, and the backup the run wrote at its
 // start is synced first, so that no crash after the change can leave a
@@ -207,15 +210,23 @@ bool IsTrashRunName(std::string_view name) {
   return digits(id.substr(0, dash)) && (dash == std::string_view::npos || digits(id.substr(dash + 1)));
 }
 
-void LockAreasOrEnd(RunState& run) {
-  if (Locked(run)) return;
-  const std::string path = run.AreasPath();
-  switch (run.files.Lock(path, &run.lock)) {
+namespace {
+
+// What a try at the lock leaves the run with, busy aside: the lock, a run
+// without one after a warning, or its end. A folder that is not there is the
+// areas file not found; any failure but a refusal keeps the run from changing
+// anything without the lock.
+void TakeLockResult(RunState& run, const std::string& path, LockResult result) {
+  switch (result) {
     case LockResult::kLocked:
     case LockResult::kNoFile:
-      return;
     case LockResult::kBusy:
-      ReportFatal(run, kFatalBusy);
+      return;
+    case LockResult::kNoFolder:
+      ReportFatal(run, kFatalNoAreasFile);
+      EndRun(run);
+    case LockResult::kFailed:
+      ReportFatal(run, kFatalLock);
       EndRun(run);
     case LockResult::kRefused:
       run.lock_refused = true;
@@ -223,6 +234,48 @@ void LockAreasOrEnd(RunState& run) {
           "Warning! Cannot lock " + path + SystemReason(run.files) + ". Going on without a lock.";
       Tell(run, run.list_warning);
       return;
+  }
+}
+
+// Reads the key that is waiting; true for Esc (an extended key is read whole).
+bool EscTyped(Console& console) {
+  const uint8_t key = console.ReadKey();
+  if (key == 0) console.ReadKey();
+  return key == kEsc;
+}
+
+}  // namespace
+
+void LockAreasOrEnd(RunState& run) {
+  if (Locked(run)) return;
+  const std::string path = run.AreasPath();
+  const LockResult result = run.files.Lock(path, &run.lock);
+  if (result == LockResult::kBusy) {
+    ReportFatal(run, kFatalBusy);
+    EndRun(run);
+  }
+  TakeLockResult(run, path, result);
+}
+
+bool LockAreasOrWait(RunState& run) {
+  if (Locked(run)) return true;
+  const std::string path = run.AreasPath();
+  Console& console = run.console;
+  bool said = false;
+  for (;;) {
+    const LockResult result = run.files.Lock(path, &run.lock, 0);
+    if (result != LockResult::kBusy) {
+      TakeLockResult(run, path, result);
+      return true;
+    }
+    if (!said) {
+      // Only a key typed once the line is up gives up.
+      console.DiscardPendingInput();
+      console.WriteLine(
+          run.charset.ToCells(path + " is in use by another run; waiting. Esc gives up."));
+      said = true;
+    }
+    if (console.WaitForKey(kLockPollMs) && EscTyped(console)) return false;
   }
 }
 

@@ -21,8 +21,14 @@ namespace zelvane {
 // Takes the run's lock on the areas file unless it holds it already. A run
 // that cannot get it within the wait reports that the file is in use and
 // ends, having changed nothing. A file system that refuses locks gets a
-// warning, once, and the run goes on without one.
+// warning, once, and the run goes on without one; a folder of the file that
+// is not there ends the run as the areas file not found, and any other
+// failure ends it as a failed lock.
 void LockAreasOrEnd(RunState& run);
+// The same for a run whose operator has work to lose: it waits as long as
+// another run holds the lock, saying so, until the lock comes free (true)
+// or Esc gives up (false, nothing changed). Every other way as LockAreasOrEnd.
+bool LockAreasOrWait(RunState& run);
 // Gives the lock back: the list screen holds it only while it changes files.
 void UnlockAreas(RunState& run);
 

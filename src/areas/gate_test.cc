@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -373,6 +374,167 @@ TEST(TwoRuns, AFileSystemThatRefusesLocksGetsAWarning) {
             "zelvane: deleted AAA\n");
   EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas", "EchoArea BBB echo/bbb"}));
   EXPECT_FALSE(node.Has("echo/aaa.sqd"));
+}
+
+// After Esc the operator's deletions are not thrown away for a busy lock:
+// the screen waits as long as the other run holds it, and only Esc gives up.
+TEST(TwoRuns, EscOnTheScreenWaitsForTheLock) {
+  struct Case {
+    const char* name;
+    long free_at_ms;  // on the console's clock; never when negative
+    // Keys after the list's Esc: typed at once (a key typed before the wait
+    // answers nothing), or each after a pause of a second.
+    std::string typed_ahead;
+    std::string typed_later;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the lock let go after 8 s", 8000, "", "", true},
+      {"an Esc typed before the wait", 8000, "\x1b", "", true},
+      {"Esc while waiting", -1, "", "x\x1b", false},
+  };
+  const std::string waiting = "areas.cfg is in use by another run; waiting. Esc gives up.\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    PutNode(node);
+    OtherRunConsole console(node.dir.path(), c.free_at_ms);
+    TypeDeleteArea(console, 1);
+    console.Type(c.typed_ahead);
+    for (char key : c.typed_later) {
+      console.Pause(1000);
+      console.Key(static_cast<uint8_t>(key));
+    }
+    EXPECT_EQ(node.RunOn(console), 0);
+    const std::string& said = console.transcript();
+    ASSERT_TRUE(Has(said, waiting)) << said;
+    EXPECT_EQ(console.keys_left(), 0u);
+    if (c.written) {
+      EXPECT_TRUE(Has(said, waiting + "Writing changes to areas.tmp... Done.\n")) << said;
+      EXPECT_TRUE(Has(said, "All OK. Bye.\n")) << said;
+      EXPECT_GE(console.now_ms(), c.free_at_ms);
+      EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas", "EchoArea BBB echo/bbb"}));
+      EXPECT_FALSE(node.Has("echo/aaa.sqd"));
+    } else {
+      EXPECT_TRUE(Has(said, waiting + "Nothing was written.\n")) << said;
+      EXPECT_FALSE(Has(said, "Writing changes")) << said;
+      EXPECT_FALSE(Has(said, "All OK. Bye.")) << said;
+      EXPECT_EQ(node.Get("areas.cfg"), CrLf(kAreas));
+      EXPECT_EQ(node.Get("echo/aaa.sqd"), "a");
+    }
+    EXPECT_EQ(node.Get("areas.bak"), CrLf(kAreas));
+    EXPECT_FALSE(node.Has("areas.tmp"));
+    EXPECT_TRUE(node.Has("echo/zzz.sqd"));
+  }
+}
+
+// Only a file system that knows no locks lets a run go on without one. A
+// folder that is not there is the areas file not found; any other failure to
+// open the folder or to lock it ends the run before any change. The same at
+// the start and, on the screen, after Esc.
+TEST(TwoRuns, ALockThatFailsButForARefusalChangesNothing) {
+  enum class Way { kCommand, kScreen, kScreenAfterEsc };
+  struct Case {
+    FileOp op;
+    int error;
+    // What the screen says after "Error!" ("" for the warning) and --delete.
+    std::string screen;
+    std::string command;
+  };
+  const std::string not_found = "Squish CFG file not found (areas.cfg)!";
+  const std::string warning = "Warning! Cannot lock areas.cfg: ";
+  const Case cases[] = {
+      {FileOp::kLockFolder, ENOENT, not_found, "cannot open areas.cfg: No such file or directory"},
+      {FileOp::kLockFolder, ENOTDIR, not_found, "cannot open areas.cfg: Not a directory"},
+      {FileOp::kLockFolder, EACCES, "Cannot lock areas.cfg: Permission denied",
+       "cannot lock areas.cfg: Permission denied"},
+      {FileOp::kLockFolder, EIO, "Cannot lock areas.cfg: Input/output error",
+       "cannot lock areas.cfg: Input/output error"},
+      {FileOp::kLockFolder, ENOSPC, "Cannot lock areas.cfg: No space left on device",
+       "cannot lock areas.cfg: No space left on device"},
+      {FileOp::kLockFolder, EINTR, "Cannot lock areas.cfg: Interrupted system call",
+       "cannot lock areas.cfg: Interrupted system call"},
+      {FileOp::kLockFolder, EAGAIN, "Cannot lock areas.cfg: Resource temporarily unavailable",
+       "cannot lock areas.cfg: Resource temporarily unavailable"},
+      {FileOp::kLock, EIO, "Cannot lock areas.cfg: Input/output error",
+       "cannot lock areas.cfg: Input/output error"},
+      {FileOp::kLock, ENOMEM, "Cannot lock areas.cfg: Cannot allocate memory",
+       "cannot lock areas.cfg: Cannot allocate memory"},
+      {FileOp::kLock, EOPNOTSUPP, "", warning + "Operation not supported"},
+      {FileOp::kLock, ENOLCK, "", warning + "No locks available"},
+      {FileOp::kLock, EINVAL, "", warning + "Invalid argument"},
+  };
+  for (const Case& c : cases) {
+    for (Way way : {Way::kCommand, Way::kScreen, Way::kScreenAfterEsc}) {
+      SCOPED_TRACE(c.command + (way == Way::kCommand  ? " by --delete"
+                                : way == Way::kScreen ? " at the screen's start"
+                                                      : " after Esc"));
+      Node node;
+      PutNode(node);
+      node.faults.FailOn(c.op, way == Way::kScreenAfterEsc ? 2 : 1, "", c.error);
+      const bool goes_on = c.screen.empty();
+      if (way == Way::kCommand) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(node.Command({"--delete", "AAA"}, &out, &err), goes_on ? 0 : 3);
+        if (goes_on) {
+          EXPECT_EQ(err, "zelvane: " + c.command +
+                             ". Going on without a lock.\n"
+                             "zelvane: deleted AAA\n");
+        } else {
+          EXPECT_EQ(err, "zelvane: " + c.command + "\n");
+          EXPECT_FALSE(node.Has("areas.bak"));
+        }
+      } else {
+        TypeDeleteArea(node.console, 1);
+        EXPECT_EQ(node.Run(), 0);
+        const std::string& said = node.console.transcript();
+        const std::string progress = way == Way::kScreen ? "Backuping areas.cfg... " : "Error!\n";
+        if (goes_on) {
+          EXPECT_TRUE(Has(said, c.command + ". Going on without a lock.\n")) << said;
+          EXPECT_TRUE(Has(said, "All OK. Bye.\n")) << said;
+        } else {
+          EXPECT_TRUE(
+              Has(said, progress + (way == Way::kScreen ? "Error!\n" : "") + c.screen + "\n"))
+              << said;
+          EXPECT_FALSE(Has(said, "Warning!")) << said;
+          EXPECT_FALSE(Has(said, "All OK. Bye.")) << said;
+          EXPECT_EQ(node.Has("areas.bak"), way == Way::kScreenAfterEsc);
+        }
+      }
+      if (goes_on) {
+        EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; areas", "EchoArea BBB echo/bbb"}));
+        EXPECT_FALSE(node.Has("echo/aaa.sqd"));
+      } else {
+        EXPECT_EQ(node.Get("areas.cfg"), CrLf(kAreas));
+        EXPECT_EQ(node.Get("echo/aaa.sqd"), "a");
+      }
+      EXPECT_FALSE(node.Has("areas.tmp"));
+    }
+  }
+}
+
+// An areas file on a drive letter that is not mapped, or below a name that is
+// a file: its folder is not there, and neither is the file. No warning.
+TEST(TwoRuns, AnAreasFileWhoseFolderIsNotThereIsNotFound) {
+  for (const char* path : {"C:\\SQUISH.CFG", "zelvane.ctl\\areas.cfg"}) {
+    SCOPED_TRACE(path);
+    Node node;
+    PutNode(node);
+    node.Put("zelvane.ctl", CrLf({std::string("Squish ") + path, "Echo echo"}));
+    EXPECT_EQ(node.Run(), 0);
+    const std::string& said = node.console.transcript();
+    EXPECT_TRUE(Has(said, std::string("Backuping ") + path + "... Error!\n" +
+                              "Squish CFG file not found (" + path + ")!\n"))
+        << said;
+    EXPECT_FALSE(Has(said, "Warning!")) << said;
+    std::string out;
+    std::string err;
+    EXPECT_EQ(node.Command({"--delete", "AAA"}, &out, &err), 3);
+    EXPECT_TRUE(Has(err, std::string("zelvane: cannot open ") + path + ": ")) << err;
+    EXPECT_FALSE(Has(err, "Warning!")) << err;
+    EXPECT_EQ(node.Get("areas.cfg"), CrLf(kAreas));
+  }
 }
 
 // A temporary file found under the lock is what a failed replace left on

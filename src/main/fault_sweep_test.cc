@@ -108,7 +108,7 @@ const char* PhaseName(Phase p) {
 const char* OpName(FileOp op) {
   const char* names[] = {"open",   "create", "read",       "eof",  "write", "close",
                          "erase",  "rename", "list",       "list entry", "lock",  "stat",
-                         "sync"};
+                         "sync",   "lock folder"};
   return names[static_cast<int>(op)];
 }
 
@@ -142,8 +142,11 @@ std::vector<Phase> PhasesOf(const std::vector<FileOperation>& ops) {
               : opens == 3 ? Phase::kRewrite
                            : Phase::kPurge;
     }
-    // The lock is taken right before the backup and again for the rewrite.
-    if (op.op == FileOp::kLock) phase = phase == Phase::kStartUp ? Phase::kBackup : Phase::kRewrite;
+    // The lock is taken right before the backup and again for the rewrite:
+    // the open of the folder, then the lock.
+    if (op.op == FileOp::kLockFolder) {
+      phase = phase == Phase::kStartUp ? Phase::kBackup : Phase::kRewrite;
+    }
     if (op.op == FileOp::kList) phase = Phase::kPurge;
     const bool control = role == Role::kControl || role == Role::kParToss;
     phases.push_back(control ? Phase::kStartUp : phase);
@@ -193,6 +196,7 @@ const std::string kTempError = "Error writing temporary file! Press any key to a
 const std::string kBackupWrite =
     "Cannot backup file areas.cfg! Disk error or out of free space!\nDone.\n";
 const std::string kNoLock = "Warning! Cannot lock areas.cfg. Going on without a lock.\n";
+const std::string kCannotLock = "Cannot lock areas.cfg\n";
 
 // The run goes on to its normal end: the areas file is the new one, the
 // backup whole.
@@ -239,6 +243,8 @@ std::map<RuleKey, Rule> Rules() {
 
       // A file system that refuses locks: a warning, and the run goes on.
       {{P::kBackup, O::kLock, R::kAreas}, GoesOn("Backuping areas.cfg... " + kNoLock + "Done.\n")},
+      // A folder that cannot be opened for the lock: nothing changes.
+      {{P::kBackup, O::kLockFolder, R::kAreas}, Ends(kBackuping + kCannotLock)},
       {{P::kBackup, O::kOpen, R::kAreas}, Ends(kBackuping + kNotFound)},
       {{P::kBackup, O::kRead, R::kAreas}, backup_read},
       {{P::kBackup, O::kEof, R::kAreas}, backup_read},
@@ -261,6 +267,8 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kLoad, O::kClose, R::kAreas}, ignored},
 
       {{P::kRewrite, O::kLock, R::kAreas}, GoesOn(kNoLock)},
+      {{P::kRewrite, O::kLockFolder, R::kAreas},
+       Ends("Error!\n" + kCannotLock).Backup(Bak::kWhole)},
       {{P::kRewrite, O::kOpen, R::kAreas}, Ends("Error!\n" + kNotFound).Backup(Bak::kWhole)},
       {{P::kRewrite, O::kRead, R::kAreas}, rewrite_read},
       {{P::kRewrite, O::kEof, R::kAreas}, rewrite_read},

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 
 #include "echoarea/message_base.h"
 #include "testing/fixture.h"
+#include "testing/held_lock.h"
 #include "testing/program.h"
 #include "testing/tmux.h"
 
@@ -421,5 +423,65 @@ TEST_F(ScreenRuns, AMessageWaitingForAKeyHoldsNoLock) {
     EXPECT_EQ(BasesLeft(node, 3), 6);
   }
 }
+
+// Esc on the screen while another run holds the lock: the screen waits, and
+// says so, as long as the lock is held; then the deletion lands. Esc while it
+// waits gives up with nothing written.
+struct HeldAtEsc {
+  const char* what;
+  // The lock let go so long after the screen said it waits; else Esc.
+  int free_after_ms;
+};
+
+class HeldLockAtEsc : public ScreenRuns, public ::testing::WithParamInterface<HeldAtEsc> {};
+
+TEST_P(HeldLockAtEsc, TheScreenWaitsAndOnlyEscGivesUp) {
+  const HeldAtEsc& c = GetParam();
+  const char* const waiting = "areas.cfg is in use by another run; waiting. Esc gives up.";
+  Node node;
+  const Lines before = PutNode(node, 60, {2});
+  const std::string areas = node.Get("areas.cfg");
+  ASSERT_TRUE(Start(node)) << tmux->Screen();
+  ASSERT_TRUE(DeleteOnScreen({2})) << tmux->Screen();
+  std::optional<HeldLock> other;
+  other.emplace(node.dir.path());
+  tmux->Press({"Escape"});
+  ASSERT_TRUE(tmux->WaitFor(waiting)) << tmux->Screen();
+  const auto start = std::chrono::steady_clock::now();
+  if (c.free_after_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.free_after_ms));
+    // Nothing moved while the other run held the lock.
+    EXPECT_FALSE(tmux->Exited());
+    EXPECT_EQ(node.Get("areas.cfg"), areas);
+    EXPECT_EQ(BasesLeft(node, 2), 6);
+    other.reset();
+  } else {
+    tmux->Press({"Escape"});
+  }
+  ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
+  EXPECT_EQ(tmux->ExitStatus(), 0);
+  const std::string screen = tmux->Screen();
+  if (c.free_after_ms > 0) {
+    EXPECT_GE(MsSince(start), c.free_after_ms);
+    EXPECT_NE(screen.find("All OK. Bye."), std::string::npos) << screen;
+    EXPECT_EQ(SplitCrLf(node.Get("areas.cfg")), Without(before, {2}));
+    EXPECT_EQ(BasesLeft(node, 2), 0);
+  } else {
+    EXPECT_NE(screen.find(std::string(waiting) + "\nNothing was written."), std::string::npos)
+        << screen;
+    EXPECT_EQ(node.Get("areas.cfg"), areas);
+    EXPECT_EQ(BasesLeft(node, 2), 6);
+  }
+  EXPECT_EQ(node.Get("areas.bak"), areas);
+  EXPECT_EQ(Entries(node.dir.path()), kNodeFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, HeldLockAtEsc,
+                         ::testing::Values(HeldAtEsc{"LetGoAfter8s", 8000},
+                                           HeldAtEsc{"EscWhileWaiting", 0}),
+                         [](const ::testing::TestParamInfo<HeldAtEsc>& held) {
+                           return std::string(held.param.what);
+                         });
+
 }  // namespace
 }  // namespace zelvane

@@ -26,7 +26,8 @@ enum class FileOp {
   kRename,
   kList,
   kListEntry,
-  // A lock that the file system refuses.
+  // The flock of the areas file's folder: with no reason, or one of a file
+  // system that knows no locks, it is refused; with another, it failed.
   kLock,
   // The look at a file's key before it is replaced, and the look at a file
   // read before, by its name, that tells whether it still holds what was read;
@@ -35,6 +36,8 @@ enum class FileOp {
   kStat,
   // The sync of a file written before and closed without one.
   kSync,
+  // The open of the areas file's folder for its lock, asked before kLock.
+  kLockFolder,
 };
 
 // What a plan makes of the look at a file read before: the look as it is, a

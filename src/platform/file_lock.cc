@@ -20,13 +20,32 @@ void SleepMs(int ms) {
 
 }  // namespace
 
+LockResult FolderOpenFailure(int error) {
+  return error == ENOENT || error == ENOTDIR ? LockResult::kNoFolder : LockResult::kFailed;
+}
+
+LockResult FlockFailure(int error) {
+  switch (error) {
+    case EWOULDBLOCK:
+      return LockResult::kBusy;
+    // No reason at all (a fault plan's) is taken for a refusal.
+    case 0:
+    case EOPNOTSUPP:
+    case ENOLCK:
+    case EINVAL:
+      return LockResult::kRefused;
+    default:
+      return LockResult::kFailed;
+  }
+}
+
 LockResult FileLock::Take(const std::string& os_dir, int wait_ms, int* error) {
   Release();
   *error = 0;
   int fd = ::open(os_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     *error = errno;
-    return LockResult::kRefused;
+    return FolderOpenFailure(*error);
   }
   for (int waited = 0;; waited += kRetryMs) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -37,10 +56,11 @@ LockResult FileLock::Take(const std::string& os_dir, int wait_ms, int* error) {
     if (errno != EWOULDBLOCK || waited >= wait_ms) break;
     SleepMs(kRetryMs);
   }
-  const bool busy = errno == EWOULDBLOCK;
-  *error = busy ? 0 : errno;
+  const int failed = errno;
   ::close(fd);
-  return busy ? LockResult::kBusy : LockResult::kRefused;
+  const LockResult result = FlockFailure(failed);
+  *error = result == LockResult::kBusy ? 0 : failed;
+  return result;
 }
 
 void FileLock::Release() {

@@ -1,6 +1,7 @@
 // A kernel lock that two runs meet on, held on the folder of the file they
-// change: it leaves no file behind, and the kernel gives it back when a run
-// dies.
+// change: it leaves no file behind, the kernel gives it back when a run dies,
+// and a rename of the file does not move it. Kept on purpose: anyone who can
+// read the folder can hold it.
 #ifndef ZELVANE_PLATFORM_FILE_LOCK_H_
 #define ZELVANE_PLATFORM_FILE_LOCK_H_
 
@@ -18,7 +19,19 @@ enum class LockResult {
   // The name names no file (it is empty or holds a NUL byte): there is
   // nothing to lock, and nothing will be changed.
   kNoFile,
+  // The folder is not there, or a name on its way is no folder: so is the
+  // file.
+  kNoFolder,
+  // The folder could not be opened, or the lock failed, for any other
+  // reason: no change may be made.
+  kFailed,
 };
+
+// What a failed open of the folder means, by the system's reason.
+LockResult FolderOpenFailure(int error);
+// What a failed flock means, by the system's reason: only the refusals of a
+// file system that knows no locks let a run go on without one.
+LockResult FlockFailure(int error);
 
 class FileLock {
  public:
@@ -37,7 +50,8 @@ class FileLock {
   }
 
   // Takes the lock on the folder `os_dir`, waiting up to `wait_ms` for a run
-  // that holds it. *error gets the system's reason when it is refused.
+  // that holds it (0: one try). *error gets the system's reason when it is
+  // not taken and not busy.
   LockResult Take(const std::string& os_dir, int wait_ms, int* error);
   void Release();
   bool held() const { return fd_ >= 0; }

@@ -240,16 +240,21 @@ bool Files::KeyOf(std::string_view dos_path, FileKey* key) const {
 }
 
 LockResult Files::Lock(std::string_view dos_path, FileLock* lock) const {
+  return Lock(dos_path, lock, lock_wait_ms_);
+}
+
+LockResult Files::Lock(std::string_view dos_path, FileLock* lock, int wait_ms) const {
   Failed(dos_path, 0);
   if (NamesNoFile(dos_path)) return LockResult::kNoFile;
-  if (Faulted(FileOp::kLock, dos_path)) return LockResult::kRefused;
+  if (Faulted(FileOp::kLockFolder, dos_path)) return FolderOpenFailure(error());
+  if (Faulted(FileOp::kLock, dos_path)) return FlockFailure(error());
   // Every name of the file leads to one folder: runs that reach the file by
   // a link, a drive letter or another case meet on one lock.
   Looked looked;
   const std::string path = paths_.Map(dos_path, &looked);
   const std::string dir = DirName(FollowLinks(path, looked));
   int error = 0;
-  LockResult result = lock->Take(dir, lock_wait_ms_, &error);
+  LockResult result = lock->Take(dir, wait_ms, &error);
   Failed(dos_path, error);
   return result;
 }

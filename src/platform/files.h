@@ -102,6 +102,8 @@ class Files {
   // letters and case resolved), waiting for another run as long as
   // lock_wait_ms() says. The system's reason of a refusal is error().
   LockResult Lock(std::string_view dos_path, FileLock* lock) const;
+  // The same, waiting `wait_ms` (0: one try).
+  LockResult Lock(std::string_view dos_path, FileLock* lock, int wait_ms) const;
   int lock_wait_ms() const { return lock_wait_ms_; }
   void set_lock_wait_ms(int ms) { lock_wait_ms_ = ms; }
   // Renames `from` to `to` only when nothing is at `to`; false otherwise.

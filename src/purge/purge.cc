@@ -93,22 +93,29 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// A key waiting between two entries is taken; Esc ends the run.
-void CheckForAbort(RunState& run) {
-  if (!run.console.KeyWaiting() || run.console.ReadKey() != kEsc) return;
+[[noreturn]] void AbortPurge(RunState& run) {
   run.console.WriteLine("Purge mode aborted by user.");
   EndRun(run);
 }
 
+// A key waiting between two entries is taken; Esc ends the run.
+void CheckForAbort(RunState& run) {
+  if (!run.console.KeyWaiting() || run.console.ReadKey() != kEsc) return;
+  AbortPurge(run);
+}
+
 // The debug-mode question; true erases. Esc at the pause after it ends the run
-// before anything of this base is erased.
+// before anything of this base is erased. A yes takes the lock, waiting for a
+// run that holds it until Esc gives up; a question left up holds none.
 bool ConfirmErase(RunState& run, const std::string& base) {
   Console& console = run.console;
+  UnlockAreas(run);
   console.Write("Debug mode. Do you sure about deleting packet " + base + "? (y/n)");
   bool yes = AskYesNo(run);
   console.EndLine();
   console.WriteLine("Press any key to continue or Esc to abort.");
   if (console.ReadKey() == kEsc) EndRun(run);
+  if (yes && !LockAreasOrWait(run)) AbortPurge(run);
   return yes;
 }
 
@@ -205,7 +212,7 @@ void PurgeDeadBases(RunState& run) {
   console.SetTextColor(kLightGrey);
   console.SetBackground(kBlack);
   for (const char* line : kAnnouncement) console.WriteLine(line);
-  // A debug purge takes no lock: it erases only what the operator confirms.
+  // A debug purge takes the lock only for the erases the operator confirms.
   if (!run.debug()) LockAreasOrEnd(run);
   EraseDeadBases erase(run);
   SayMissingFolder(run);

@@ -1,11 +1,15 @@
 // The purge of the built program on a real terminal (tmux, 80x25).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run/banner.h"
 #include "testing/fixture.h"
+#include "testing/held_lock.h"
 #include "testing/tmux.h"
 
 namespace zelvane {
@@ -75,6 +79,35 @@ TEST_F(TmuxPurge, ADeletedAreaAndAnOrphanAreErasedAfterTheList) {
   EXPECT_EQ(FilesLeft("charlie"), 3);
   EXPECT_EQ(FilesLeft("bravo"), 0);
   EXPECT_EQ(FilesLeft("orphan"), 0);
+}
+
+// In debug mode a confirmed erase waits for a run that holds the lock, and
+// erases once it is let go.
+TEST_F(TmuxPurge, ADebugErasesOnceAHeldLockIsLetGo) {
+  Tmux tmux({ZELVANE_BINARY, "dp"}, node.dir.path());
+  ASSERT_TRUE(tmux.WaitFor("Debug mode. Press any key to continue.")) << tmux.Screen();
+  tmux.Press({"Space"});
+  ASSERT_TRUE(tmux.WaitFor("CHARLIE")) << tmux.Screen();
+  tmux.Press({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("deleting packet ORPHAN? (y/n)")) << tmux.Screen();
+  std::optional<HeldLock> other;
+  other.emplace(node.dir.path());
+  tmux.Press({"y"});
+  ASSERT_TRUE(tmux.WaitFor("Press any key to continue or Esc to abort.")) << tmux.Screen();
+  tmux.Press({"Space"});
+  ASSERT_TRUE(tmux.WaitFor("areas.cfg is in use by another run; waiting. Esc gives up."))
+      << tmux.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(FilesLeft("orphan"), 3);
+  other.reset();
+  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+  EXPECT_EQ(tmux.ExitStatus(), 0);
+  EXPECT_NE(tmux.Screen().find("Purge mode finished. Found&killed 1 dead area's files"),
+            std::string::npos)
+      << tmux.Screen();
+  EXPECT_EQ(FilesLeft("orphan"), 0);
+  EXPECT_EQ(FilesLeft("alpha"), 3);
+  EXPECT_FALSE(node.Has("areas.bak"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/file_trust.h"
 #include "platform/run_exit.h"
 #include "testing/fixture.h"
+#include "testing/held_lock.h"
 
 namespace zelvane {
 namespace {
@@ -311,6 +312,90 @@ TEST_F(PurgeTest, EscAtTheDebugPauseEndsTheRunBeforeErasing) {
   expected.push_back("Press any key to continue or Esc to abort.");
   EXPECT_EQ(Transcript(), expected);
   EXPECT_FALSE(run.settings_table);
+}
+
+// A confirmed erase in debug mode changes the node as any run does: it waits
+// for a run that holds the lock, and Esc there gives up before anything of
+// the base goes.
+TEST(DebugPurge, AYesWaitsForAHeldLock) {
+  const std::string question = "Debug mode. Do you sure about deleting packet FOO? (y/n)";
+  const std::string pause = "Press any key to continue or Esc to abort.";
+  const std::string waiting = "squish.cfg is in use by another run; waiting. Esc gives up.";
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc while waiting" : "the lock let go after 8 s");
+    Node node;
+    MakeDir(node.dir / "MAIL/ECHO");
+    node.Put("squish.cfg", CrLf({"EchoArea LIVE C:\\MAIL\\ECHO\\LIVE"}));
+    for (const char* name : {"foo.sqd", "foo.sqi", "live.sqd"}) {
+      node.Put("MAIL/ECHO/" + std::string(name), "");
+    }
+    OtherRunConsole console(node.dir.path(), esc ? -1 : 8000);
+    console.HoldNow();
+    RunState run(console, node.files, node.heap);
+    UseDefaultSettings(run, "squish.cfg");
+    run.settings_table->SetValue(kSettingEcho, "MAIL\\ECHO");
+    run.run_mode = kDebugMode;
+    console.Type(".");
+    console.Pause(1);
+    console.Type("y ");
+    if (esc) {
+      console.Pause(1000);
+      console.Key(kEsc);
+    }
+    EXPECT_EQ(Completes(PurgeDeadBases, run), !esc);
+    Lines expected = kAnnouncement;
+    for (const std::string& line : {question, pause, waiting}) expected.push_back(line);
+    expected.push_back(esc ? "Purge mode aborted by user." : Finished(1));
+    EXPECT_EQ(TranscriptLines(console), expected);
+    EXPECT_EQ(node.Has("MAIL/ECHO/foo.sqd"), esc);
+    EXPECT_EQ(node.Has("MAIL/ECHO/foo.sqi"), esc);
+    EXPECT_TRUE(node.Has("MAIL/ECHO/live.sqd"));
+    if (!esc) {
+      EXPECT_GE(console.now_ms(), 8000);
+    }
+    EXPECT_EQ(console.keys_left(), 0u);
+  }
+}
+
+// Whether another run could take the lock while each question stood.
+class QuestionsProbeTheLock : public ScriptedConsole {
+ public:
+  explicit QuestionsProbeTheLock(const std::string& dir) : files_(dir) {
+    files_.set_lock_wait_ms(0);
+  }
+  void SetQuestion(bool standing) override {
+    if (!standing) return;
+    FileLock lock;
+    free_at_questions.push_back(files_.Lock("squish.cfg", &lock) == LockResult::kLocked);
+  }
+  std::vector<bool> free_at_questions;
+
+ private:
+  Files files_;
+};
+
+// The debug purge holds the lock for the erases the operator confirmed, never
+// while a question waits for the operator.
+TEST(DebugPurge, AQuestionHoldsNoLock) {
+  Node node;
+  MakeDir(node.dir / "ECHO");
+  node.Put("squish.cfg", CrLf({"EchoArea A C:\\A"}));
+  for (const char* name : {"bar.sqd", "foo.sqd", "zed.sqd"}) {
+    node.Put("ECHO/" + std::string(name), "");
+  }
+  QuestionsProbeTheLock console(node.dir.path());
+  RunState run(console, node.files, node.heap);
+  UseDefaultSettings(run, "squish.cfg");
+  run.settings_table->SetValue(kSettingEcho, "ECHO");
+  run.run_mode = kDebugMode;
+  for (const char* answer : {"y ", "y ", "n "}) {
+    console.Pause(1);
+    console.Type(answer);
+  }
+  ASSERT_TRUE(Completes(PurgeDeadBases, run));
+  EXPECT_EQ(console.free_at_questions, std::vector<bool>({true, true, true}));
+  EXPECT_EQ(TranscriptLines(console).back(), Finished(2));
+  EXPECT_EQ(node.Has("ECHO/bar.sqd") + node.Has("ECHO/foo.sqd") + node.Has("ECHO/zed.sqd"), 1);
 }
 
 TEST_F(PurgeTest, EscBetweenEntriesAbortsAndOtherKeysAreDropped) {

@@ -56,6 +56,8 @@ const FailureRow kFailures[] = {
      ReasonOf::kNone, nullptr},
     {kFatalBusy, "{file} is in use by another run", "{file} is in use by another run",
      ReasonOf::kNone, nullptr},
+    {kFatalLock, "Cannot lock {file}{reason}", "cannot lock {file}{reason}", ReasonOf::kNone,
+     nullptr},
     {kFatalControlNoTable, "Trying write to NIL pointer", "cannot read {file}: out of memory",
      ReasonOf::kFile, kNoParTossCfg},
     {kFatalControlOpen, "Cannot open CTL - disk error or not found", "cannot open {file}{reason}",
@@ -98,9 +100,10 @@ std::string ReasonFile(const Files& files, const FailureRow& row, const std::str
 
 }  // namespace
 
-std::string FatalMessage(uint8_t code, const std::string& path) {
+std::string FatalMessage(uint8_t code, const std::string& path, int error) {
   std::string text = RowOf(code).screen;
   Fill(text, "{file}", path);
+  Fill(text, "{reason}", SystemReason(error));
   return text;
 }
 
@@ -146,7 +149,7 @@ void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
   RecordFailure(run, code, subject);
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
-  run.console.WriteLine(run.charset.ToCells(FatalMessage(code, subject)));
+  run.console.WriteLine(run.charset.ToCells(FatalMessage(code, subject, run.last_failure.error)));
   TellReason(run);
   if (run.bases_pending) run.console.WriteLine("The deleted areas' message bases were not erased.");
   run.console.SetTextColor(kLightGrey);

@@ -35,10 +35,13 @@ enum FatalCode : uint8_t {
   kFatalControlRead = 15,
   // The Charset of zelvane.ctl names no set the program knows.
   kFatalBadCharset = 16,
+  // The lock on the areas file's folder failed, not for want of locks.
+  kFatalLock = 17,
 };
 
-// The screen's message of a code, about `path`.
-std::string FatalMessage(uint8_t code, const std::string& path);
+// The screen's message of a code, about `path`; a message that tells the
+// system's reason in its text tells `error`'s.
+std::string FatalMessage(uint8_t code, const std::string& path, int error = 0);
 // The commands' text of a failure: "cannot open AREAS.CFG: No such file or
 // directory"; "stopped early" when none was reported.
 std::string FailureText(const Files& files, const Failure& failure);

@@ -34,6 +34,7 @@ TEST(FailureText, EachCodeHasTheCommandsText) {
       {{kFatalBadCharset, "KOI8", 0},
        "unknown Charset KOI8 in zelvane.ctl: CP866, KOI8-R, CP1251 or UTF-8 expected"},
       {{kFatalBusy, "AREAS.CFG", EAGAIN}, "AREAS.CFG is in use by another run"},
+      {{kFatalLock, "AREAS.CFG", EIO}, "cannot lock AREAS.CFG: Input/output error"},
       {{kFatalControlNoTable, "zelvane.ctl", ENOMEM}, "cannot read zelvane.ctl: out of memory"},
       {{kFatalControlOpen, "P.CFG", ENOENT}, "cannot open P.CFG: No such file or directory"},
       {{kFatalControlOpen, "", ENOENT},
@@ -56,6 +57,8 @@ TEST(FailureText, TheScreenKeepsItsOwnTexts) {
   EXPECT_EQ(FatalMessage(kFatalControlOpen, "zelvane.ctl"),
             "Cannot open CTL - disk error or not found");
   EXPECT_EQ(FatalMessage(kFatalControlRead, "zelvane.ctl"), "Error reading CTL");
+  EXPECT_EQ(FatalMessage(kFatalLock, "C:\\A.CFG", EACCES),
+            "Cannot lock C:\\A.CFG: Permission denied");
 }
 
 }  // namespace
