@@ -433,7 +433,7 @@ TEST(TwoRuns, EscOnTheScreenWaitsForTheLock) {
 // open the folder or to lock it ends the run before any change. The same at
 // the start and, on the screen, after Esc.
 TEST(TwoRuns, ALockThatFailsButForARefusalChangesNothing) {
-  enum class Way { kCommand, kScreen, kScreenAfterEsc };
+  enum class LockWay { kCommand, kScreen, kScreenAfterEsc };
   struct Case {
     FileOp op;
     int error;
@@ -465,15 +465,15 @@ TEST(TwoRuns, ALockThatFailsButForARefusalChangesNothing) {
       {FileOp::kLock, EINVAL, "", warning + "Invalid argument"},
   };
   for (const Case& c : cases) {
-    for (Way way : {Way::kCommand, Way::kScreen, Way::kScreenAfterEsc}) {
-      SCOPED_TRACE(c.command + (way == Way::kCommand  ? " by --delete"
-                                : way == Way::kScreen ? " at the screen's start"
+    for (LockWay way : {LockWay::kCommand, LockWay::kScreen, LockWay::kScreenAfterEsc}) {
+      SCOPED_TRACE(c.command + (way == LockWay::kCommand  ? " by --delete"
+                                : way == LockWay::kScreen ? " at the screen's start"
                                                       : " after Esc"));
       Node node;
       PutNode(node);
-      node.faults.FailOn(c.op, way == Way::kScreenAfterEsc ? 2 : 1, "", c.error);
+      node.faults.FailOn(c.op, way == LockWay::kScreenAfterEsc ? 2 : 1, "", c.error);
       const bool goes_on = c.screen.empty();
-      if (way == Way::kCommand) {
+      if (way == LockWay::kCommand) {
         std::string out;
         std::string err;
         EXPECT_EQ(node.Command({"--delete", "AAA"}, &out, &err), goes_on ? 0 : 3);
@@ -489,17 +489,17 @@ TEST(TwoRuns, ALockThatFailsButForARefusalChangesNothing) {
         TypeDeleteArea(node.console, 1);
         EXPECT_EQ(node.Run(), 0);
         const std::string& said = node.console.transcript();
-        const std::string progress = way == Way::kScreen ? "Backuping areas.cfg... " : "Error!\n";
+        const std::string progress = way == LockWay::kScreen ? "Backuping areas.cfg... " : "Error!\n";
         if (goes_on) {
           EXPECT_TRUE(Has(said, c.command + ". Going on without a lock.\n")) << said;
           EXPECT_TRUE(Has(said, "All OK. Bye.\n")) << said;
         } else {
           EXPECT_TRUE(
-              Has(said, progress + (way == Way::kScreen ? "Error!\n" : "") + c.screen + "\n"))
+              Has(said, progress + (way == LockWay::kScreen ? "Error!\n" : "") + c.screen + "\n"))
               << said;
           EXPECT_FALSE(Has(said, "Warning!")) << said;
           EXPECT_FALSE(Has(said, "All OK. Bye.")) << said;
-          EXPECT_EQ(node.Has("areas.bak"), way == Way::kScreenAfterEsc);
+          EXPECT_EQ(node.Has("areas.bak"), way == LockWay::kScreenAfterEsc);
         }
       }
       if (goes_on) {
