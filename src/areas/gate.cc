@@ -181,12 +181,15 @@ void LockAreasOrEnd(RunState& run) {
     case LockResult::kBusy:
       ReportFatal(run, kFatalBusy);
       EndRun(run);
-    case LockResult::kRefused:
+    case LockResult::kRefused: {
       run.lock_refused = true;
-      run.list_warning =
+      const std::string warning =
           "Warning! Cannot lock " + path + SystemReason(run.files) + ". Going on without a lock.";
-      Tell(run, run.list_warning);
+      // The first warning found stands on the list.
+      if (run.list_warning.empty()) run.list_warning = warning;
+      Tell(run, warning);
       return;
+    }
   }
 }
 
@@ -197,7 +200,9 @@ bool EraseThroughGate(RunState& run, const std::string& name) {
 }
 
 bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
-  return MayChange(run) && TakeAway(run, name, spared);
+  if (!MayChange(run) || !TakeAway(run, name, spared)) return false;
+  run.changed = true;
+  return true;
 }
 
 void EraseBaseThroughGate(RunState& run, const std::string& base) {
@@ -219,7 +224,9 @@ void EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
 }
 
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path) {
-  return MayChange(run, tmp) && run.files.Replace(tmp, path);
+  if (!MayChange(run, tmp) || !run.files.Replace(tmp, path)) return false;
+  run.changed = true;
+  return true;
 }
 
 std::vector<std::string> DeletedBases(const RunState& run) {

@@ -28,7 +28,8 @@ int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::F
   zelvane::ShownBuffer shown_out(&out_buffer);
   std::ostream out(zelvane::IsTerminal(1) ? static_cast<std::streambuf*>(&shown_out) : &out_buffer);
   std::ostream err(&err_buffer);
-  int code = zelvane::RunCommand(args, files, heap, out, err, zelvane::LocaleCodeset());
+  int code = zelvane::RunCommand(args, files, heap, out, err, zelvane::LocaleCodeset(),
+                                 [&out_buffer] { return out_buffer.error(); });
   out.flush();
   err.flush();
   return code;

@@ -23,13 +23,13 @@ namespace {
 
 const char* const kUsage[] = {
     "Usage: zelvane [letters] | --list | --dead | --erase-dead | --delete TAG...",
+    "       | --trash-list | --help (or help, -h, /h, /?, any case) | --version",
     "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
     "and their message bases, and rewrites the file (the old one is kept as bak).",
     "Reads zelvane.ctl in the current folder; the list screen needs a terminal.",
     "  D  debug mode: nothing on disk is changed without asking",
     "  P  afterwards purge message bases that no line of the areas file names",
     "The letters count in either case, anywhere in the first parameter.",
-    "  --help, --version  this text (also help, -h, /h, /?, any case), the version",
     "zelvane.ctl may turn on QuickFind Yes (type-ahead), AreaInfo Yes (row 25 tells",
     "about the cursor's area), MarkKeys Yes (F5 or Ctrl-K mark, F6 or Ctrl-U unmark",
     "by tag pattern or link address, F7 or Ctrl-R invert, F8 or Ctrl-N unmark all)",

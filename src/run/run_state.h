@@ -85,6 +85,8 @@ struct RunState {
   // While the rewrite runs with bases of deleted areas still to erase: a
   // failure then leaves them, and its message says so.
   bool bases_pending = false;
+  // Set once the gate has replaced the areas file or erased a file.
+  bool changed = false;
   // With a Trash folder named: the run's own folder in it (an OS path), once
   // the first file erased was moved there.
   std::string trash_run;
