@@ -2,19 +2,25 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Warnings are errors in CI only: CI services set CI=true, and .ci/run sets
+# ZELVANE_WERROR=ON. Every target of one build folder configures it alike,
+# so that `make`, `make demo` and `make test` share their objects and a
+# plain `make` never inherits -Werror from an earlier `make test`.
+ZELVANE_WERROR ?= $(if $(filter true 1,$(CI)),ON,OFF)
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DZELVANE_WERROR=$(ZELVANE_WERROR) $(CMAKE_FLAGS)
 
 .PHONY: all test demo bench clean
 
 # The program alone; `make test` builds the rest.
-all: $(BUILD)/build.ninja
+all:
+	$(CONFIGURE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zelvane
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	$(CONFIGURE)
 
-# Warnings are errors here, as in CI, though not in a plain `make`.
 test:
-	cmake -S . -B $(BUILD) -G Ninja -DZELVANE_WERROR=ON $(CMAKE_FLAGS)
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -95,15 +95,16 @@ bool BackupHolds(const RunState& run, const std::string& bak, std::string_view b
 // ba1, ba1 to ba2, ..., the oldest given up) to make room for the new one,
 // unless the newest already holds these bytes. False when a move failed: the
 // generations older than it are as they were, and the backup is not to take
-// its name.
-bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes) {
+// its name, and *failed names the generation that could not take its place.
+bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes, std::string* failed) {
   if (run.backups <= 1 || !run.files.IsRegularFile(bak) || BackupHolds(run, bak, bytes)) {
     return true;
   }
   for (int generation = run.backups - 1; generation >= 1; --generation) {
     const std::string from = generation == 1 ? bak : OlderBackupName(run, generation - 1);
-    if (run.files.IsRegularFile(from) &&
-        !run.files.Rename(from, OlderBackupName(run, generation))) {
+    const std::string to = OlderBackupName(run, generation);
+    if (run.files.IsRegularFile(from) && !run.files.Rename(from, to)) {
+      *failed = to;
       return false;
     }
   }
@@ -114,8 +115,9 @@ bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes) {
 // backup file cannot be made (the old one is read-only or no regular file, or
 // the new one cannot be created), kFatalBackupWrite for a failed write or
 // rename, which leaves the old backup as it was. The sync is the gate's,
-// before the first change: the list need not wait for the disk.
-uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
+// before the first change: the list need not wait for the disk. An older
+// backup that could not move back is named in *failed.
+uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path, std::string* failed) {
   const std::string bak = OutputName(run, "bak");
   if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) {
     return kFatalBackupCreate;
@@ -135,7 +137,7 @@ uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path) {
   fresh.created = true;
   bool written = CopyLines(run, areas, fresh, Drop(), [](std::string_view) {});
   bool closed = fresh.writer.Close(Sync::kLater);
-  if (written && closed && MakeRoom(run, bak, areas.bytes()) &&
+  if (written && closed && MakeRoom(run, bak, areas.bytes(), failed) &&
       run.files.Rename(fresh.name, bak, Sync::kLater)) {
     run.unsynced_backup = bak;
     return 0;
@@ -197,6 +199,19 @@ bool StillAsRead(const RunState& run, const std::string& path, const FileKey& re
   return run.files.KeyOf(path, &now) && now == read;
 }
 
+// The rewrite puts a new file in place of the areas file by a rename, so
+// that at every moment the file is the old one or the new one: another hard
+// link keeps the old text. A run that will replace it says so before its
+// first change, on the list too.
+void SayOtherLinks(RunState& run, const std::string& path) {
+  FileStat stat;
+  if (!run.files.Stat(path, &stat) || stat.links <= 1) return;
+  const std::string text = path + " has " + std::to_string(stat.links) +
+                           " hard links; only this name gets the new text";
+  if (run.list_warning.empty()) run.list_warning = run.charset.ToCells(text);
+  Tell(run, text);
+}
+
 }  // namespace
 
 Failure BackupAreasFile(RunState& run) {
@@ -207,16 +222,19 @@ Failure BackupAreasFile(RunState& run) {
   }
   const std::string path = run.AreasPath();
   // "Backuping" is kept on purpose, as every message text is.
+  SayOtherLinks(run, path);
   console.Write("Backuping " + run.charset.ToCells(path) + "... ");
   LockAreasOrEnd(run);
   TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
-  const uint8_t failed = MakeBackup(run, areas, path);
+  std::string failed_output;
+  const uint8_t failed = MakeBackup(run, areas, path, &failed_output);
   Failure failure;
   if (failed != 0) {
-    ReportFatal(run, failed);
+    ReportFatalOn(run, failed, failed_output);
     failure = run.last_failure;
-    run.list_warning = FatalMessage(failed, path);
+    // The first warning found stands on the list; the others were said before it.
+    if (run.list_warning.empty()) run.list_warning = FatalMessage(failed, path);
   }
   if (failed == kFatalBackupCreate) run.run_mode = run.debug_base + kSecureMode;
   areas.Close();
@@ -294,7 +312,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   for (int tries = 1; !StillAsRead(run, path, read); ++tries) {
     run.files.RemoveOwn(tmp.name);
     if (tries == kRewriteTries) {
-      ReportFatal(run, kFatalRename);
+      ReportFatal(run, kFatalKeptChanging);
       EndRun(run);
     }
     kept.clear();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -610,6 +611,110 @@ TEST_F(AreasFileTest, BackupIsInPlaceBeforeAnyChange) {
   quiet.run_mode = kDebugMode;
   ASSERT_TRUE(Completes(BackupAreasFile, quiet));
   EXPECT_EQ(FolderEntries(debug), (Lines{"AREAS.BBS"}));
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The areas file with a second hard link in etc/: the replace gives the
+// areas file a new inode, and the other name keeps the old text.
+struct LinkedNode {
+  LinkedNode() {
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Trash trash"}));
+    node.Put("areas.cfg", CrLf(kLinkedAreas));
+    MakeDir(node.dir / "etc");
+    EXPECT_EQ(::link((node.dir / "areas.cfg").c_str(), (node.dir / "etc/areas.cfg").c_str()), 0);
+    MakeDir(node.dir / "echo");
+    node.Put("echo/aaa.sqd", "a");
+    node.Put("echo/zzz.sqd", "dead");
+  }
+  static constexpr const char* kWarning =
+      "areas.cfg has 2 hard links; only this name gets the new text";
+  static inline const Lines kLinkedAreas = {"EchoArea AAA echo/aaa", "EchoArea BBB echo/bbb"};
+  Node node;
+};
+
+TEST(LinkedAreasFile, ADeletionSaysSoBeforeItsFirstChange) {
+  LinkedNode t;
+  std::string out;
+  std::string err;
+  EXPECT_EQ(t.node.Command({"--delete", "AAA"}, &out, &err), 0);
+  EXPECT_EQ(err, std::string("zelvane: ") + LinkedNode::kWarning + "\nzelvane: deleted AAA\n");
+  EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
+  EXPECT_EQ(t.node.Get("etc/areas.cfg"), CrLf(LinkedNode::kLinkedAreas));
+}
+
+TEST(LinkedAreasFile, RunsThatReplaceNothingSayNothing) {
+  const Lines runs[] = {{"--list"},
+                        {"--dead"},
+                        {"--erase-dead", "--min-age", "0"},
+                        {"--erase-dead", "--dry-run"},
+                        {"--trash-list"},
+                        {"--delete", "AAA", "--dry-run"}};
+  for (const Lines& args : runs) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    LinkedNode t;
+    std::string out;
+    std::string err;
+    EXPECT_EQ(t.node.Command(args, &out, &err), 0) << err;
+    EXPECT_FALSE(Has(err, "hard links")) << err;
+  }
+  LinkedNode t;
+  t.node.console.Type("x");
+  t.node.console.Key(kEsc);
+  EXPECT_EQ(t.node.Run({"d"}), 0);
+  EXPECT_FALSE(Has(t.node.console.transcript(), "hard links"));
+}
+
+// The screen's row 25 as the list's first key finds it.
+class FirstKeyConsole : public ScriptedConsole {
+ public:
+  uint8_t ReadKey() override {
+    if (full_screen() && !seen_) {
+      seen_ = true;
+      row25_ = screen().RowText(25);
+    }
+    return ScriptedConsole::ReadKey();
+  }
+  const std::string& row25() const { return row25_; }
+
+ private:
+  bool seen_ = false;
+  std::string row25_;
+};
+
+// On the list, the warning stands on row 25; with other start-up warnings
+// the first found stands there, and the others were said before the list.
+TEST(LinkedAreasFile, TheScreenShowsTheWarningOnTheList) {
+  struct Case {
+    const char* name;
+    std::function<void(Node&)> more;
+    std::string also_said;
+  };
+  const Case cases[] = {
+      {"alone", [](Node&) {}, ""},
+      {"with a lock refused", [](Node& n) { n.faults.FailOn(FileOp::kLock, 1); },
+       "Warning! Cannot lock areas.cfg. Going on without a lock."},
+      {"with no backup", [](Node& n) { MakeDir(n.dir / "areas.bak"); },
+       "Cannot backup file areas.cfg! Forsing Secure mode... "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkedNode t;
+    c.more(t.node);
+    FirstKeyConsole console;
+    TypeDeleteArea(console, 1);
+    EXPECT_EQ(t.node.RunOn(console), 0);
+    EXPECT_EQ(console.row25(), std::string("    ") + LinkedNode::kWarning);
+    const std::string& said = console.transcript();
+    EXPECT_EQ(said.find(std::string(LinkedNode::kWarning) + "\nBackuping areas.cfg... "),
+              said.find(LinkedNode::kWarning))
+        << said;
+    EXPECT_TRUE(Has(said.substr(0, said.find("Reading areas.cfg")), c.also_said)) << said;
+    EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
+    EXPECT_EQ(t.node.Get("etc/areas.cfg"), CrLf(LinkedNode::kLinkedAreas));
+  }
 }
 
 }  // namespace

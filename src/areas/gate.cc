@@ -228,12 +228,15 @@ void TakeLockResult(RunState& run, const std::string& path, LockResult result) {
     case LockResult::kFailed:
       ReportFatal(run, kFatalLock);
       EndRun(run);
-    case LockResult::kRefused:
+    case LockResult::kRefused: {
       run.lock_refused = true;
-      run.list_warning =
+      const std::string warning =
           "Warning! Cannot lock " + path + SystemReason(run.files) + ". Going on without a lock.";
-      Tell(run, run.list_warning);
+      // The first warning found stands on the list.
+      if (run.list_warning.empty()) run.list_warning = warning;
+      Tell(run, warning);
       return;
+    }
   }
 }
 
@@ -286,7 +289,9 @@ bool EraseThroughGate(RunState& run, const std::string& name) {
 }
 
 bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
-  return MayChange(run) && TakeAway(run, name, spared);
+  if (!MayChange(run) || !TakeAway(run, name, spared)) return false;
+  run.changed = true;
+  return true;
 }
 
 void EraseBaseThroughGate(RunState& run, const std::string& base) {
@@ -329,7 +334,9 @@ std::string TrashPathOf(const RunState& run, const std::string& found) {
 }
 
 bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path) {
-  return MayChange(run, tmp) && run.files.Replace(tmp, path);
+  if (!MayChange(run, tmp) || !run.files.Replace(tmp, path)) return false;
+  run.changed = true;
+  return true;
 }
 
 bool KeptAreaOf(std::string_view line, KeptArea* area) {

@@ -671,7 +671,7 @@ TEST(ChangedUnderTheRewrite, TheChangeIsKeptOrNothingChanges) {
     EXPECT_EQ(node.Get("areas.cfg"), CrLf(expected));
     EXPECT_EQ(node.Has("echo/aaa.sqd"), !replaced);
     EXPECT_EQ(Has(node.console.transcript(),
-                  "Cannot rename temporary file to areas.cfg! Make this manually.\n"),
+                  "areas.cfg kept changing while it was rewritten; nothing changed.\n"),
               !replaced);
     EXPECT_FALSE(node.Has("areas.tmp"));
   }

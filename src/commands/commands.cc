@@ -555,8 +555,9 @@ int Work(RunState& run, const Request& request, std::ostream& out, std::ostream&
   return kCommandFileFailed;
 }
 
+// *changed tells whether the run changed the node's files.
 int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std::ostream& err,
-        const std::string& name, const std::string& locale_codeset) {
+        const std::string& name, const std::string& locale_codeset, bool* changed) {
   QuietConsole console;
   RunState run(console, files, heap);
   run.locale_codeset = locale_codeset;
@@ -568,6 +569,7 @@ int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std
   const int status = Work(run, request, locale_out, locale_err, name);
   locale_err.flush();
   if (!locale_out.flush()) out.setstate(std::ios::badbit);
+  *changed = run.changed;
   return status;
 }
 
@@ -579,7 +581,8 @@ bool IsCommand(const std::vector<std::string>& args) {
 }
 
 int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, std::ostream& out,
-               std::ostream& err_stream, const std::string& locale_codeset) {
+               std::ostream& err_stream, const std::string& locale_codeset,
+               const std::function<int()>& out_error) {
   // Messages name paths and tags as the files hold them, control bytes too.
   ShownBuffer shown(err_stream.rdbuf(), TerminalControls(locale_codeset));
   std::ostream err(&shown);
@@ -589,11 +592,18 @@ int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, s
     err << kName << error << '\n' << kUsage;
     return kCommandBadUsage;
   }
-  int status = Run(request, files, heap, out, err, args[0], locale_codeset);
+  bool changed = false;
+  int status = Run(request, files, heap, out, err, args[0], locale_codeset, &changed);
   // Data that did not reach its reader (a full disk, a closed pipe) is a
-  // failure too.
+  // failure too; a script that reads nothing must still know what was done.
   if (!out.flush() && status != kCommandFileFailed) {
-    err << kName << "cannot write the standard output\n";
+    const std::string reason = SystemReason(out_error ? out_error() : 0);
+    if (changed) {
+      err << kName << "the change was made, but the standard output could not be written"
+          << reason << '\n';
+    } else {
+      err << kName << "cannot write the standard output" << reason << '\n';
+    }
     status = kCommandFileFailed;
   }
   return status;

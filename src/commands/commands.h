@@ -4,6 +4,7 @@
 #ifndef ZELVANE_COMMANDS_COMMANDS_H_
 #define ZELVANE_COMMANDS_COMMANDS_H_
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,8 +29,11 @@ bool IsCommand(const std::vector<std::string>& args);
 // arguments. Returns a CommandStatus. With a Charset in zelvane.ctl, `out`
 // and `err` get text in `localeCodeset` (nl_langinfo(CODESET)'s name; the C
 // locale's, or none, for the files' own bytes), and the tags are read in it.
+// `out_error`, when given, tells the system's reason (an errno value) of a
+// write to `out` that failed.
 int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, std::ostream& out,
-               std::ostream& err, const std::string& locale_codeset = "");
+               std::ostream& err, const std::string& locale_codeset = "",
+               const std::function<int()>& out_error = nullptr);
 
 }  // namespace zelvane
 

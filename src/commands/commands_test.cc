@@ -10,10 +10,14 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "areas/loader.h"
+#include "platform/descriptor_buffer.h"
 #include "echoarea/area_line.h"
 #include "platform/console.h"
 #include "purge/purge.h"
@@ -867,6 +871,112 @@ TEST(CommandFailures, NoAreasFileNamed) {
   t.node.Put("zelvane.ctl", CrLf({"ParToss Yes", "ParTossCFG partoss.cfg"}));
   EXPECT_EQ(t.Run({"--list"}), kCommandFileFailed);
   EXPECT_EQ(t.err, "zelvane: cannot open partoss.cfg: No such file or directory\n");
+}
+
+// Another program changes the areas file between each read of the rewrite
+// and its replace: the run gives up, changing nothing, and says why.
+class ChangesAreasFile : public FaultPlan {
+ public:
+  explicit ChangesAreasFile(std::string path) : path_(std::move(path)) {}
+  bool Fails(FileOp op, std::string_view dos_path) override {
+    if (op == FileOp::kStat && dos_path == "AREAS.BBS") {
+      WriteFile(path_, ReadFile(path_) + "; changed\r\n");
+    }
+    return false;
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST(CommandDelete, AnAreasFileThatKeepsChangingIsLeftAsItIs) {
+  CommandNode t;
+  t.Areas(kAreas, kBases);
+  ChangesAreasFile plan(t.node.dir / "AREAS.BBS");
+  Files files(t.node.dir.path(), "/", &plan);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunCommand({"--delete", "GAMMA"}, files, t.node.heap, out, err), kCommandFileFailed);
+  EXPECT_EQ(err.str(), "zelvane: AREAS.BBS kept changing while it was rewritten; nothing changed\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(t.node.Get("AREAS.BBS").find("EchoArea GAMMA"), std::string::npos);
+  EXPECT_TRUE(t.node.Has("echo/gamma.sqd"));
+  EXPECT_FALSE(t.node.Has("AREAS.tmp"));
+}
+
+// What stands at a backup's name and is no file to replace: the message
+// names the file that failed, the older generation too, and the reason.
+TEST(CommandDelete, ABackupThatCannotBeMadeIsSaidWithItsReason) {
+  struct Case {
+    const char* what;
+    Lines ctl;
+    std::function<void(Node&)> shape;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a link at the bak name",
+       {"Squish AREAS.BBS", "Echo echo"},
+       [](Node& n) { ASSERT_EQ(::symlink("elsewhere", (n.dir / "AREAS.bak").c_str()), 0); },
+       "cannot create AREAS.bak: Too many levels of symbolic links"},
+      {"a folder at the bak name",
+       {"Squish AREAS.BBS", "Echo echo"},
+       [](Node& n) { MakeDir(n.dir / "AREAS.bak"); },
+       "cannot create AREAS.bak: Is a directory"},
+      {"a folder at an older backup's name",
+       {"Squish AREAS.BBS", "Echo echo", "Backups 3"},
+       [](Node& n) {
+         n.Put("AREAS.bak", "older");
+         n.Put("AREAS.ba1", "oldest");
+         MakeDir(n.dir / "AREAS.ba2");
+       },
+       "cannot write AREAS.ba2: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandNode t;
+    t.node.Put("zelvane.ctl", CrLf(c.ctl));
+    t.Areas(kAreas, kBases);
+    c.shape(t.node);
+    EXPECT_EQ(t.Run({"--delete", "GAMMA"}), kCommandFileFailed);
+    EXPECT_EQ(t.err, "zelvane: " + c.err + "\n");
+    EXPECT_EQ(t.node.Get("AREAS.BBS"), CrLf(kAreas));
+    EXPECT_TRUE(t.node.Has("echo/gamma.sqd"));
+  }
+}
+
+// Standard output on a full disk: the reason is said, and whether the
+// change was made all the same.
+TEST(CommandFailures, OutputThatCannotBeWrittenIsSaidWithItsReason) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    Lines args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--list"}, "zelvane: cannot write the standard output: No space left on device\n"},
+      {{"--delete", "GAMMA", "--dry-run"},
+       "zelvane: would delete GAMMA\n"
+       "zelvane: cannot write the standard output: No space left on device\n"},
+      {{"--delete", "GAMMA"},
+       "zelvane: deleted GAMMA\n"
+       "zelvane: the change was made, but the standard output could not be written: No space "
+       "left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    CommandNode t;
+    t.Areas(kAreas, kBases);
+    DescriptorBuffer buffer(full);
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommand(c.args, t.node.files, t.node.heap, out, err, "",
+                         [&buffer] { return buffer.error(); }),
+              kCommandFileFailed);
+    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(t.node.Has("echo/gamma.sqd"), c.args.back() != "GAMMA");
+  }
+  ::close(full);
 }
 
 }  // namespace

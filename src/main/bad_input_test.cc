@@ -302,9 +302,9 @@ void RunShaped(const Shaped& c) {
 }
 
 TEST(BadInput, SomethingElseWhereAFileIsExpected) {
+  // Then the backup name as the system names it and its reason.
   const std::string no_backup =
-      "Backuping areas.cfg... Error!\nCannot backup file areas.cfg! Forsing Secure mode... \n"
-      "Done.\n";
+      "Backuping areas.cfg... Error!\nCannot backup file areas.cfg! Forsing Secure mode... \n(/";
   const std::string no_temp =
       "Writing changes to areas.tmp... Error!\n"
       "Error writing temporary file! Press any key to abort program.\n";

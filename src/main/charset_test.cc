@@ -77,6 +77,18 @@ struct CharsetNode {
   std::string err;
 };
 
+// A mark of several bytes in UTF-8 shows as its one cell on a marked row.
+TEST(CharsetScreen, TheMarkIsOneCharacterOfTheFilesSet) {
+  CharsetNode t("UTF-8", "Мир.Тест");
+  t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Echo echo", "Charset UTF-8", "Mark √"}));
+  RecordingConsole console;
+  console.Type(" ");
+  console.Key(kEsc);
+  EXPECT_EQ(t.node.RunOn(console), 0);
+  ASSERT_EQ(console.seen.size(), 2u);
+  EXPECT_EQ(console.seen[1].At(kMarkCol, kFirstListRow).ch, 0xFB);
+}
+
 TEST(CharsetScreen, EachSetShowsAsCodePage866Cells) {
   for (const SetTexts& s : kSets) {
     SCOPED_TRACE(s.set);

@@ -23,7 +23,7 @@ int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::F
   zelvane::DescriptorBuffer out_buffer(1);
   zelvane::DescriptorBuffer err_buffer(2);
   return zelvane::RunCommandOn(args, files, heap, &out_buffer, &err_buffer, zelvane::IsTerminal(1),
-                               zelvane::LocaleCodeset());
+                               zelvane::LocaleCodeset(), [&out_buffer] { return out_buffer.error(); });
 }
 
 // The screen run's messages name paths as the files hold them.

@@ -24,13 +24,13 @@ namespace {
 
 const char* const kUsage[] = {
     "Usage: zelvane [letters] | --list | --dead | --erase-dead | --delete TAG...",
+    "       | --trash-list | --help (or help, -h, /h, /?, any case) | --version",
     "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
     "and their message bases, and rewrites the file (the old one is kept as bak).",
     "Reads zelvane.ctl in the current folder; the list screen needs a terminal.",
     "  D  debug mode: nothing on disk is changed without asking",
     "  P  afterwards purge message bases that no line of the areas file names",
     "The letters count in either case, anywhere in the first parameter.",
-    "  --help, --version  this text (also help, -h, /h, /?, any case), the version",
     "zelvane.ctl may turn on QuickFind Yes (type-ahead), AreaInfo Yes (row 25 tells",
     "about the cursor's area), MarkKeys Yes (F5 or Ctrl-K mark, F6 or Ctrl-U unmark",
     "by tag pattern or link address, F7 or Ctrl-R invert, F8 or Ctrl-N unmark all)",
@@ -112,12 +112,12 @@ int Unhandled(Console& console, std::string* err, int code, const char* phase) {
 
 int RunCommandOn(const std::vector<std::string>& args, Files& files, Heap& heap,
                  std::streambuf* out, std::streambuf* err, bool out_is_terminal,
-                 const std::string& locale_codeset) {
+                 const std::string& locale_codeset, const std::function<int()>& out_error) {
   // As `ls` does.
   ShownBuffer shown_out(out, TerminalControls(locale_codeset));
   std::ostream out_stream(out_is_terminal ? static_cast<std::streambuf*>(&shown_out) : out);
   std::ostream err_stream(err);
-  const int code = RunCommand(args, files, heap, out_stream, err_stream, locale_codeset);
+  const int code = RunCommand(args, files, heap, out_stream, err_stream, locale_codeset, out_error);
   out_stream.flush();
   err_stream.flush();
   return code;

@@ -2,6 +2,7 @@
 #ifndef ZELVANE_MAIN_RUN_H_
 #define ZELVANE_MAIN_RUN_H_
 
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -22,10 +23,12 @@ std::string StartRefusal(const std::vector<std::string>& args, bool input_is_ter
 
 // A command for scripts, its data written to `out` and its messages to `err`.
 // Data goes out raw to a file or a pipe; to a terminal (`out_is_terminal`),
-// the terminal's controls in the locale's set show as '?'.
+// the terminal's controls in the locale's set show as '?'. `out_error` gives
+// the system's reason when `out` could not be written.
 int RunCommandOn(const std::vector<std::string>& args, Files& files, Heap& heap,
                  std::streambuf* out, std::streambuf* err, bool out_is_terminal,
-                 const std::string& locale_codeset);
+                 const std::string& locale_codeset,
+                 const std::function<int()>& out_error = nullptr);
 
 // args are the command-line parameters after the program name. Runtime errors
 // are added to *err, a line each, and so is a terminal's refusal to be set up

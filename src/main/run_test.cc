@@ -217,6 +217,19 @@ TEST(Run, HelpAndVersionChangeNothing) {
   }
 }
 
+// The usage's first lines name every command.
+TEST(Run, TheUsageNamesEveryCommand) {
+  Node node;
+  EXPECT_EQ(node.Run({"--help"}), 0);
+  const Lines screen = node.Screen();
+  ASSERT_GE(screen.size(), 2u);
+  const std::string usage = screen[0] + "\n" + screen[1];
+  for (const char* command : {"--list", "--dead", "--erase-dead", "--delete", "--trash-list",
+                              "--help", "--version"}) {
+    EXPECT_NE(usage.find(command), std::string::npos) << command;
+  }
+}
+
 // A first parameter that starts with "--" and is no word of the program is
 // bad usage, told before any file is read: its letters switch nothing.
 TEST(Run, UnknownDoubleDashWordsAreBadUsage) {

@@ -112,12 +112,13 @@ TEST(StartEndToEnd, TheBashCompletionOffersTheCommandsAndTheTags) {
             "offer() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _zelvane;"
             " echo \"${COMPREPLY[*]}\"; }\n"
             "offer zelvane --de\n"
+            "offer zelvane --tr\n"
             "offer \"$1\" --delete AL\n"
             "offer \"$1\" --delete ALPHA --d\n");
   ProgramRun run{{"/bin/bash", io / "complete", ZELVANE_BINARY}, node.dir.path(), io / "stdin",
                  io / "stdout", io / "stderr"};
   EXPECT_EQ(RunProgram(run), 0) << ReadFile(io / "stderr");
-  EXPECT_EQ(ReadFile(io / "stdout"), "--dead --delete\nALPHA ALTO\n--dry-run\n");
+  EXPECT_EQ(ReadFile(io / "stdout"), "--dead --delete\n--trash-list\nALPHA ALTO\n--dry-run\n");
 }
 
 }  // namespace

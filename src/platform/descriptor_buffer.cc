@@ -1,5 +1,7 @@
 #include "platform/descriptor_buffer.h"
 
+#include <cerrno>
+
 #include "platform/write_all.h"
 
 namespace zelvane {
@@ -21,7 +23,11 @@ int DescriptorBuffer::sync() { return Drain(); }
 
 int DescriptorBuffer::Drain() {
   const auto size = static_cast<size_t>(pptr() - pbase());
-  if (WriteAll(fd_, pbase(), size) != size) return -1;
+  errno = 0;
+  if (WriteAll(fd_, pbase(), size) != size) {
+    if (error_ == 0) error_ = errno;
+    return -1;
+  }
   setp(buffer_, buffer_ + sizeof buffer_);
   return 0;
 }

@@ -15,6 +15,9 @@ class DescriptorBuffer : public std::streambuf {
   ~DescriptorBuffer() override;
   DescriptorBuffer(const DescriptorBuffer&) = delete;
   DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+  // The system's reason (an errno value) of the first write that failed; 0
+  // while none did, or when the system gave none.
+  int error() const { return error_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -25,6 +28,7 @@ class DescriptorBuffer : public std::streambuf {
   int Drain();
 
   int fd_;
+  int error_ = 0;
   char buffer_[65536];
 };
 

@@ -18,6 +18,9 @@ struct Failure {
   // An errno value; 0 when the system gave no reason (a fault of a test's
   // plan, a file of the wrong kind).
   int error = 0;
+  // The output file the reason is about, when it is not the one the code
+  // names (an older backup that could not move back); empty for that one.
+  std::string output = {};
 };
 
 }  // namespace zelvane

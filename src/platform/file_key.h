@@ -12,6 +12,8 @@ namespace zelvane {
 struct FileStat {
   long long size = 0;
   long long mtime = 0;  // seconds since 1970, UTC
+  // Its names in the file system: a replace gives only one of them the new file.
+  long long links = 1;
 };
 
 // What tells one state of a file from another: a write, a truncate, a

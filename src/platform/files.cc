@@ -304,7 +304,10 @@ bool Files::ReplaceableFile(std::string_view dos_path) const {
   const std::string path = paths_.Map(dos_path, &looked);
   struct stat st;
   if (!LStatMapped(path, looked, &st)) return errno == ENOENT || Failed(dos_path, errno);
-  if (!S_ISREG(st.st_mode)) return Failed(dos_path, 0);
+  // What an open that neither follows a link nor replaces would say.
+  if (S_ISLNK(st.st_mode)) return Failed(dos_path, ELOOP);
+  if (S_ISDIR(st.st_mode)) return Failed(dos_path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return Failed(dos_path, EEXIST);
   return ::access(path.c_str(), W_OK) == 0 || Failed(dos_path, errno);
 }
 
@@ -408,6 +411,7 @@ bool Files::Stat(std::string_view dos_path, FileStat* stat) const {
   if (!StatOf(dos_path, &st) || !S_ISREG(st.st_mode)) return false;
   stat->size = static_cast<long long>(st.st_size);
   stat->mtime = static_cast<long long>(st.st_mtim.tv_sec);
+  stat->links = static_cast<long long>(st.st_nlink);
   return true;
 }
 

@@ -18,7 +18,8 @@ bool Mapped(const std::vector<DriveFolder>& drives, char letter) {
 
 }  // namespace
 
-bool ReadDrives(std::string_view value, std::vector<DriveFolder>* drives, std::string* bad) {
+bool ReadDrives(std::string_view value, std::vector<DriveFolder>* drives, std::string* bad,
+                char* twice) {
   drives->clear();
   size_t i = 0;
   while (i < value.size()) {
@@ -31,6 +32,9 @@ bool ReadDrives(std::string_view value, std::vector<DriveFolder>* drives, std::s
     std::string_view pair = value.substr(i, end - i);
     if (pair.size() < 3 || !IsLetter(pair[0]) || pair[1] != '=' || Mapped(*drives, pair[0])) {
       *bad = std::string(pair);
+      if (twice != nullptr && pair.size() >= 3 && IsLetter(pair[0]) && pair[1] == '=') {
+        *twice = static_cast<char>(AsciiUpper(static_cast<uint8_t>(pair[0])));
+      }
       return false;
     }
     drives->push_back(DriveFolder{pair[0], std::string(pair.substr(2))});

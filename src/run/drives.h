@@ -15,8 +15,10 @@ struct DriveFolder {
 
 // Blank-separated pairs such as "C=/srv/fido/c d=fido". False, with the
 // offending pair in *bad, for anything but a letter, "=" and a folder, and
-// for a letter given before (in either case).
-bool ReadDrives(std::string_view value, std::vector<DriveFolder>* drives, std::string* bad);
+// for a letter given before (in either case), which then goes to *twice in
+// capitals when `twice` is given.
+bool ReadDrives(std::string_view value, std::vector<DriveFolder>* drives, std::string* bad,
+                char* twice = nullptr);
 
 }  // namespace zelvane
 

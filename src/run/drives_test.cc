@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -46,6 +47,20 @@ TEST(ReadDrives, LettersAndFoldersSeparatedByBlanks) {
     std::string bad;
     EXPECT_EQ(ReadDrives(c.value, &drives, &bad), c.ok) << c.value;
     EXPECT_EQ(c.ok ? Pairs(drives) : bad, c.drives) << c.value;
+  }
+}
+
+TEST(ReadDrives, ALetterGivenTwiceIsNamed) {
+  const std::pair<const char*, char> cases[] = {
+      {"C=/x C=/y", 'C'}, {"c=/x D=/d C=/x", 'C'}, {"d=/x d=/y", 'D'}, {"C=/x C:/y", 0},
+      {"C=/x D=", 0},
+  };
+  for (const auto& [value, letter] : cases) {
+    std::vector<DriveFolder> drives;
+    std::string bad;
+    char twice = 0;
+    EXPECT_FALSE(ReadDrives(value, &drives, &bad, &twice)) << value;
+    EXPECT_EQ(twice, letter) << value;
   }
 }
 
@@ -126,6 +141,19 @@ TEST_F(DrivesRun, WithoutDrivesALetterIsAnOrdinaryName) {
   EXPECT_EQ(said[said.size() - 2], "Squish CFG file not found (C:\\SQUISH\\AREAS.CFG)!");
   // The path as it was looked for: in the folder, "C:" a name like any other.
   EXPECT_EQ(said.back(), "(" + node.dir / "C:/SQUISH/AREAS.CFG: No such file or directory)");
+  EXPECT_FALSE(node.Has("c-drive/Squish/AREAS.bak"));
+}
+
+TEST_F(DrivesRun, ALetterGivenTwiceEndsTheRunAndIsNamed) {
+  node.Put("zelvane.ctl",
+           CrLf({"Squish C:\\SQUISH\\AREAS.CFG", "Drives C=c-drive D=/mnt/d c=/srv"}));
+  EXPECT_EQ(node.Run(), 0);
+  EXPECT_EQ(node.Screen(), (Lines{StartBanner(), "Reading zelvane.ctl... Done.", "Error!",
+                                  "Drives: the letter C is given twice"}));
+  std::string out;
+  std::string err;
+  EXPECT_EQ(node.Command({"--list"}, &out, &err), 3);
+  EXPECT_EQ(err, "zelvane: Drives: the letter C is given twice\n");
   EXPECT_FALSE(node.Has("c-drive/Squish/AREAS.bak"));
 }
 

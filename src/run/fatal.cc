@@ -54,6 +54,9 @@ const FailureRow kFailures[] = {
     {kFatalBadCharset, "Unknown Charset {file}! CP866, KOI8-R, CP1251 or UTF-8 expected.",
      "unknown Charset {file} in zelvane.ctl: CP866, KOI8-R, CP1251 or UTF-8 expected",
      ReasonOf::kNone, nullptr},
+    {kFatalBadSetting, "{file}", "{file}", ReasonOf::kNone, nullptr},
+    {kFatalKeptChanging, "{file} kept changing while it was rewritten; nothing changed.",
+     "{file} kept changing while it was rewritten; nothing changed", ReasonOf::kNone, nullptr},
     {kFatalBusy, "{file} is in use by another run", "{file} is in use by another run",
      ReasonOf::kNone, nullptr},
     {kFatalLock, "Cannot lock {file}{reason}", "cannot lock {file}{reason}", ReasonOf::kNone,
@@ -84,7 +87,9 @@ void Fill(std::string& text, std::string_view token, const std::string& value) {
 }
 
 // The file the reason of a failure is told of; empty for none.
-std::string ReasonFile(const Files& files, const FailureRow& row, const std::string& file) {
+std::string ReasonFile(const Files& files, const FailureRow& row, const Failure& failure) {
+  const std::string& file = failure.file;
+  if (!failure.output.empty() && row.reason_of != ReasonOf::kNone) return failure.output;
   switch (row.reason_of) {
     case ReasonOf::kFile:
       return file;
@@ -112,7 +117,7 @@ std::string FailureText(const Files& files, const Failure& failure) {
   const FailureRow& row = RowOf(failure.code);
   if (failure.file.empty() && row.unnamed != nullptr) return row.unnamed;
   std::string text = row.command;
-  Fill(text, "{out}", ReasonFile(files, row, failure.file));
+  Fill(text, "{out}", ReasonFile(files, row, failure));
   Fill(text, "{file}", failure.file);
   Fill(text, "{reason}", SystemReason(failure.error));
   return text;
@@ -140,19 +145,32 @@ void ReportFatal(RunState& run, uint8_t code) { ReportFatalAbout(run, code, run.
 
 void TellReason(RunState& run) {
   const Failure& failure = run.last_failure;
-  const std::string file = ReasonFile(run.files, RowOf(failure.code), failure.file);
+  const std::string file = ReasonFile(run.files, RowOf(failure.code), failure);
   if (file.empty() || failure.error == 0) return;
   run.console.WriteLine(run.charset.ToCells("(" + run.files.MapPath(file) + SystemReason(failure.error) + ")"));
 }
 
-void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
+namespace {
+
+void Report(RunState& run, uint8_t code, const std::string& subject, const std::string& output) {
   RecordFailure(run, code, subject);
+  run.last_failure.output = output;
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
   run.console.WriteLine(run.charset.ToCells(FatalMessage(code, subject, run.last_failure.error)));
   TellReason(run);
   if (run.bases_pending) run.console.WriteLine("The deleted areas' message bases were not erased.");
   run.console.SetTextColor(kLightGrey);
+}
+
+}  // namespace
+
+void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
+  Report(run, code, subject, "");
+}
+
+void ReportFatalOn(RunState& run, uint8_t code, const std::string& output) {
+  Report(run, code, run.AreasPath(), output);
 }
 
 // The note stays in the files' set: the commands write it out in the locale's.

@@ -37,6 +37,11 @@ enum FatalCode : uint8_t {
   kFatalBadCharset = 16,
   // The lock on the areas file's folder failed, not for want of locks.
   kFatalLock = 17,
+  // A setting of zelvane.ctl with a value it does not take: the message
+  // (the run's subject) says which and why.
+  kFatalBadSetting = 20,
+  // The areas file changed under every try of the rewrite: nothing replaced.
+  kFatalKeptChanging = 21,
 };
 
 // The screen's message of a code, about `path`; a message that tells the
@@ -53,6 +58,9 @@ void RecordFailure(RunState& run, uint8_t code, const std::string& file);
 void ReportFatal(RunState& run, uint8_t code);
 // The same for a message about something else than the areas file.
 void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject);
+// The same about the areas file, where the output that failed is not the one
+// the code names (an older backup): the reason is told of `output`.
+void ReportFatalOn(RunState& run, uint8_t code, const std::string& output);
 // After the message of the last failure: the file as the system names it and
 // the system's reason, "(/srv/fido/c/AREAS.CFG: No space left on device)";
 // nothing when the system gave no reason.

@@ -86,6 +86,8 @@ struct RunState {
   // While the rewrite runs with bases of deleted areas still to erase: a
   // failure then leaves them, and its message says so.
   bool bases_pending = false;
+  // Set once the gate has replaced the areas file or erased a file.
+  bool changed = false;
   // With a Trash folder named: the run's own folder in it, held open once
   // the first file erased was moved there, every later move made through it.
   FolderHandle trash_run;

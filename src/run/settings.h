@@ -42,7 +42,8 @@ struct SettingDef {
 constexpr SettingDef kSettings[] = {
     {kSettingSquish, "Squish ", kWholeValue, ""},
     {kSettingPathFirstChars, "PathFirstChars ", 2, "12"},
-    {kSettingMark, "Mark ", 1, "-"},
+    // One character of the files' set, which may take up to four bytes.
+    {kSettingMark, "Mark ", 4, "-"},
     {kSettingMarkDown, "MarkDown ", 3, "Yes"},
     {kSettingEcho, "Echo ", kWholeValue, ""},
     {kSettingParToss, "ParToss ", 3, "No"},
@@ -50,7 +51,7 @@ constexpr SettingDef kSettings[] = {
     {kSettingQuickFind, "QuickFind ", 3, "No"},
     {kSettingAreaInfo, "AreaInfo ", 3, "No"},
     {kSettingDrives, "Drives ", kWholeValue, ""},
-    {kSettingBackups, "Backups ", 1, "1"},
+    {kSettingBackups, "Backups ", kWholeValue, "1"},
     {kSettingMarkKeys, "MarkKeys ", 3, "No"},
     {kSettingTrash, "Trash ", kWholeValue, ""},
     {kSettingWindow, "Window ", 4, ""},

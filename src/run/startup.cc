@@ -56,17 +56,42 @@ void NormaliseSettings(RunState& run) {
   run.par_toss_flag = ReadYesNo(run.Setting(kSettingParToss), false);
   run.quick_find_flag = ReadYesNo(run.Setting(kSettingQuickFind), false);
   run.area_info_flag = ReadYesNo(run.Setting(kSettingAreaInfo), false);
-  run.backups = BackupsFrom(run.Setting(kSettingBackups));
   run.mark_keys_flag = ReadYesNo(run.Setting(kSettingMarkKeys), false);
   run.window_full_flag = WindowFullFrom(run.Setting(kSettingWindow));
+}
+
+// A value of ours that the setting does not take ends the run, as a bad
+// Drives entry does: a number read as another would keep the wrong backups.
+void ReadBackups(RunState& run) {
+  std::string value = run.Setting(kSettingBackups);
+  run.backups = BackupsFrom(value);
+  if (run.backups != 0) return;
+  value.erase(value.find_last_not_of(' ') + 1);
+  std::string line = "Backups";
+  if (!value.empty()) line += " " + value;
+  ReportFatalAbout(run, kFatalBadSetting, "Backups takes 1 to 9 (" + std::string(kControlFile) + ": " + line + ")");
+  EndRun(run);
+}
+
+// The mark is one character of the files' set (UTF-8's may take several
+// bytes), one byte without a set named.
+void CutMark(RunState& run) {
+  const std::string mark = run.Setting(kSettingMark);
+  run.settings_table->SetValue(kSettingMark, std::string(run.charset.FirstCharacter(mark)));
 }
 
 // Before any other file is opened, so that every path may name a drive.
 void MapDrives(RunState& run) {
   std::vector<DriveFolder> drives;
   std::string bad;
-  if (!ReadDrives(run.Setting(kSettingDrives), &drives, &bad)) {
-    ReportFatalAbout(run, kFatalBadDrive, bad);
+  char twice = 0;
+  if (!ReadDrives(run.Setting(kSettingDrives), &drives, &bad, &twice)) {
+    if (twice != 0) {
+      ReportFatalAbout(run, kFatalBadSetting,
+                       std::string("Drives: the letter ") + twice + " is given twice");
+    } else {
+      ReportFatalAbout(run, kFatalBadDrive, bad);
+    }
     EndRun(run);
   }
   for (const DriveFolder& d : drives) run.files.MapDrive(d.letter, d.folder);
@@ -163,7 +188,8 @@ bool ReadYesNo(std::string_view value, bool default_value) {
 }
 
 uint8_t BackupsFrom(std::string_view value) {
-  if (value.size() != 1 || value[0] < '1' || value[0] > '9') return 1;
+  const size_t end = value.find_last_not_of(' ');
+  if (end != 0 || value[0] < '1' || value[0] > '9') return 0;
   return static_cast<uint8_t>(value[0] - '0');
 }
 
@@ -195,6 +221,8 @@ void StartUp(RunState& run, const std::vector<std::string>& args) {
   ReadControlFileOrEnd(run, run.settings_table, kControlFile, "Done.");
   NormaliseSettings(run);
   ChooseCharset(run);
+  CutMark(run);
+  ReadBackups(run);
   MapDrives(run);
   ChooseAreasFile(run);
 }

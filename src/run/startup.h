@@ -21,7 +21,8 @@ void StartUp(RunState& run, const std::vector<std::string>& args);
 bool ReadYesNo(std::string_view value, bool default_value);
 // The PathFirstChars number: 12 unless the value is a number, else clamped to 3..44.
 uint8_t PathFirstCharsFrom(std::string_view value);
-// How many backups to keep: one digit 1 to 9; anything else keeps one.
+// How many backups to keep: one digit 1 to 9, blanks after it passed over;
+// 0 for anything else, which the setting does not take.
 uint8_t BackupsFrom(std::string_view value);
 // 1 for the Window value "Full" in any case; anything else keeps 80x25.
 bool WindowFullFrom(std::string_view value);

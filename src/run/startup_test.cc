@@ -212,6 +212,67 @@ TEST(StartUp, AnUnknownCharsetEndsTheRun) {
   EXPECT_EQ(lines.back(), "Unknown Charset KOI8! CP866, KOI8-R, CP1251 or UTF-8 expected.");
 }
 
+// Backups is read whole: one digit 1 to 9, or the run ends before any file
+// but zelvane.ctl is read, as for a bad Drives entry.
+TEST(StartUp, BackupsTakesOneToNine) {
+  struct Case {
+    const char* line;
+    int backups;  // 0: the run ends
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"; nothing", 1, ""},     {"Backups 1", 1, ""},   {"Backups 3", 3, ""},
+      {"Backups 9  ", 9, ""},   {"Backups 10", 0, "Backups 10"}, {"Backups x", 0, "Backups x"},
+      {"Backups 0", 0, "Backups 0"}, {"Backups 3x", 0, "Backups 3x"}, {"Backups ", 0, "Backups"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({c.line, "Squish areas.cfg"}));
+    RunState run = node.State();
+    if (c.backups != 0) {
+      StartUp(run, {});
+      EXPECT_EQ(run.backups, c.backups);
+      continue;
+    }
+    const std::string message =
+        "Backups takes 1 to 9 (zelvane.ctl: " + std::string(c.shown) + ")";
+    EXPECT_THROW(StartUp(run, {}), RunExit);
+    const std::vector<std::string> lines = TranscriptLines(node.console);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Error!");
+    EXPECT_EQ(lines.back(), message);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(node.Command({"--list"}, &out, &err), 3);
+    EXPECT_EQ(err, "zelvane: " + message + "\n");
+  }
+}
+
+// With a Charset the mark is one character of the files' set, which in UTF-8
+// may take several bytes; without one it is one byte.
+TEST(StartUp, TheMarkIsOneCharacterOfTheFilesSet) {
+  const struct {
+    const char* charset;
+    std::string mark;
+    std::string kept;
+  } cases[] = {
+      {"", "\xe2\x88\x9a", "\xe2"},
+      {"Charset UTF-8", "\xe2\x88\x9a", "\xe2\x88\x9a"},
+      {"Charset UTF-8", "\xd0\x96\xd0\x96", "\xd0\x96"},
+      {"Charset UTF-8", "\xe2\x9c\x93 done", "\xe2\x9c\x93"},
+      // Bytes that start no character: the first alone.
+      {"Charset UTF-8", "\xe2\x88", "\xe2"},
+      {"Charset KOI8-R", "\xf6\xf6", "\xf6"},
+      {"Charset UTF-8", "**", "*"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset + (" " + c.mark));
+    StartedRun s({c.charset, "Mark " + c.mark, "Squish areas.cfg"});
+    EXPECT_EQ(s.run.Setting(kSettingMark), c.kept);
+  }
+}
+
 // However long the line: a path cut short would name another file or folder,
 // while a short setting keeps only what it can hold.
 TEST(StartUp, PathValuesAreTakenWholeShortSettingsKeepTheirCut) {

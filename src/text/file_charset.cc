@@ -115,6 +115,13 @@ std::string FileCharset::FromLocale(std::string_view text) const {
   return out;
 }
 
+std::string_view FileCharset::FirstCharacter(std::string_view text) const {
+  if (text.empty() || !utf8_) return text.substr(0, 1);
+  size_t pos = 0;
+  if (files_->Next(text, &pos) == kNoCharacter) pos = 1;
+  return text.substr(0, pos);
+}
+
 bool FileCharset::FromCells(std::string_view cells, std::string* text) const {
   if (!on_) {
     *text = std::string(cells);

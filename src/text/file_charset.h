@@ -43,6 +43,9 @@ class FileCharset {
   // Text given in the locale's set, in the files' set; as given when it does
   // not convert, so that the file's own bytes may always be named.
   std::string FromLocale(std::string_view text) const;
+  // The first character of a text: its first byte, or in UTF-8 the bytes of
+  // its first character (its first byte alone when they decode to none).
+  std::string_view FirstCharacter(std::string_view text) const;
   // Typed cells in the files' set; false when the set lacks one of them.
   bool FromCells(std::string_view cells, std::string* text) const;
 
