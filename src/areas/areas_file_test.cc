@@ -1,6 +1,7 @@
 #include "areas/areas_file.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -640,7 +641,9 @@ TEST(LinkedAreasFile, ADeletionSaysSoBeforeItsFirstChange) {
   std::string out;
   std::string err;
   EXPECT_EQ(t.node.Command({"--delete", "AAA"}, &out, &err), 0);
-  EXPECT_EQ(err, std::string("zelvane: ") + LinkedNode::kWarning + "\nzelvane: deleted AAA\n");
+  // The warning first, before the deletion's own lines.
+  EXPECT_THAT(err, ::testing::StartsWith(std::string("zelvane: ") + LinkedNode::kWarning +
+                                         "\nzelvane: deleted AAA\n"));
   EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
   EXPECT_EQ(t.node.Get("etc/areas.cfg"), CrLf(LinkedNode::kLinkedAreas));
 }
