@@ -32,6 +32,11 @@ const FuzzTarget kFuzzTargets[kFuzzTargetCount] = {
     {"path_index", FuzzPathIndex},
     {"command_line", FuzzCommandLine},
     {"rewrite", FuzzRewrite},
+    {"bulk_marks", FuzzBulkMarks},
+    {"purge_names", FuzzPurgeNames},
+    {"charset_round_trip", FuzzCharsetRoundTrip},
+    {"trash_moves", FuzzTrashMoves},
+    {"debug_screen", FuzzDebugScreen},
 };
 
 namespace {
