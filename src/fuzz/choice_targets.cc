@@ -2,6 +2,7 @@
 // patterns and link addresses, the purge's base names and their folding, and
 // the character sets' round trip through the screen's cells. Each is checked
 // against a plain model of the manual's rule in each of the files' sets.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -156,12 +157,12 @@ struct SetPair {
 };
 
 const SetPair& PickSet(uint8_t byte) {
-  static const std::vector<std::unique_ptr<SetPair>> sets = [] {
+  static const std::vector<std::unique_ptr<SetPair>> kSets = [] {
     std::vector<std::unique_ptr<SetPair>> made;
     for (const char* name : kSetNames) made.push_back(std::make_unique<SetPair>(name));
     return made;
   }();
-  return *sets[byte % kSetCount];
+  return *kSets[byte % kSetCount];
 }
 
 std::string SetName(const SetPair& set) {
@@ -275,22 +276,25 @@ bool ModelSame(const ModelAddress& link, const ModelAddress& wanted) {
   return zone && link.net == wanted.net && link.node == wanted.node && link.point == wanted.point;
 }
 
-// `*` any run of characters, `?` any one, every other character itself.
-bool ModelGlob(const std::vector<ModelChar>& pattern, size_t p, const std::vector<ModelChar>& tag,
-               size_t t, std::vector<signed char>& memo) {
-  signed char& seen = memo[p * (tag.size() + 1) + t];
-  if (seen >= 0) return seen != 0;
-  bool match = false;
-  if (p == pattern.size()) {
-    match = t == tag.size();
-  } else if (pattern[p].bytes == "*") {
-    match = ModelGlob(pattern, p + 1, tag, t, memo) ||
-            (t < tag.size() && ModelGlob(pattern, p, tag, t + 1, memo));
-  } else if (t < tag.size() && (pattern[p].bytes == "?" || pattern[p].bytes == tag[t].bytes)) {
-    match = ModelGlob(pattern, p + 1, tag, t + 1, memo);
+// `*` any run of characters, `?` any one, every other character itself:
+// whether pattern[p..] matches tag[t..], from the ends back.
+bool ModelGlob(const std::vector<ModelChar>& pattern, const std::vector<ModelChar>& tag) {
+  const size_t width = tag.size() + 1;
+  std::vector<char> match((pattern.size() + 1) * width, 0);
+  match[pattern.size() * width + tag.size()] = 1;
+  for (size_t p = pattern.size(); p-- > 0;) {
+    for (size_t t = tag.size() + 1; t-- > 0;) {
+      const bool more = t < tag.size();
+      char& here = match[p * width + t];
+      if (pattern[p].bytes == "*") {
+        here = static_cast<char>(match[(p + 1) * width + t] != 0 ||
+                                 (more && match[p * width + t + 1] != 0));
+      } else if (more && (pattern[p].bytes == "?" || pattern[p].bytes == tag[t].bytes)) {
+        here = match[(p + 1) * width + t + 1];
+      }
+    }
   }
-  seen = match ? 1 : 0;
-  return match;
+  return match[0] != 0;
 }
 
 bool ModelTagMatches(const ModelSet& set, std::string_view pattern, std::string_view tag) {
@@ -298,16 +302,14 @@ bool ModelTagMatches(const ModelSet& set, std::string_view pattern, std::string_
   const std::string folded_tag = set.Folded(tag);
   const std::vector<ModelChar> p = set.Chars(folded_pattern);
   const std::vector<ModelChar> t = set.Chars(folded_tag);
-  std::vector<signed char> memo((p.size() + 1) * (t.size() + 1), -1);
-  return ModelGlob(p, 0, t, 0, memo);
+  return ModelGlob(p, t);
 }
 
 bool ValidIn(const ModelSet& set, std::string_view text) {
   if (!set.utf8()) return true;
-  for (const ModelChar& c : set.Chars(text)) {
-    if (c.cp == kNoCharacter) return false;
-  }
-  return true;
+  const std::vector<ModelChar> chars = set.Chars(text);
+  return std::none_of(chars.begin(), chars.end(),
+                      [](const ModelChar& c) { return c.cp == kNoCharacter; });
 }
 
 // Whether a pattern word marks the area, or -1 where the model does not say:
@@ -416,7 +418,7 @@ int FuzzPurgeNames(const uint8_t* data, size_t size) {
 
 int FuzzCharsetRoundTrip(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const std::array<char32_t, 256> controls = ControlGlyphs();
+  static const std::array<char32_t, 256> kControls = ControlGlyphs();
   const SetPair& set = PickSet(data[0]);
   const std::string_view text = AsText(data + 1, size - 1);
   const std::string cells = set.charset.ToCells(text);
@@ -435,7 +437,7 @@ int FuzzCharsetRoundTrip(const uint8_t* data, size_t size) {
   size_t at = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
     const ModelChar& c = chars[i];
-    const int cell = set.model.Cell(c.cp, controls);
+    const int cell = set.model.Cell(c.cp, kControls);
     const auto got = static_cast<uint8_t>(cells[i]);
     Require(got == (cell < 0 ? '?' : cell), [&] {
       return SetName(set) + ": " + Quoted(c.bytes) + " shows as cell " + std::to_string(got) +

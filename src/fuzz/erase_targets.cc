@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -52,28 +53,24 @@ std::string Bytes(const std::string& path) {
   return bytes;
 }
 
-void Walk(const std::string& dir, const std::string& below, Tree* tree) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    const std::string path = entry.path().string();
-    const std::string name = below + entry.path().filename().string();
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) continue;
-    std::string what = std::to_string(st.st_mode) + " ";
-    if (S_ISDIR(st.st_mode)) {
-      (*tree)[name + "/"] = what;
-      Walk(path, name + "/", tree);
-    } else if (S_ISLNK(st.st_mode)) {
-      (*tree)[name] = what + fs::read_symlink(entry.path(), error).string();
-    } else {
-      (*tree)[name] = what + Bytes(path);
-    }
-  }
-}
-
 Tree TreeOf(const std::string& dir) {
   Tree tree;
-  Walk(dir, "", &tree);
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string path = it->path().string();
+    const std::string name = path.substr(dir.size() + 1);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    const std::string what = std::to_string(st.st_mode) + " ";
+    if (S_ISDIR(st.st_mode)) {
+      tree[name + "/"] = what;
+    } else if (S_ISLNK(st.st_mode)) {
+      tree[name] = what + fs::read_symlink(it->path(), error).string();
+    } else {
+      tree[name] = what + Bytes(path);
+    }
+  }
   return tree;
 }
 
@@ -111,12 +108,11 @@ class NumberedFaults : public FaultPlan {
   bool Fails(FileOp /*op*/, std::string_view /*dos_path*/) override {
     if (!armed_) return false;
     ++count_;
-    for (const auto& fault : faults_) {
-      if (fault.first != count_) continue;
-      error_ = fault.second;
-      return true;
-    }
-    return false;
+    const auto fault = std::find_if(faults_.begin(), faults_.end(),
+                                    [this](const auto& f) { return f.first == count_; });
+    if (fault == faults_.end()) return false;
+    error_ = fault->second;
+    return true;
   }
   int error() const override { return error_; }
   StatAnswer AnswerStat(std::string_view /*dos_path*/) override { return StatAnswer::kAsIs; }

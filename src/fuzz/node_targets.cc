@@ -172,9 +172,9 @@ void CheckCommand(const std::vector<std::string>& args) {
   Require(status == kCommandDone || !err.str().empty(), "a failed command said nothing");
   if (status == kCommandBadUsage) Require(out.str().empty(), "bad usage printed data");
   if (status == kCommandDone && args[0] == "--list") {
-    static const std::string expected = ExpectedList();
-    Require(out.str() == expected,
-            [&] { return "--list printed " + Quoted(out.str()) + ", expected " + Quoted(expected); });
+    static const std::string kExpected = ExpectedList();
+    Require(out.str() == kExpected,
+            [&] { return "--list printed " + Quoted(out.str()) + ", expected " + Quoted(kExpected); });
   }
   if (status == kCommandDone && args[0] == "--dead") {
     const std::string expected = ExpectedDead(Commands().files());
