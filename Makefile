@@ -47,6 +47,9 @@ FUZZ_MAX_LEN ?= 4096
 FUZZ_CXX ?= clang++
 # Every target built, unless FUZZ_TARGETS="drives rewrite" names some.
 FUZZ_TARGETS ?=
+# More libFuzzer flags for every target, e.g. FUZZ_FLAGS=-len_control=0 to
+# grow inputs to FUZZ_MAX_LEN at once, as the rates are measured.
+FUZZ_FLAGS ?=
 
 .PHONY: fuzz fuzz-build fuzz-run
 
@@ -66,7 +69,7 @@ fuzz-run:
 	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
 	  echo "== $$t: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_DIR)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
-	    -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/found/$$t/ $$dict \
+	    -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/found/$$t/ $$dict $(FUZZ_FLAGS) \
 	    $(FUZZ_DIR)/corpus/$$t fuzz/$$t 2>$(FUZZ_DIR)/$$t.log || { status=1; tail -40 $(FUZZ_DIR)/$$t.log; }; \
 	  awk '/^stat::number_of_executed_units:/ { runs = $$2 } /^Done [0-9]+ runs in/ { secs = $$(NF - 1) } \
 	    END { if (secs > 0) printf "== %s: %d runs in %d s, %d executions a second\n", t, runs, secs, runs / secs }' \

@@ -32,6 +32,11 @@ const FuzzTarget kFuzzTargets[kFuzzTargetCount] = {
     {"path_index", FuzzPathIndex},
     {"command_line", FuzzCommandLine},
     {"rewrite", FuzzRewrite},
+    {"bulk_marks", FuzzBulkMarks},
+    {"purge_names", FuzzPurgeNames},
+    {"charset_round_trip", FuzzCharsetRoundTrip},
+    {"trash_moves", FuzzTrashMoves},
+    {"debug_screen", FuzzDebugScreen},
 };
 
 namespace {
@@ -251,6 +256,33 @@ void CheckStep(const std::vector<uint8_t>& keys, size_t from, int previous, int 
   });
 }
 
+// The key sequences of the terminals the manual names, each with the key it
+// is: xterm in both cursor modes and with Ctrl, VT220, rxvt, the Linux
+// console, PuTTY; and plain bytes.
+struct KnownSequence {
+  const char* bytes;
+  uint8_t scan;  // 0 for the plain key `key`
+  uint8_t key;
+};
+const KnownSequence kKnownSequences[] = {
+    {"\x1b[A", kScanUp, 0},          {"\x1b[B", kScanDown, 0},        {"\x1b[C", kScanRight, 0},
+    {"\x1b[D", kScanLeft, 0},        {"\x1bOA", kScanUp, 0},          {"\x1bOB", kScanDown, 0},
+    {"\x1bOC", kScanRight, 0},       {"\x1bOD", kScanLeft, 0},        {"\x1b[H", kScanHome, 0},
+    {"\x1b[F", kScanEnd, 0},         {"\x1bOH", kScanHome, 0},        {"\x1bOF", kScanEnd, 0},
+    {"\x1b[1;5H", kScanCtrlHome, 0}, {"\x1b[1;5F", kScanCtrlEnd, 0},  {"\x1b[1;2A", kScanUp, 0},
+    {"\x1b[1;5B", kScanDown, 0},     {"\x1b[1~", kScanHome, 0},       {"\x1b[2~", kScanIns, 0},
+    {"\x1b[3~", kScanDel, 0},        {"\x1b[4~", kScanEnd, 0},        {"\x1b[5~", kScanPgUp, 0},
+    {"\x1b[6~", kScanPgDn, 0},       {"\x1b[1;5~", kScanCtrlHome, 0}, {"\x1b[4;5~", kScanCtrlEnd, 0},
+    {"\x1b[15~", kScanF5, 0},        {"\x1b[17~", kScanF6, 0},        {"\x1b[18~", kScanF7, 0},
+    {"\x1b[19~", kScanF8, 0},        {"\x1b[7~", kScanHome, 0},       {"\x1b[8~", kScanEnd, 0},
+    {"\x1b[7^", kScanCtrlHome, 0},   {"\x1b[8^", kScanCtrlEnd, 0},    {"\x1b[a", kScanUp, 0},
+    {"\x1bOa", kScanUp, 0},          {"\x1b[2$", kScanIns, 0},        {"\x1b[[E", kScanF5, 0},
+    {"\x1bOT", kScanF5, 0},          {"\x1bOU", kScanF6, 0},          {"\x1bOV", kScanF7, 0},
+    {"\x1bOW", kScanF8, 0},          {"a", 0, 'a'},                  {"Z", 0, 'Z'},
+    {" ", 0, ' '},                    {"\r", 0, 13},                  {"\x7f", 0, 8},
+    {"\x0b", 0, 11},
+};
+
 // The folder of the readers' input file, and the files over it, made once.
 struct ReaderScratch {
   ScratchFolder folder;
@@ -347,6 +379,30 @@ int FuzzKeyDecoder(const uint8_t* data, size_t size) {
   }
   Require(count <= fed,
           [&] { return std::to_string(count) + " keys from " + std::to_string(fed) + " bytes"; });
+
+  // Known sequences back to back, as the input's bytes pick them: each gives
+  // its own key and nothing else.
+  KeyDecoder known((data[0] & 1) != 0);
+  known.set_function_keys(true);
+  std::vector<uint8_t> expected;
+  std::string fed_sequences;
+  for (size_t k = 1; k < size && k <= 64; ++k) {
+    const KnownSequence& sequence = kKnownSequences[data[k] % std::size(kKnownSequences)];
+    known.Feed(sequence.bytes);
+    fed_sequences += sequence.bytes;
+    if (sequence.scan != 0) {
+      expected.push_back(0);
+      expected.push_back(sequence.scan);
+    } else {
+      expected.push_back(sequence.key);
+    }
+  }
+  known.Timeout();
+  std::vector<uint8_t> got;
+  while (known.HasKey()) got.push_back(known.NextKey());
+  Require(got == expected, [&] {
+    return "the keys of " + Quoted(fed_sequences) + " are not those of their sequences";
+  });
   return 0;
 }
 

@@ -41,12 +41,28 @@ int FuzzCommandLine(const uint8_t* data, size_t size);
 // deleted as the first byte's bits say, and rewritten.
 int FuzzRewrite(const uint8_t* data, size_t size);
 
+// The first byte picks the files' set (none, CP866, KOI8-R, CP1251, UTF-8)
+// for each of these. The first line as a bulk-mark pattern typed, the others
+// as area lines it may mark.
+int FuzzBulkMarks(const uint8_t* data, size_t size);
+// The input up to its first NUL as an areas file, each NUL-separated piece
+// after it an entry of the Echo folder: its base and whether a line holds it.
+int FuzzPurgeNames(const uint8_t* data, size_t size);
+// The input as text of the files' set, shown as cells and typed back.
+int FuzzCharsetRoundTrip(const uint8_t* data, size_t size);
+// The input as the files of a base and the faults of the file layer: each
+// moved to the trash through the gate, or left as it was.
+int FuzzTrashMoves(const uint8_t* data, size_t size);
+// The input as keys typed on the list screen of a debug run: nothing on
+// disk may change.
+int FuzzDebugScreen(const uint8_t* data, size_t size);
+
 struct FuzzTarget {
   const char* name;  // also the folder of its saved inputs under fuzz/
   int (*run)(const uint8_t* data, size_t size);
 };
 
-constexpr size_t kFuzzTargetCount = 9;
+constexpr size_t kFuzzTargetCount = 14;
 extern const FuzzTarget kFuzzTargets[kFuzzTargetCount];
 
 }  // namespace zelvane

@@ -121,6 +121,40 @@ void CheckNode(const std::vector<std::string>& args, int status) {
   if (deleted || Changing(args, "--erase-dead")) node.PutBack();
 }
 
+// What --list prints for the node, from its lines: each area in byte order
+// of its tag, its tag, path, the address after -p and Pass for a -0 word.
+std::string ExpectedList() {
+  std::vector<std::string> rows;
+  for (std::string_view line : Pieces(kNodeAreas, '\n')) {
+    if (line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string> words;
+    std::istringstream split{std::string(line)};
+    for (std::string word; split >> word;) words.push_back(word);
+    if (words.size() < 3 || words[0] != "EchoArea") continue;
+    std::string address;
+    bool pass = false;
+    for (size_t i = 3; i < words.size(); ++i) {
+      if (words[i].rfind("-p", 0) == 0) address = words[i].substr(2);
+      if (words[i] == "-0" && i + 1 < words.size()) pass = true;
+    }
+    rows.push_back(words[1] + "\t" + words[2] + "\t" + address + "\t" + (pass ? "Pass" : "Here") + "\n");
+  }
+  std::sort(rows.begin(), rows.end());
+  std::string text;
+  for (const std::string& row : rows) text += row;
+  return text;
+}
+
+// What --dead prints: the files of the base no area names, as found on disk,
+// extension by extension.
+std::string ExpectedDead(const Files& files) {
+  std::string text;
+  for (const char* extension : kBaseExtensions) {
+    text += files.work_dir() + "/" + kBases[2] + extension + "\n";
+  }
+  return text;
+}
+
 void CheckCommand(const std::vector<std::string>& args) {
   static std::ostringstream out;
   static std::ostringstream err;
@@ -137,6 +171,16 @@ void CheckCommand(const std::vector<std::string>& args) {
           [&] { return "status " + std::to_string(status); });
   Require(status == kCommandDone || !err.str().empty(), "a failed command said nothing");
   if (status == kCommandBadUsage) Require(out.str().empty(), "bad usage printed data");
+  if (status == kCommandDone && args[0] == "--list") {
+    static const std::string kExpected = ExpectedList();
+    Require(out.str() == kExpected,
+            [&] { return "--list printed " + Quoted(out.str()) + ", expected " + Quoted(kExpected); });
+  }
+  if (status == kCommandDone && args[0] == "--dead") {
+    const std::string expected = ExpectedDead(Commands().files());
+    Require(out.str() == expected,
+            [&] { return "--dead printed " + Quoted(out.str()) + ", expected " + Quoted(expected); });
+  }
   CheckNode(args, status);
 }
 

@@ -203,7 +203,8 @@ void KeyDecoder::LinuxFunction(uint8_t byte) {
 
 void KeyDecoder::Ss3(uint8_t byte) {
   Reset();
-  uint8_t scan = byte >= 'A' && byte <= 'Z' ? LetterKey(byte) : 0;
+  // rxvt sends Ctrl and the cursor keys as ESC O a to ESC O d.
+  uint8_t scan = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'd') ? LetterKey(byte) : 0;
   // PuTTY's VT100+ keys send F5 to F8 as ESC O T to ESC O W.
   if (byte >= 'T' && byte <= 'W') scan = static_cast<uint8_t>(kScanF5 + (byte - 'T'));
   if (scan) Extended(scan);

@@ -64,6 +64,7 @@ const std::vector<Case> kCases = {
     // rxvt.
     {"rxvt Home End", {"\x1b[7~\x1b[8~"}, {0, 71, 0, 79}},
     {"rxvt Ctrl and Shift forms", {"\x1b[7^\x1b[3$\x1b[5@\x1b[a"}, {0, 119, 0, 83, 0, 73, 0, 72}},
+    {"rxvt Ctrl and the cursor keys", {"\x1bOa\x1bOb\x1bOc\x1bOd"}, {0, 72, 0, 80, 0, 77, 0, 75}},
     // Ctrl-Home and Ctrl-End have scan codes of their own.
     {"xterm Ctrl-Home Ctrl-End", {"\x1b[1;5H\x1b[1;5F"}, {0, 119, 0, 117}},
     {"xterm Ctrl with Shift or Alt", {"\x1b[1;6H\x1b[1;7F\x1b[1;8H"}, {0, 119, 0, 117, 0, 119}},
