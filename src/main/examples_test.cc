@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <ostream>
 #include <sstream>
@@ -192,14 +191,18 @@ INSTANTIATE_TEST_SUITE_P(Jobs, ExamplesNightly,
 TEST(Examples, EveryPlaceholderIsExplainedByBothManuals) {
   const std::string manual = ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/doc/manual.md");
   const std::string page = ReadFile(std::string(ZELVANE_SOURCE_DIR) + "/doc/zelvane.1");
-  const std::regex placeholder("@[A-Z]+@");
   std::set<std::string> found;
   for (const char* name : {"zelvane-erase-dead.service", "zelvane-erase-dead.timer",
                            "zelvane-erase-dead.cron", "zelvane.logrotate", "zelvane.ctl"}) {
     const std::string text = ReadFile(kExamples + name);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder);
-         it != std::sregex_iterator(); ++it) {
-      found.insert(it->str());
+    // Each @ followed by capitals and a closing @.
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+      size_t end = at + 1;
+      while (end < text.size() && text[end] >= 'A' && text[end] <= 'Z') ++end;
+      if (end > at + 1 && end < text.size() && text[end] == '@') {
+        found.insert(text.substr(at, end + 1 - at));
+        at = end;
+      }
     }
   }
   EXPECT_EQ(found, (std::set<std::string>{"@AREAS@", "@ECHO@", "@LOG@", "@NODE@", "@SYSOP@", "@TRASH@"}));
