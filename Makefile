@@ -80,21 +80,23 @@ fuzz-run:
 	  done; \
 	done; exit $$status
 
-# --- Install: the program (optimised, stripped), its manual page and its
-# bash completion, under $(DESTDIR)$(PREFIX) ---
+# --- Install and packages: the optimised program, built in $(BUILD)-release
+# without the tests, installed by CMake's install rules (the program
+# stripped); `make package` makes the .deb, the .rpm and the .tar.gz there ---
 PREFIX ?= /usr/local
 DESTDIR ?=
-COMPLETIONS := $(DESTDIR)$(PREFIX)/share/bash-completion/completions
 
-.PHONY: install
+.PHONY: install package release
 
-install:
+release:
 	cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_TESTS=OFF
 	cmake --build $(BUILD)-release -j $(JOBS) --target zelvane
-	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1 $(COMPLETIONS)
-	install -s -m 755 $(BUILD)-release/zelvane $(DESTDIR)$(PREFIX)/bin/zelvane
-	install -m 644 doc/zelvane.1 $(DESTDIR)$(PREFIX)/share/man/man1/zelvane.1
-	install -m 644 doc/zelvane.bash-completion $(COMPLETIONS)/zelvane
+
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)-release --strip --prefix "$(PREFIX)"
+
+package: release
+	cd $(BUILD)-release && cpack
 
 # --- Lint: the folder stack's include rule, clang-tidy over the compile
 # database, cppcheck over src/ ---
