@@ -274,8 +274,8 @@ int FuzzTrashMoves(const uint8_t* data, size_t size) {
   // Each file where it was, or whole below the run's folder of the trash.
   const Tree echo = TreeOf(node.folder() / "echo");
   const Tree trash = TreeOf(node.folder() / "trash");
-  const std::string run_folder =
-      run.trash_run.empty() ? "" : run.trash_run.substr(run.trash_run.rfind('/') + 1);
+  const std::string& held = run.trash_run.path();
+  const std::string run_folder = held.empty() ? "" : held.substr(held.rfind('/') + 1);
   Tree expected_files;
   // The copy of the backup, made with the run's folder.
   if (!run_folder.empty()) {
