@@ -24,7 +24,7 @@
 #include "big_node.h"
 #include "echoarea/message_base.h"
 #include "measure.h"
-#include "platform/files.h"
+#include "fs/files.h"
 #include "purge/purge.h"
 #include "run/startup.h"
 #include "testing/fixture.h"

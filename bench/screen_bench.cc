@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "measure.h"
-#include "platform/files.h"
-#include "platform/terminal_console.h"
+#include "fs/files.h"
+#include "terminal/terminal_console.h"
 #include "run/startup.h"
 #include "selector/select_areas.h"
 #include "testing/fixture.h"

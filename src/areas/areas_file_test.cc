@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "areas/areas_testing.h"
+#include "testing/areas_testing.h"
 #include "areas/loader.h"
-#include "platform/heap.h"
+#include "process/heap.h"
 #include "run/limits.h"
 #include "testing/fixture.h"
 

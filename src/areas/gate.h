@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_id.h"
+#include "fs/file_id.h"
 #include "run/run_state.h"
 
 namespace zelvane {

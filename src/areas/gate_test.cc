@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "areas/areas_file.h"
-#include "areas/areas_testing.h"
+#include "testing/areas_testing.h"
 #include "areas/loader.h"
 #include "run/area_list.h"
 #include "run/limits.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "areas/area_sort.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/heap.h"
-#include "platform/text_reader.h"
+#include "terminal/console.h"
+#include "fs/files.h"
+#include "process/heap.h"
+#include "fs/text_reader.h"
 #include "run/area_list.h"
 #include "run/banner.h"
 #include "run/ending.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "areas/areas_testing.h"
-#include "platform/run_exit.h"
+#include "testing/areas_testing.h"
+#include "process/run_exit.h"
 #include "run/area_list.h"
 #include "run/banner.h"
 #include "run/limits.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "fs/files.h"
 #include "run/output_names.h"
 
 namespace zelvane {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "areas/gate.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "testing/fixture.h"
 #include "testing/other_device.h"
 

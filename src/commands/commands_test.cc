@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "areas/loader.h"
-#include "platform/descriptor_buffer.h"
+#include "process/descriptor_buffer.h"
 #include "echoarea/area_line.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "purge/purge.h"
 #include "run/limits.h"
 #include "testing/fixture.h"

@@ -4,7 +4,7 @@
 #ifndef ZELVANE_COMMANDS_QUIET_CONSOLE_H_
 #define ZELVANE_COMMANDS_QUIET_CONSOLE_H_
 
-#include "platform/console.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 

@@ -13,9 +13,9 @@
 
 #include "commands/quiet_console.h"
 #include "fuzz/fuzz_targets.h"
-#include "platform/files.h"
-#include "platform/text_lines.h"
-#include "platform/text_reader.h"
+#include "fs/files.h"
+#include "fs/text_lines.h"
+#include "fs/text_reader.h"
 
 namespace zelvane {
 

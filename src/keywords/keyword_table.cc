@@ -1,9 +1,9 @@
 #include "keywords/keyword_table.h"
 
-#include "platform/files.h"
-#include "platform/heap.h"
-#include "platform/run_exit.h"
-#include "platform/text_reader.h"
+#include "fs/files.h"
+#include "process/heap.h"
+#include "process/run_exit.h"
+#include "fs/text_reader.h"
 #include "text/capped.h"
 #include "text/upper.h"
 

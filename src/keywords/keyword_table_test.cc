@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/run_exit.h"
+#include "process/run_exit.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

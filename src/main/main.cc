@@ -8,12 +8,12 @@
 
 #include "commands/commands.h"
 #include "main/run.h"
-#include "platform/charset.h"
-#include "platform/descriptor_buffer.h"
-#include "platform/files.h"
-#include "platform/heap.h"
-#include "platform/process.h"
-#include "platform/terminal_console.h"
+#include "codec/charset.h"
+#include "process/descriptor_buffer.h"
+#include "fs/files.h"
+#include "process/heap.h"
+#include "process/process.h"
+#include "terminal/terminal_console.h"
 #include "text/shown.h"
 
 namespace {

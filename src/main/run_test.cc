@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/fault_plan.h"
+#include "fs/fault_plan.h"
 #include "run/banner.h"
 #include "testing/fixture.h"
 #include "testing/program.h"

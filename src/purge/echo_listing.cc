@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "echoarea/message_base.h"
-#include "platform/files.h"
+#include "fs/files.h"
 #include "text/upper.h"
 
 namespace zelvane {

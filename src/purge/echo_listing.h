@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/name_list.h"
+#include "fs/name_list.h"
 
 namespace zelvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "echoarea/area_line.h"
-#include "platform/text_lines.h"
+#include "fs/text_lines.h"
 #include "text/upper.h"
 
 namespace zelvane {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/file_trust.h"
-#include "platform/run_exit.h"
+#include "fs/file_trust.h"
+#include "process/run_exit.h"
 #include "testing/fixture.h"
 #include "testing/held_lock.h"
 

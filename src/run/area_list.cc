@@ -1,6 +1,6 @@
 #include "run/area_list.h"
 
-#include "platform/heap.h"
+#include "process/heap.h"
 
 namespace zelvane {
 

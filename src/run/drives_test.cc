@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "run/banner.h"
 #include "testing/fixture.h"
 

@@ -1,8 +1,8 @@
 #include "run/ending.h"
 
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/run_exit.h"
+#include "terminal/console.h"
+#include "process/heap.h"
+#include "process/run_exit.h"
 #include "run/banner.h"
 
 namespace zelvane {

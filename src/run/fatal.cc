@@ -1,9 +1,9 @@
 #include "run/fatal.h"
 
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/text_reader.h"
-#include "platform/text_writer.h"
+#include "terminal/console.h"
+#include "fs/files.h"
+#include "fs/text_reader.h"
+#include "fs/text_writer.h"
 #include "run/ending.h"
 #include "run/output_names.h"
 

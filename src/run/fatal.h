@@ -7,7 +7,7 @@
 #include <string>
 
 #include "keywords/keyword_table.h"
-#include "platform/failure.h"
+#include "process/failure.h"
 #include "run/run_state.h"
 
 namespace zelvane {

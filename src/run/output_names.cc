@@ -1,6 +1,6 @@
 #include "run/output_names.h"
 
-#include "platform/files.h"
+#include "fs/files.h"
 
 namespace zelvane {
 

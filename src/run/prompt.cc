@@ -1,6 +1,6 @@
 #include "run/prompt.h"
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "text/upper.h"
 
 namespace zelvane {

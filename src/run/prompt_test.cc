@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "keywords/keyword_table.h"
-#include "platform/file_buffer.h"
-#include "platform/failure.h"
-#include "platform/file_lock.h"
-#include "platform/folder_handle.h"
+#include "fs/file_buffer.h"
+#include "process/failure.h"
+#include "fs/file_lock.h"
+#include "fs/folder_handle.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
 #include "text/file_charset.h"

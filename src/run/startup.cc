@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/files.h"
+#include "terminal/console.h"
+#include "fs/files.h"
 #include "run/banner.h"
 #include "run/drives.h"
 #include "run/ending.h"

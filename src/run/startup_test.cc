@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/run_exit.h"
+#include "process/run_exit.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

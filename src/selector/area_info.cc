@@ -4,9 +4,9 @@
 
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/local_time.h"
+#include "terminal/console.h"
+#include "fs/files.h"
+#include "process/local_time.h"
 #include "selector/status_row.h"
 
 namespace zelvane {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "echoarea/message_base.h"
-#include "platform/console.h"
-#include "platform/local_time.h"
-#include "selector/selector_testing.h"
+#include "terminal/console.h"
+#include "process/local_time.h"
+#include "testing/selector_testing.h"
 
 namespace zelvane {
 namespace {

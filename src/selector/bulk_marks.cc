@@ -4,7 +4,7 @@
 #include <string>
 
 #include "echoarea/area_line.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "run/prompt.h"
 #include "selector/status_row.h"
 

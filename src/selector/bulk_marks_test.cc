@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "selector/selector_testing.h"
+#include "terminal/console.h"
+#include "testing/selector_testing.h"
 
 namespace zelvane {
 namespace {

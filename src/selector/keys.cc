@@ -5,7 +5,7 @@
 
 #include "areas/gate.h"
 #include "echoarea/area_line.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "run/area_list.h"
 #include "run/prompt.h"
 #include "selector/bulk_marks.h"

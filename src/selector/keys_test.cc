@@ -8,9 +8,9 @@
 
 #include "areas/areas_file.h"
 #include "echoarea/message_base.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "run/limits.h"
-#include "selector/selector_testing.h"
+#include "testing/selector_testing.h"
 
 namespace zelvane {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "run/banner.h"
 #include "selector/keys.h"
-#include "selector/selector_testing.h"
+#include "testing/selector_testing.h"
 
 namespace zelvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "echoarea/area_line.h"
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "run/prompt.h"
 #include "selector/area_info.h"
 #include "selector/bulk_marks.h"

@@ -1,6 +1,6 @@
 #include "selector/select_areas.h"
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "selector/keys.h"
 #include "selector/list_screen.h"
 

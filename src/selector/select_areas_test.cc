@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "selector/selector_testing.h"
+#include "terminal/console.h"
+#include "testing/selector_testing.h"
 
 namespace zelvane {
 namespace {

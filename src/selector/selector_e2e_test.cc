@@ -9,7 +9,7 @@
 
 #include "echoarea/message_base.h"
 #include "run/banner.h"
-#include "selector/selector_testing.h"
+#include "testing/selector_testing.h"
 #include "testing/fixture.h"
 #include "testing/tmux.h"
 

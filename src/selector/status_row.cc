@@ -1,6 +1,6 @@
 #include "selector/status_row.h"
 
-#include "platform/console.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "selector/selector_testing.h"
+#include "testing/selector_testing.h"
 #include "testing/fixture.h"
 #include "testing/tmux.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "terminal/console.h"
 #include "selector/keys.h"
 #include "selector/select_areas.h"
-#include "selector/selector_testing.h"
+#include "testing/selector_testing.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fault_plan.h"
+#include "fs/fault_plan.h"
 
 namespace zelvane {
 

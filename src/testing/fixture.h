@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/heap.h"
-#include "platform/run_exit.h"
+#include "fs/files.h"
+#include "process/heap.h"
+#include "process/run_exit.h"
 // The banners too: the platform's tests of the whole program see them but
 // sit below run/.
 #include "run/banner.h"  // IWYU pragma: export

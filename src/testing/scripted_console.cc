@@ -1,6 +1,6 @@
 #include "testing/scripted_console.h"
 
-#include "platform/run_exit.h"
+#include "process/run_exit.h"
 
 namespace zelvane {
 

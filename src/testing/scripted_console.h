@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cell_screen.h"
-#include "platform/console.h"
+#include "terminal/cell_screen.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 

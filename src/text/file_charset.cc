@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/charset.h"
-#include "platform/cp866.h"
+#include "codec/charset.h"
+#include "codec/cp866.h"
 
 namespace zelvane {
 namespace {

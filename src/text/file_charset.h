@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codec.h"
+#include "codec/codec.h"
 #include "text/folding.h"
 
 namespace zelvane {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/codec.h"
+#include "codec/codec.h"
 
 namespace zelvane {
 

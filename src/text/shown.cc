@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/charset.h"
-#include "platform/codec.h"
+#include "codec/charset.h"
+#include "codec/codec.h"
 
 namespace zelvane {
 namespace {

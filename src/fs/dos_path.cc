@@ -1,0 +1,239 @@
+#include "fs/dos_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "fs/file_key.h"
+
+namespace zelvane {
+namespace {
+
+std::string AsciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+DIR* OpenListing(int fd, const std::string& dir) {
+  if (fd == AT_FDCWD) return ::opendir(dir.empty() ? "." : dir.c_str());
+  int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return nullptr;
+  DIR* d = ::fdopendir(own);
+  if (d == nullptr) ::close(own);
+  return d;
+}
+
+bool StatDir(int fd, const std::string& dir, struct stat* st) {
+  if (fd == AT_FDCWD) return ::stat(dir.empty() ? "." : dir.c_str(), st) == 0;
+  return ::fstat(fd, st) == 0;
+}
+
+}  // namespace
+
+bool NamesNoFile(std::string_view dos_path) {
+  return dos_path.empty() || dos_path.find('\0') != std::string_view::npos;
+}
+
+bool NoFolder(int error) { return error == ENOENT || error == ENOTDIR; }
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string DirName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+DosPaths::DosPaths(std::string work_dir, std::string root_dir, FaultPlan* faults, Failure* failure)
+    : work_dir_(std::move(work_dir)),
+      root_dir_(std::move(root_dir)),
+      faults_(faults),
+      failure_(failure) {}
+
+bool DosPaths::Failed(int error) const {
+  failure_->file.clear();
+  failure_->error = error;
+  return false;
+}
+
+void DosPaths::MapDrive(char letter, std::string folder) {
+  if (!folder.empty() && folder[0] != '/') folder = JoinPath(work_dir_, folder);
+  drives_[AsciiLower(std::string(1, letter))] = std::move(folder);
+}
+
+std::string DosPaths::Map(std::string_view dos_path, Looked* looked) const {
+  if (looked != nullptr) looked->taken = false;
+  const size_t cut = dos_path.find_last_of("\\/");
+  if (cut == std::string_view::npos || cut == 0 || cut + 1 >= dos_path.size()) {
+    return MapEachComponent(dos_path, looked);
+  }
+  const std::string name(dos_path.substr(cut + 1));
+  if (name == "." || name == "..") return MapEachComponent(dos_path, looked);
+  const std::string_view folder = dos_path.substr(0, cut);
+  // A folder mapped before and still there leads where it led; one stat
+  // instead of one lookup for each of its components.
+  struct stat st;
+  if (folder != folder_dos_ || ::stat(folder_os_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    folder_os_ = MapEachComponent(folder);
+    bool is_folder = ::stat(folder_os_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    folder_dos_ = is_folder ? std::string(folder) : std::string();
+    if (!is_folder) return MapEachComponent(dos_path, looked);
+  }
+  std::string path;
+  path.reserve(folder_os_.size() + 1 + name.size());
+  path.assign(folder_os_);
+  ResolveIn(&path, name, looked);
+  return path;
+}
+
+void DosPaths::MapAsWritten(std::string_view dos_path, std::string* os_path) const {
+  MapComponents(dos_path, false, os_path);
+}
+
+std::string DosPaths::MapEachComponent(std::string_view dos_path, Looked* looked) const {
+  std::string path;
+  MapComponents(dos_path, true, &path, looked);
+  return path;
+}
+
+void DosPaths::MapComponents(std::string_view dos_path, bool look_up, std::string* path,
+                             Looked* looked) const {
+  // Only the last step's lstat is of the path given.
+  Looked step;
+  if (looked == nullptr) looked = &step;
+  looked->taken = false;
+  size_t i = 0;
+  const std::string* start_dir = &work_dir_;
+  if (!dos_path.empty() && IsSeparator(dos_path[0])) start_dir = &root_dir_;
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    auto drive = drives_.find(AsciiLower(dos_path.substr(0, 1)));
+    if (drive != drives_.end()) {
+      start_dir = &drive->second;
+      i = 2;
+    }
+  }
+  // Room for the whole path at once: each component is appended in place.
+  path->reserve(start_dir->size() + 1 + dos_path.size());
+  path->assign(*start_dir);
+  while (i < dos_path.size()) {
+    while (i < dos_path.size() && IsSeparator(dos_path[i])) ++i;
+    size_t start = i;
+    while (i < dos_path.size() && !IsSeparator(dos_path[i])) ++i;
+    if (i == start) break;
+    const std::string_view name = dos_path.substr(start, i - start);
+    looked->taken = false;
+    if (look_up && name != "." && name != "..") {
+      ResolveIn(path, std::string(name), looked);
+    } else {
+      AppendName(path, name);
+    }
+  }
+}
+
+// As JoinPath joins.
+void DosPaths::AppendName(std::string* path, std::string_view name) {
+  if (!path->empty() && path->back() != '/') path->push_back('/');
+  path->append(name);
+}
+
+void DosPaths::ResolveIn(std::string* path, const std::string& name, Looked* looked) const {
+  const size_t dir_end = path->size();
+  AppendName(path, name);
+  Looked here;
+  if (looked == nullptr) looked = &here;
+  looked->there = ::lstat(path->c_str(), &looked->st) == 0;
+  looked->error = looked->there ? 0 : errno;
+  looked->taken = true;
+  if (looked->there) return;
+  const std::string* folded = FoldedEntry(AT_FDCWD, path->substr(0, dir_end), name);
+  // Another case of the name is another path, not yet looked at.
+  if (folded == nullptr) return;
+  looked->taken = false;
+  path->replace(path->size() - name.size(), name.size(), *folded);
+}
+
+bool DosPaths::ReadEntries(DIR* d, std::string_view folder,
+                           const std::function<void(const char*)>& take) const {
+  for (;;) {
+    if (faults_ != nullptr && faults_->Fails(FileOp::kListEntry, folder)) {
+      *failure_ = Failure{0, std::string(folder), faults_->error()};
+      return false;
+    }
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) return errno == 0 || Failed(errno);
+    take(e->d_name);
+  }
+}
+
+const std::string* DosPaths::FoldedEntry(int fd, const std::string& dir, const std::string& name,
+                                         long long* dir_mtime_ns) const {
+  struct stat dir_st;
+  if (!StatDir(fd, dir, &dir_st)) return nullptr;
+  if (dir_mtime_ns != nullptr) *dir_mtime_ns = MTimeNs(dir_st);
+  FoldedDir& folded = folded_[dir];
+  if (folded.by_lower.empty() || folded.mtime_ns != MTimeNs(dir_st)) {
+    folded.by_lower.clear();
+    folded.crowded.clear();
+    folded.mtime_ns = MTimeNs(dir_st);
+    DIR* d = OpenListing(fd, dir);
+    bool read;
+    if (d == nullptr) {
+      // No folder there holds no entry; any other failure leaves no answer.
+      read = NoFolder(errno) || Failed(errno);
+    } else {
+      read = ReadEntries(d, dir, [&folded](const char* entry) {
+        // The first of several case variants wins, in directory order.
+        auto added = folded.by_lower.emplace(AsciiLower(entry), entry);
+        if (!added.second) folded.crowded.insert(added.first->first);
+      });
+      ::closedir(d);
+    }
+    if (!read) {
+      folded_.erase(dir);
+      unreadable_ = true;
+      return nullptr;
+    }
+  }
+  auto it = folded.by_lower.find(AsciiLower(name));
+  return it == folded.by_lower.end() ? nullptr : &it->second;
+}
+
+void DosPaths::Changed(const std::string& os_path) {
+  // Our own change of a folder makes its cached listing stale; drop it so the
+  // next lookup reads the folder again.
+  folded_.erase(DirName(os_path));
+}
+
+void DosPaths::Erased(const std::string& dir, const std::string& name, long long dir_mtime_before,
+                      long long dir_mtime_now) {
+  // Erasing file after file in a big folder must not read the folder again
+  // for each: a listing that was current before the erase loses just the name.
+  auto it = folded_.find(dir);
+  if (it == folded_.end()) return;
+  FoldedDir& folded = it->second;
+  const size_t slash = name.rfind('/');
+  std::string key =
+      AsciiLower(slash == std::string::npos ? name : std::string_view(name).substr(slash + 1));
+  if (folded.mtime_ns != dir_mtime_before || folded.crowded.count(key) != 0 || dir_mtime_now < 0) {
+    folded_.erase(it);
+    return;
+  }
+  folded.by_lower.erase(key);
+  folded.mtime_ns = dir_mtime_now;
+}
+
+}  // namespace zelvane

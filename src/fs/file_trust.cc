@@ -1,0 +1,77 @@
+#include "fs/file_trust.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+
+namespace zelvane {
+namespace {
+
+constexpr long long kNsPerSecond = 1000000000LL;
+// What a file system without nanoseconds in its times may round a time to
+// (FAT keeps even seconds).
+constexpr long long kWholeSecondsGranularityNs = 2 * kNsPerSecond;
+
+long long NowNs(clockid_t clock) {
+  timespec now{};
+  ::clock_gettime(clock, &now);
+  return static_cast<long long>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+// Two steps of the coarse clock watched: the first may be caught part way.
+long long MeasureTick() {
+  const long long start = CoarseNowNs();
+  long long first = start;
+  while (first == start) first = CoarseNowNs();
+  long long second = first;
+  while (second == first) second = CoarseNowNs();
+  return second - first;
+}
+
+}  // namespace
+
+long long CoarseNowNs() {
+#ifdef CLOCK_REALTIME_COARSE
+  return NowNs(CLOCK_REALTIME_COARSE);
+#else
+  return NowNs(CLOCK_REALTIME);
+#endif
+}
+
+long long TimestampTickNs() {
+  static const long long kTick = MeasureTick();
+  return kTick;
+}
+
+bool KeepsFineTimes(int fd) {
+#ifdef __linux__
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x794C7630UL:  // overlay
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+bool SettledBefore(const FileKey& key, long long read_ns) {
+  const bool whole_seconds = key.mtime_ns % kNsPerSecond == 0 && key.ctime_ns % kNsPerSecond == 0;
+  const long long granularity = whole_seconds ? kWholeSecondsGranularityNs : TimestampTickNs();
+  return std::max(key.mtime_ns, key.ctime_ns) < read_ns - granularity;
+}
+
+}  // namespace zelvane

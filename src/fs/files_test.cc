@@ -1,0 +1,292 @@
+#include "fs/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "fs/text_reader.h"
+#include "fs/text_writer.h"
+#include "testing/fixture.h"
+
+namespace zelvane {
+namespace {
+
+// Whether the name reaches anything at all, a folder or a dangling link
+// included: the lookup that an erase makes, without the erase.
+bool Exists(const Files& files, std::string_view dos_path) {
+  FileId id;
+  return files.Identify(dos_path, Links::kKeep, &id);
+}
+
+TEST(Files, StatTellsSizeAndTimeOfARegularFileOnly) {
+  Node node;
+  node.Put("Base.SQD", "12345");
+  MakeDir(node.dir / "folder.sqd");
+  FileStat stat;
+  ASSERT_TRUE(node.files.Stat("BASE.sqd", &stat));
+  EXPECT_EQ(stat.size, 5);
+  struct stat st;
+  ASSERT_EQ(::stat((node.dir / "Base.SQD").c_str(), &st), 0);
+  EXPECT_EQ(stat.mtime, st.st_mtim.tv_sec);
+  EXPECT_FALSE(node.files.Stat("folder.sqd", &stat));
+  EXPECT_FALSE(node.files.Stat("missing.sqd", &stat));
+  EXPECT_FALSE(node.files.Stat("", &stat));
+}
+
+TEST(Files, EraseResolvesCaseAndIgnoresFolders) {
+  Node node;
+  node.Put("foo.sqd", "x");
+  MakeDir(node.dir / "dir.sqi");
+  EXPECT_TRUE(node.files.Erase("FOO.SQD"));
+  EXPECT_FALSE(node.Has("foo.sqd"));
+  EXPECT_FALSE(node.files.Erase("FOO.SQD"));
+  EXPECT_FALSE(node.files.Erase("dir.sqi"));
+  EXPECT_TRUE(node.Has("dir.sqi"));
+  // A file made after a failed lookup is found: the folder cache follows changes.
+  node.Put("BAR.SQL", "x");
+  EXPECT_TRUE(node.files.Erase("bar.sql"));
+}
+
+// A held folder is a shortcut, never another answer: each step gives what
+// it gives through the folder's path, and the names met after a change of the
+// folder (an erase, a file made by someone else) are those on disk.
+TEST(Files, AHeldFolderAnswersAsItsPath) {
+  auto steps = [](bool held) {
+    Node node;
+    node.Put("areas.cfg", "x");
+    MakeDir(node.dir / "echo");
+    node.Put("echo/foo.sqd", "x");
+    node.Put("echo/Bar.SQI", "x");
+    MakeDir(node.dir / "echo/dir.sql");
+    EXPECT_EQ(::symlink("../areas.cfg", (node.dir / "echo/link.sqp").c_str()), 0);
+    EXPECT_EQ(::link((node.dir / "areas.cfg").c_str(), (node.dir / "echo/hard.sqd").c_str()), 0);
+    FileId areas;
+    EXPECT_TRUE(node.files.Identify("areas.cfg", Links::kFollow, &areas));
+    const std::vector<FileId> spared = {areas};
+    if (held) {
+      EXPECT_TRUE(node.files.HoldFolder("ECHO"));
+    }
+    std::vector<int> got;
+    auto add = [&got](bool answer) { got.push_back(answer ? 1 : 0); };
+    for (const char* name : {"ECHO\\foo.sqd", "ECHO/FOO.SQD", "ECHO\\bar.sqi", "ECHO\\dir.sql",
+                             "ECHO\\link.sqp", "ECHO\\none.sqd", "ECHO\\."}) {
+      FileId id;
+      FileId followed;
+      add(Exists(node.files, name));
+      add(node.files.IsFile(name));
+      add(node.files.Identify(name, Links::kKeep, &id));
+      add(node.files.Identify(name, Links::kFollow, &followed) && followed == areas);
+    }
+    add(node.files.Erase("ECHO\\HARD.SQD", spared));
+    add(node.files.Erase("ECHO\\LINK.SQP", spared));
+    add(node.files.Erase("ECHO\\DIR.SQL", spared));
+    add(node.files.Erase("ECHO\\BAR.SQI", spared));
+    add(node.files.Erase("ECHO\\BAR.SQI", spared));
+    node.Put("echo/BAR.sqi", "x");
+    add(Exists(node.files, "ECHO\\bar.SQI"));
+    add(node.files.Erase("ECHO\\bar.sqi"));
+    add(node.files.Erase("ECHO\\foo.sqd"));
+    add(node.Has("echo/hard.sqd") && node.Has("echo/link.sqp") && node.Has("echo/dir.sql") &&
+        !node.Has("echo/foo.sqd"));
+    node.files.ReleaseFolder();
+    return got;
+  };
+  const std::vector<int> path = steps(false);
+  EXPECT_EQ(steps(true), path);
+  // Per name: there, a file, identified, a link to the areas file; then the
+  // erases (the areas file under a second name is spared, and so is a link
+  // to it, a folder is no file) and the steps after.
+  const std::vector<int> expected = {1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1,
+                                     1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1};
+  EXPECT_EQ(path, expected);
+}
+
+TEST(Files, ReplaceKeepsModeAndFollowsALink) {
+  Node node;
+  MakeDir(node.dir / "real");
+  node.Put("real/areas.cfg", "old");
+  ASSERT_EQ(::chmod((node.dir / "real/areas.cfg").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real/areas.cfg", (node.dir / "areas.cfg").c_str()), 0);
+  node.Put("areas.tmp", "new");
+  ASSERT_TRUE(node.files.Replace("areas.tmp", "areas.cfg"));
+  struct stat st;
+  ASSERT_EQ(::lstat((node.dir / "areas.cfg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(node.Get("real/areas.cfg"), "new");
+  ASSERT_EQ(::stat((node.dir / "real/areas.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(node.Has("areas.tmp"));
+}
+
+TEST(Files, SameFile) {
+  Node node;
+  node.Put("AREAS.BAK", "x");
+  node.Put("other", "y");
+  ASSERT_EQ(::link((node.dir / "other").c_str(), (node.dir / "hard").c_str()), 0);
+  EXPECT_TRUE(node.files.SameFile("AREAS.BAK", "areas.bak"));
+  EXPECT_TRUE(node.files.SameFile("other", "hard"));
+  EXPECT_FALSE(node.files.SameFile("new.txt", "NEW.TXT"));
+  EXPECT_TRUE(node.files.SameFile("new.txt", "new.txt"));
+  EXPECT_FALSE(node.files.SameFile("other", "AREAS.BAK"));
+}
+
+TEST(Files, FaultHookFailsTheChosenOperationOnce) {
+  Node node;
+  node.Put("a.txt", "1\r\n2\r\n");
+  node.faults.FailOn(FileOp::kRead, 2, "a.txt");
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(node.files, "a.txt"));
+  std::string line;
+  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_FALSE(reader.Next(&line));
+  EXPECT_EQ(reader.stop(), ReadStop::kReadFailed);
+  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_EQ(line, "2");
+  reader.Close();
+
+  // The open, then the close of the descriptor read whole; each line then
+  // asks the end test, and the read where the text goes on.
+  long before = node.faults.operations();
+  node.faults.FailNthOperation(3);
+  EXPECT_TRUE(Exists(node.files, "a.txt"));  // not counted: no hookable operation
+  ASSERT_TRUE(reader.Open(node.files, "a.txt"));
+  EXPECT_EQ(node.faults.operations(), before + 2);
+  EXPECT_FALSE(reader.Next(&line));
+  EXPECT_EQ(reader.stop(), ReadStop::kEndTestFailed);
+  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_EQ(node.faults.operations(), before + 5);
+}
+
+// The reason of the last failure stays until the next failure; a fault of the
+// plan has none of the system's.
+TEST(Files, KeepTheSystemsReasonForTheLastFailure) {
+  Node node;
+  MakeDir(node.dir / "folder");
+  node.Put("a.txt", "");
+  // The reason, and the failure that names the file as it was asked for.
+  auto expect = [&node](int error, const std::string& file) {
+    EXPECT_EQ(node.files.error(), error);
+    EXPECT_EQ(node.files.failure().error, error);
+    EXPECT_EQ(node.files.failure().file, file);
+    EXPECT_EQ(node.files.failure().code, 0);
+  };
+  EXPECT_FALSE(node.files.Erase("missing.txt"));
+  expect(ENOENT, "missing.txt");
+  EXPECT_TRUE(node.files.Erase("a.txt"));
+  expect(ENOENT, "missing.txt");
+  EXPECT_FALSE(node.files.Erase("folder"));
+  expect(EISDIR, "folder");
+  TextReader reader;
+  EXPECT_FALSE(reader.Open(node.files, "folder"));
+  expect(EISDIR, "folder");
+  TextWriter writer;
+  EXPECT_FALSE(writer.Create(node.files, "no\\such\\x.txt"));
+  expect(ENOENT, "no\\such\\x.txt");
+  EXPECT_FALSE(node.files.Replace("missing.tmp", "b.txt"));
+  expect(ENOENT, "b.txt");
+  node.faults.FailOn(FileOp::kCreate);
+  EXPECT_FALSE(writer.Create(node.files, "c.txt"));
+  expect(0, "c.txt");
+  node.faults.FailOn(FileOp::kRead, 1, "", EIO);
+  node.Put("d.txt", "1\r\n");
+  ASSERT_TRUE(reader.Open(node.files, "d.txt"));
+  std::string line;
+  EXPECT_FALSE(reader.Next(&line));
+  expect(EIO, "d.txt");
+}
+
+// A listing that breaks off (EIO after two entries) leaves no answer, held
+// folder or not: no name in another case is "not there", no short listing
+// is kept; no folder at all is only "not there". The next listing is whole.
+TEST(Files, AFolderThatCannotBeReadIsNoAnswer) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "by its path");
+    Node node;
+    MakeDir(node.dir / "echo");
+    for (const char* name : {"a.sqd", "b.sqd", "c.sqd", "foo.sqd"}) node.Put(std::string("echo/") + name, "");
+    if (held) {
+      ASSERT_TRUE(node.files.HoldFolder("echo"));
+    }
+    std::vector<std::function<bool()>> asks = {
+        [&] { return node.files.IsFile("echo\\FOO.SQD"); },
+        [&] { return Exists(node.files, "echo\\FOO.SQD"); },
+        [&] { return node.files.Erase("echo\\FOO.SQD"); },
+        [&] {
+          std::vector<std::string> names;
+          bool listed = node.files.ListDirectory("echo\\", &names);
+          EXPECT_TRUE(names.empty());
+          return listed;
+        },
+    };
+    for (const auto& ask : asks) {
+      node.faults.FailOn(FileOp::kListEntry, 3, "echo", EIO);
+      EXPECT_FALSE(ask());
+      EXPECT_TRUE(node.files.unreadable());
+      EXPECT_EQ(node.files.error(), EIO);
+      EXPECT_EQ(node.files.failure().file.rfind("echo\\", 0), 0u) << node.files.failure().file;
+    }
+    EXPECT_TRUE(node.Has("echo/foo.sqd"));
+    EXPECT_FALSE(node.files.IsFile("echo\\none.sqd"));
+    EXPECT_FALSE(node.files.unreadable());
+    std::vector<std::string> names;
+    EXPECT_FALSE(node.files.ListDirectory("echo\\none\\", &names));
+    EXPECT_FALSE(node.files.unreadable());
+    EXPECT_TRUE(node.files.Erase("echo\\FOO.SQD"));
+    EXPECT_FALSE(node.Has("echo/foo.sqd"));
+  }
+}
+
+// The gate's look-up of a file a kept line may name tells "not there" (no
+// entry, a file on the way) from "cannot tell" (a failed look, a folder on the
+// way that cannot be searched or read), with the reason.
+TEST(Files, ALookUpThatCannotAnswerIsNotNothingThere) {
+  using Presence = Files::Presence;
+  struct Case {
+    const char* name;
+    std::function<void(Node&)> set;
+    const char* path;
+    Presence presence;
+    int error;
+    bool as_root;  // else it holds only for a user whom modes bind
+  };
+  const Case cases[] = {
+      {"there", [](Node&) {}, "echo\\a.sqd", Presence::kThere, 0, true},
+      {"there in another case", [](Node&) {}, "ECHO\\A.SQD", Presence::kThere, 0, true},
+      {"no such file", [](Node&) {}, "echo\\none.sqd", Presence::kAbsent, 0, true},
+      {"no such folder", [](Node&) {}, "none\\a.sqd", Presence::kAbsent, 0, true},
+      {"a file on the way", [](Node&) {}, "echo\\a.sqd\\a.sqd", Presence::kAbsent, 0, true},
+      {"a failed look", [](Node& n) { n.faults.FailOn(FileOp::kStat, 1, "a.sqd", EIO); },
+       "echo\\a.sqd", Presence::kUnknown, EIO, true},
+      {"a listing cut short", [](Node& n) { n.faults.FailOn(FileOp::kListEntry, 2, "echo", EIO); },
+       "echo\\A.SQD", Presence::kUnknown, EIO, true},
+      {"a folder not searchable", [](Node& n) { ::chmod((n.dir / "echo").c_str(), 0); },
+       "echo\\a.sqd", Presence::kUnknown, EACCES, false},
+  };
+  for (const Case& c : cases) {
+    if (!c.as_root && ::geteuid() == 0) continue;
+    SCOPED_TRACE(c.name);
+    Node node;
+    MakeDir(node.dir / "echo");
+    node.Put("echo/a.sqd", "");
+    c.set(node);
+    FileId entry;
+    FileId target;
+    EXPECT_EQ(node.files.LookUpIdentities(c.path, &entry, &target), c.presence);
+    if (c.presence == Presence::kUnknown) {
+      EXPECT_EQ(node.files.error(), c.error);
+    }
+    if (c.presence == Presence::kThere) {
+      FileId id;
+      ASSERT_TRUE(node.files.Identify("echo\\a.sqd", Links::kKeep, &id));
+      EXPECT_EQ(entry, id);
+      EXPECT_EQ(target, id);
+    }
+    ::chmod((node.dir / "echo").c_str(), 0755);
+  }
+}
+
+}  // namespace
+}  // namespace zelvane
