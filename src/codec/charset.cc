@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <strings.h>
+#include <wchar.h>
 
 #include <cstdint>
 
@@ -48,13 +49,25 @@ std::string AsAscii(const std::string& glyph) {
   return glyph.size() == 1 && !IsControlByte(static_cast<uint8_t>(glyph[0])) ? glyph : "";
 }
 
+// The columns a character takes on a terminal, by the C library's table of
+// Unicode, whatever locale the process is in (-1 where it cannot tell).
+int Columns(char32_t character) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 == nullptr) return -1;
+  const locale_t was = uselocale(utf8);
+  const int columns = wcwidth(static_cast<wchar_t>(character));
+  uselocale(was);
+  return columns;
+}
+
 }  // namespace
 
 bool IsUtf8Codeset(const std::string& codeset) {
   return strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0;
 }
 
-CellEncoding::CellEncoding(const std::string& codeset) : utf8_(IsUtf8Codeset(codeset)) {
+CellEncoding::CellEncoding(const std::string& codeset)
+    : utf8_(IsUtf8Codeset(codeset)), codeset_(codeset) {
   iconv_t cd = utf8_ ? nullptr : iconv_open(codeset.c_str(), "UTF-8");
   bool opened = !utf8_ && reinterpret_cast<intptr_t>(cd) != -1;
   for (int b = 0; b < 256; ++b) {
@@ -79,6 +92,22 @@ CellEncoding::CellEncoding(const std::string& codeset) : utf8_(IsUtf8Codeset(cod
       typed_[static_cast<uint8_t>(sent[0])] = b;
     }
   }
+}
+
+std::string CellEncoding::OfCharacter(char32_t character) const {
+  // C0, DEL and C1 never reach the terminal; a character of two columns (or
+  // none) would move every cell after it.
+  if (character < 0xA0 && (character < 0x20 || character >= 0x7F)) return "?";
+  if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return "?";
+  if (Columns(character) != 1) return "?";
+  std::string glyph;
+  AppendUtf8(glyph, character);
+  if (utf8_) return glyph;
+  iconv_t cd = iconv_open(codeset_.c_str(), "UTF-8");
+  if (reinterpret_cast<intptr_t>(cd) == -1) return AsAscii(glyph).empty() ? "?" : glyph;
+  std::string sent = Convert(cd, glyph);
+  iconv_close(cd);
+  return sent.empty() ? "?" : sent;
 }
 
 std::string LocaleCodeset() {

@@ -22,6 +22,9 @@ class CellEncoding {
   // scroll marks). Never a control byte of the terminal.
   const std::string& Of(uint8_t byte) const { return sent_[byte]; }
   void Append(std::string& out, uint8_t byte) const { out += sent_[byte]; }
+  // What is sent for a cell that shows a character code page 866 lacks: the
+  // character in the set where it takes one column there, else '?'.
+  std::string OfCharacter(char32_t character) const;
   // In an 8-bit set: the code page 866 byte of a character typed on the
   // terminal, or -1 for a byte of 128 or more that stands for none (it is
   // dropped rather than taken for another letter). ASCII stays as it is.
@@ -31,6 +34,7 @@ class CellEncoding {
   std::array<std::string, 256> sent_;
   std::array<int, 256> typed_;
   bool utf8_;
+  std::string codeset_;
 };
 
 bool IsUtf8Codeset(const std::string& codeset);

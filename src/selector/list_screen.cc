@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "codec/codec.h"
+#include "codec/cp866.h"
 #include "echoarea/area_line.h"
 #include "terminal/console.h"
 #include "run/banner.h"
@@ -57,7 +59,22 @@ void DrawModeLabels(RunState& run) {
 // of the address's 14 columns is cleared first, so that the row shows its own
 // area only: what a longer address left between the fields goes. The address
 // is written after the tag, so a long one still runs on over it.
-void DrawRow(RunState& run, const ListState& list, int y, int index, const std::string& mark) {
+// The Mark as the list shows it: its cells, or a character code page 866
+// lacks, which a cell shows by itself.
+struct ShownMark {
+  std::string cells;
+  char32_t character = 0;
+};
+
+ShownMark MarkOf(const RunState& run) {
+  const std::string& mark = run.Setting(kSettingMark);
+  ShownMark shown{run.charset.ToCells(mark)};
+  const char32_t character = run.charset.FirstCodePoint(mark);
+  if (character != kNoCharacter && Cp866FromUnicode(character) < 0) shown.character = character;
+  return shown;
+}
+
+void DrawRow(RunState& run, const ListState& list, int y, int index, const ShownMark& mark) {
   Console& console = run.console;
   bool shown = index <= list.list_count;
   const std::string_view line = shown ? run.area_list[index - 1].line.view() : std::string_view();
@@ -77,8 +94,10 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const std::
   }
   console.SetTextColor(kWhite);
   console.GotoXY(kMarkCol, y);
-  if (shown && run.area_list[index - 1].marked) {
-    console.Write(mark);
+  if (shown && run.area_list[index - 1].marked && mark.character != 0) {
+    console.WriteCharacter(mark.character);
+  } else if (shown && run.area_list[index - 1].marked) {
+    console.Write(mark.cells);
   } else {
     console.Write(" ");
   }
@@ -139,7 +158,7 @@ void DrawFrame(RunState& run) {
 
 void DrawList(RunState& run, const ListState& list) {
   Console& console = run.console;
-  std::string mark = run.charset.ToCells(run.Setting(kSettingMark));
+  const ShownMark mark = MarkOf(run);
   for (int r = 1; r <= list.page_rows; ++r) {
     DrawRow(run, list, r + kFirstListRow - 1, list.top_index + r - 1, mark);
   }

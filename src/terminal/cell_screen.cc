@@ -25,8 +25,12 @@ void CellScreen::Write(std::string_view text) {
   for (char c : text) Put(static_cast<uint8_t>(c));
 }
 
-void CellScreen::Put(uint8_t ch) {
-  cells_[Index(col_, row_)] = Cell{ch, fg_, bg_};
+void CellScreen::Put(uint8_t ch) { Put(Cell{ch, fg_, bg_}); }
+
+void CellScreen::WriteCharacter(char32_t character) { Put(Cell{'?', fg_, bg_, character}); }
+
+void CellScreen::Put(const Cell& cell) {
+  cells_[Index(col_, row_)] = cell;
   if (++col_ > width_) NextRow();
 }
 

@@ -17,7 +17,12 @@ struct Cell {
   uint8_t ch = ' ';
   uint8_t fg = kLightGrey;
   uint8_t bg = kBlack;
-  bool operator==(const Cell& o) const { return ch == o.ch && fg == o.fg && bg == o.bg; }
+  // A character code page 866 lacks, shown in this cell instead of `ch`
+  // (which is '?' for every reader of the cells); 0 for none.
+  char32_t character = 0;
+  bool operator==(const Cell& o) const {
+    return ch == o.ch && fg == o.fg && bg == o.bg && character == o.character;
+  }
   bool operator!=(const Cell& o) const { return !(*this == o); }
 };
 
@@ -33,6 +38,8 @@ class CellScreen {
 
   void GotoXY(int col, int row);
   void Write(std::string_view text);
+  // One cell showing a character that code page 866 lacks.
+  void WriteCharacter(char32_t character);
   void EndLine();
   void ClearToEndOfRow();
   void ClearScreen();
@@ -59,6 +66,7 @@ class CellScreen {
            static_cast<size_t>(col - 1);
   }
   void Put(uint8_t ch);
+  void Put(const Cell& cell);
   void NextRow();
 
   int width_;

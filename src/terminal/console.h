@@ -77,6 +77,9 @@ class Console {
   virtual void GotoXY(int col, int row) = 0;
   // Writes code page 866 bytes at the cursor; column 80 wraps, the last row scrolls.
   virtual void Write(std::string_view text) = 0;
+  // One cell that shows a character code page 866 lacks (a Mark of the
+  // files' set); where the terminal's set lacks it too, '?'.
+  virtual void WriteCharacter(char32_t /*character*/) { Write("?"); }
   virtual void EndLine() = 0;
   virtual void ClearToEndOfRow() = 0;
   // Clears in the current background; the cursor goes to column 1, row 1.

@@ -147,6 +147,21 @@ void TerminalConsole::Write(std::string_view text) {
   Flush();
 }
 
+void TerminalConsole::WriteCharacter(char32_t character) {
+  if (!full_screen_) EraseProgress();
+  screen_.WriteCharacter(character);
+  if (full_screen_) return;
+  ServiceSignals();
+  if (terminal_out_) SetColors(screen_.text_color(), screen_.background());
+  out_ += encoding_.OfCharacter(character);
+  Flush();
+}
+
+void TerminalConsole::AppendCell(const Cell& cell) {
+  if (cell.character == 0) return encoding_.Append(out_, cell.ch);
+  out_ += encoding_.OfCharacter(cell.character);
+}
+
 void TerminalConsole::EndLine() {
   if (!full_screen_) EraseProgress();
   screen_.EndLine();
@@ -472,7 +487,7 @@ void TerminalConsole::RepeatPrompt() {
   for (int col = 1; col <= end; ++col) {
     const Cell& cell = screen_.At(col, row);
     SetColors(cell.fg, cell.bg);
-    encoding_.Append(out_, cell.ch);
+    AppendCell(cell);
   }
   SetColors(screen_.text_color(), screen_.background());
   if (ended) out_ += line_end_;
@@ -504,7 +519,7 @@ void TerminalConsole::DrawChanges() {
       if (LooksSame(cell, shown)) continue;
       if (!FillGap(col, row, window_row)) MoveTo(col, window_row);
       SetColors(cell.fg, cell.bg);
-      encoding_.Append(out_, cell.ch);
+      AppendCell(cell);
       shown = cell;
       // In the last column the terminal holds the cursor there until the
       // next character; where it is then depends on the terminal.
@@ -558,7 +573,7 @@ bool TerminalConsole::FillGap(int col, int row, int window_row) {
     const Cell& cell = screen_.At(c, row);
     if (cell.bg != bg_ || (cell.fg != fg_ && !IsBlank(cell.ch))) return false;
   }
-  for (int c = cursor_col_; c < col; ++c) encoding_.Append(out_, screen_.At(c, row).ch);
+  for (int c = cursor_col_; c < col; ++c) AppendCell(screen_.At(c, row));
   cursor_col_ = col;
   return true;
 }

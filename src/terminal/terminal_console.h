@@ -49,6 +49,7 @@ class TerminalConsole : public Console {
 
   void GotoXY(int col, int row) override { screen_.GotoXY(col, row); }
   void Write(std::string_view text) override;
+  void WriteCharacter(char32_t character) override;
   void EndLine() override;
   void ClearToEndOfRow() override { screen_.ClearToEndOfRow(); }
   void ClearScreen() override { screen_.ClearScreen(); }
@@ -92,6 +93,8 @@ class TerminalConsole : public Console {
   void Suspend();
   void Reenter();
   void RepeatPrompt();
+  // What is sent for one cell of the screen.
+  void AppendCell(const Cell& cell);
   void LeaveTerminal();
   void DrawChanges();
   void DrawNotice();

@@ -610,6 +610,38 @@ TEST(TerminalConsoleTest, TextGoesOutInTheTerminalsCharacterSet) {
   }
 }
 
+TEST(TerminalConsoleTest, ACharacterCodePage866LacksGoesOutWhereTheSetHasIt) {
+  struct Case {
+    const char* codeset;
+    char32_t character;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"UTF-8", U'✓', "✓"},
+      {"KOI8-R", U'✓', "?"},
+      {"ANSI_X3.4-1968", U'✓', "?"},
+      {"CP1251", U'«', "\xab"},
+      // A C1 control and a character two columns wide never go out.
+      {"UTF-8", 0x9B, "?"},
+      {"UTF-8", U'漢', "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    Pipe in;
+    Pipe out;
+    TerminalConsole console({in.read_fd(), out.write_fd(), true, c.codeset});
+    console.WriteCharacter(c.character);
+    EXPECT_EQ(out.Drain(), c.sent);
+    console.BeginFullScreen();
+    console.GotoXY(1, 1);
+    console.Write("[");
+    console.WriteCharacter(c.character);
+    console.Write("]");
+    console.Wait(0);
+    EXPECT_TRUE(Contains(out.Drain(), std::string("[") + c.sent + "]"));
+  }
+}
+
 TEST(TerminalConsoleTest, KeysFromATerminal) {
   Pty pty;
   Pipe out;

@@ -30,6 +30,12 @@ void ScriptedConsole::Write(std::string_view text) {
   transcript_ += text;
 }
 
+void ScriptedConsole::WriteCharacter(char32_t character) {
+  EraseProgress();
+  screen_.WriteCharacter(character);
+  transcript_ += '?';
+}
+
 void ScriptedConsole::EndLine() {
   EraseProgress();
   screen_.EndLine();

@@ -68,6 +68,7 @@ class ScriptedConsole : public Console {
 
   void GotoXY(int col, int row) override { screen_.GotoXY(col, row); }
   void Write(std::string_view text) override;
+  void WriteCharacter(char32_t character) override;
   void EndLine() override;
   void ClearToEndOfRow() override { screen_.ClearToEndOfRow(); }
   void ClearScreen() override { screen_.ClearScreen(); }

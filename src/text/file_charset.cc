@@ -122,6 +122,13 @@ std::string_view FileCharset::FirstCharacter(std::string_view text) const {
   return text.substr(0, pos);
 }
 
+char32_t FileCharset::FirstCodePoint(std::string_view text) const {
+  if (!on_ || text.empty()) return kNoCharacter;
+  if (!utf8_) return decoded_[static_cast<uint8_t>(text[0])];
+  size_t pos = 0;
+  return files_->Next(text, &pos);
+}
+
 bool FileCharset::FromCells(std::string_view cells, std::string* text) const {
   if (!on_) {
     *text = std::string(cells);

@@ -46,6 +46,9 @@ class FileCharset {
   // The first character of a text: its first byte, or in UTF-8 the bytes of
   // its first character (its first byte alone when they decode to none).
   std::string_view FirstCharacter(std::string_view text) const;
+  // The first character of a text as a code point; kNoCharacter when it
+  // decodes to none or the text is empty.
+  char32_t FirstCodePoint(std::string_view text) const;
   // Typed cells in the files' set; false when the set lacks one of them.
   bool FromCells(std::string_view cells, std::string* text) const;
 

@@ -79,14 +79,31 @@ struct CharsetNode {
 
 // A mark of several bytes in UTF-8 shows as its one cell on a marked row.
 TEST(CharsetScreen, TheMarkIsOneCharacterOfTheFilesSet) {
-  CharsetNode t("UTF-8", "Мир.Тест");
-  t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Echo echo", "Charset UTF-8", "Mark √"}));
-  RecordingConsole console;
-  console.Type(" ");
-  console.Key(kEsc);
-  EXPECT_EQ(t.node.RunOn(console), 0);
-  ASSERT_EQ(console.seen.size(), 2u);
-  EXPECT_EQ(console.seen[1].At(kMarkCol, kFirstListRow).ch, 0xFB);
+  struct Case {
+    const char* mark;
+    uint8_t cell;         // what every reader of the cells sees
+    char32_t character;  // a character the cell shows that code page 866 lacks
+  };
+  const Case cases[] = {
+      {"√", 0xFB, 0},
+      // ✓ has no cell of code page 866: the cell shows the character itself.
+      {"✓", '?', U'✓'},
+      {"✓✓", '?', U'✓'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    CharsetNode t("UTF-8", "Мир.Тест");
+    t.node.Put("zelvane.ctl",
+               CrLf({"Squish AREAS.BBS", "Echo echo", "Charset UTF-8", std::string("Mark ") + c.mark}));
+    RecordingConsole console;
+    console.Type(" ");
+    console.Key(kEsc);
+    EXPECT_EQ(t.node.RunOn(console), 0);
+    ASSERT_EQ(console.seen.size(), 2u);
+    const Cell& cell = console.seen[1].At(kMarkCol, kFirstListRow);
+    EXPECT_EQ(cell.ch, c.cell);
+    EXPECT_EQ(cell.character, c.character);
+  }
 }
 
 TEST(CharsetScreen, EachSetShowsAsCodePage866Cells) {
