@@ -149,7 +149,8 @@ void TellReason(RunState& run) {
   const Failure& failure = run.last_failure;
   const std::string file = ReasonFile(run.files, RowOf(failure.code), failure);
   if (file.empty() || failure.error == 0) return;
-  const std::string mapped = file == run.areas_file.path ? run.areas_file.mapped : run.files.MapPath(file);
+  const std::string mapped =
+      file == run.areas_file.path ? run.areas_file.mapped : run.files.MapPath(file);
   run.console.WriteLine(run.charset.ToCells("(" + mapped + SystemReason(failure.error) + ")"));
 }
 
