@@ -11,7 +11,7 @@
 #include "process/local_time.h"
 #include "fs/text_lines.h"
 #include "fs/text_reader.h"
-#include "fs/text_writer.h"
+#include "fs/temp_file.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "text/upper.h"
@@ -24,12 +24,6 @@ constexpr const char* kNoChanges = "Debug mode - no changes write.";
 // How often the rewrite starts again from the areas file as it stands when
 // another program changed it while the rewrite read it.
 constexpr int kRewriteTries = 3;
-
-struct Output {
-  std::string name;
-  TextWriter writer;
-  bool created = false;
-};
 
 using Drop = std::unordered_set<std::string_view>;
 
@@ -47,12 +41,9 @@ bool OutputIsAreasFile(const RunState& run, const std::string& path, std::string
 
 // The next line into *line; false at the end of the file. A failed read, or
 // a failed test for the end, aborts the copy.
-bool NextLine(RunState& run, TextReader& areas, Output& out, std::string_view* line) {
+bool NextLine(RunState& run, TextReader& areas, TempFile& out, std::string_view* line) {
   if (areas.NextView(line)) return true;
-  // An output not yet created is not ours to erase.
-  if (areas.failed()) {
-    AbortCopy(run, kFatalReadAreas, areas, out.writer, out.created ? out.name : std::string());
-  }
+  if (areas.failed()) AbortCopy(run, kFatalReadAreas, areas, out);
   return false;
 }
 
@@ -61,16 +52,16 @@ bool NextLine(RunState& run, TextReader& areas, Output& out, std::string_view* l
 // goes with its own line end. Calls `kept` with each line written. False
 // when a write failed.
 template <typename Kept>
-bool CopyLines(RunState& run, TextReader& areas, Output& out, const Drop& drop, Kept kept) {
+bool CopyLines(RunState& run, TextReader& areas, TempFile& out, const Drop& drop, Kept kept) {
   // What stands before the first line (a byte-order mark) stays.
   const std::string_view mark =
       areas.bytes().substr(0, areas.bytes().size() - areas.text().size());
-  if (!mark.empty() && !out.writer.Write(mark)) return false;
+  if (!mark.empty() && !out.Write(mark)) return false;
   std::string_view line;
   for (size_t from = areas.pos(); NextLine(run, areas, out, &line); from = areas.pos()) {
     const bool area = IsAreaLine(line);
     if (area && drop.count(line) != 0) continue;
-    if (!out.writer.Write(areas.text().substr(from, areas.pos() - from))) return false;
+    if (!out.Write(areas.text().substr(from, areas.pos() - from))) return false;
     kept(line);
   }
   return true;
@@ -96,13 +87,14 @@ bool BackupHolds(const RunState& run, const std::string& bak, std::string_view b
 // unless the newest already holds these bytes. False when a move failed: the
 // generations older than it are as they were, and the backup is not to take
 // its name, and *failed names the generation that could not take its place.
-bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes, std::string* failed) {
+bool MakeRoom(RunState& run, std::string_view bytes, std::string* failed) {
+  const std::string& bak = run.areas_file.bak;
   if (run.backups <= 1 || !run.files.IsRegularFile(bak) || BackupHolds(run, bak, bytes)) {
     return true;
   }
   for (int generation = run.backups - 1; generation >= 1; --generation) {
-    const std::string from = generation == 1 ? bak : OlderBackupName(run, generation - 1);
-    const std::string to = OlderBackupName(run, generation);
+    const std::string from = generation == 1 ? bak : run.areas_file.OlderBackup(generation - 1);
+    const std::string to = run.areas_file.OlderBackup(generation);
     if (run.files.IsRegularFile(from) && !run.files.Rename(from, to)) {
       *failed = to;
       return false;
@@ -117,32 +109,31 @@ bool MakeRoom(RunState& run, const std::string& bak, std::string_view bytes, std
 // rename, which leaves the old backup as it was. The sync is the gate's,
 // before the first change: the list need not wait for the disk. An older
 // backup that could not move back is named in *failed.
-uint8_t MakeBackup(RunState& run, TextReader& areas, const std::string& path, std::string* failed) {
-  const std::string bak = OutputName(run, "bak");
+uint8_t MakeBackup(RunState& run, TextReader& areas, std::string* failed) {
+  const std::string& path = run.areas_file.path;
+  const std::string& bak = run.areas_file.bak;
   if (OutputIsAreasFile(run, path, "bak", bak) || !run.files.ReplaceableFile(bak)) {
     return kFatalBackupCreate;
   }
-  Output fresh;
-  fresh.name = NewBackupName(run);
+  TempFile fresh(run.files, run.areas_file.bak_new);
   // Left by a run that died while writing it: a part of a copy, ours to
   // replace while the lock is held.
-  run.files.RemoveOwn(fresh.name);
+  RemoveLeftOver(run.files, fresh.name());
   // A backup that is the copy already (every byte, the mode and the owner)
   // stays as it is: a run that only looks writes nothing at its start.
   if (BackupHolds(run, bak, areas.bytes()) && run.files.SameModeAndOwner(bak, path)) {
     run.unsynced_backup = bak;
     return 0;
   }
-  if (!fresh.writer.CreateNew(run.files, fresh.name, path)) return kFatalBackupCreate;
-  fresh.created = true;
+  if (!fresh.Create(path)) return kFatalBackupCreate;
   bool written = CopyLines(run, areas, fresh, Drop(), [](std::string_view) {});
-  bool closed = fresh.writer.Close(Sync::kLater);
-  if (written && closed && MakeRoom(run, bak, areas.bytes(), failed) &&
-      run.files.Rename(fresh.name, bak, Sync::kLater)) {
+  bool closed = fresh.Close(Sync::kLater);
+  if (written && closed && MakeRoom(run, areas.bytes(), failed) &&
+      fresh.RenameOver(bak, Sync::kLater)) {
     run.unsynced_backup = bak;
     return 0;
   }
-  run.files.RemoveOwn(fresh.name);
+  fresh.Remove();
   return kFatalBackupWrite;
 }
 
@@ -159,9 +150,8 @@ Drop LinesToDrop(const RunState& run) {
 // new areas file, to be put in place by hand): it is moved aside, never
 // erased. Anything but a regular file there stays, and the create fails.
 void MoveAsideOldTemp(RunState& run, const std::string& tmp) {
-  if (!run.files.IsRegularFile(tmp)) return;
-  const std::string aside = tmp + "." + LocalStamp();
-  if (run.files.RenameAside(tmp, aside)) {
+  std::string aside;
+  if (SetAside(run.files, tmp, LocalStamp(), &aside)) {
     Tell(run, "kept " + tmp + " as " + aside + ": left by an earlier run");
   }
 }
@@ -169,25 +159,19 @@ void MoveAsideOldTemp(RunState& run, const std::string& tmp) {
 // Writes the areas file, open in `areas`, anew at the temporary name, less
 // the dropped lines, and syncs it; returns the key of the areas file as it
 // was read. Ends the run on a failure, the areas file as it was.
-FileKey WriteWithout(RunState& run, TextReader& areas, Output& tmp, const Drop& drop,
+FileKey WriteWithout(RunState& run, TextReader& areas, TempFile& tmp, const Drop& drop,
                      std::vector<KeptArea>* kept) {
-  const std::string path = run.AreasPath();
-  if (OutputIsAreasFile(run, path, "tmp", tmp.name)) CloseReportEnd(run, areas, kFatalTempWrite);
-  MoveAsideOldTemp(run, tmp.name);
+  const std::string& path = run.areas_file.path;
+  if (OutputIsAreasFile(run, path, "tmp", tmp.name())) CloseReportEnd(run, areas, kFatalTempWrite);
+  MoveAsideOldTemp(run, tmp.name());
   // Whatever stands at the name now is not ours to erase.
-  if (!tmp.writer.CreateNew(run.files, tmp.name, path)) {
-    CloseReportEnd(run, areas, kFatalTempWrite);
-  }
-  tmp.created = true;
+  if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
   // Every line that stays may name a base, whatever its first word.
   const bool written = CopyLines(run, areas, tmp, drop, [kept](std::string_view line) {
     KeptArea area;
     if (kept != nullptr && KeptAreaOf(line, &area)) kept->push_back(std::move(area));
   });
-  if (!written || !tmp.writer.Close()) {
-    AbortCopy(run, kFatalTempWrite, areas, tmp.writer, tmp.name);
-  }
-  tmp.created = false;
+  if (!written || !tmp.Close()) AbortCopy(run, kFatalTempWrite, areas, tmp);
   const FileKey key = areas.key();
   areas.Close();
   return key;
@@ -220,15 +204,18 @@ Failure BackupAreasFile(RunState& run) {
     console.WriteLine(kNoChanges);
     return {};
   }
-  const std::string path = run.AreasPath();
+  const std::string path = run.areas_file.path;
   // "Backuping" is kept on purpose, as every message text is.
   SayOtherLinks(run, path);
   console.Write("Backuping " + run.charset.ToCells(path) + "... ");
   LockAreasOrEnd(run);
   TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);
+  // The file is there now, under the lock: its name as the folder holds it
+  // is the one the outputs take.
+  run.areas_file = KnowAreasFile(run.files, path);
   std::string failed_output;
-  const uint8_t failed = MakeBackup(run, areas, path, &failed_output);
+  const uint8_t failed = MakeBackup(run, areas, &failed_output);
   Failure failure;
   if (failed != 0) {
     ReportFatalOn(run, failed, failed_output);
@@ -268,9 +255,8 @@ void RewriteAreasFile(RunState& run) {
 
 void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   Console& console = run.console;
-  const std::string path = run.AreasPath();
-  Output tmp;
-  tmp.name = OutputName(run, "tmp");
+  const std::string path = run.areas_file.path;
+  TempFile tmp(run.files, run.areas_file.tmp);
   if (run.debug()) {
     console.WriteLine(kNoChanges);
     ReleaseAreas(run);
@@ -302,15 +288,15 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     TextReader areas(Character26::kOrdinary);
     areas.UseStorage(std::move(loaded));
     OpenAreasOrEnd(run, areas);
-    console.Write("Writing changes to " + run.charset.ToCells(tmp.name) + "... ");
+    console.Write("Writing changes to " + run.charset.ToCells(tmp.name()) + "... ");
     read = WriteWithout(run, areas, tmp, drop, keep);
   }
   console.WriteLine("Done.");
-  console.Write(run.charset.ToCells("Renaming " + tmp.name + " to " + path + "... "));
+  console.Write(run.charset.ToCells("Renaming " + tmp.name() + " to " + path + "... "));
   // Another program (a tosser's robot, an editor) may have changed the file
   // since the rewrite read it: its change is not to be lost.
   for (int tries = 1; !StillAsRead(run, path, read); ++tries) {
-    run.files.RemoveOwn(tmp.name);
+    tmp.Remove();
     if (tries == kRewriteTries) {
       ReportFatal(run, kFatalKeptChanging);
       EndRun(run);
@@ -321,7 +307,9 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     read = WriteWithout(run, areas, tmp, drop, keep);
   }
   // One step: at every moment the areas file is the old one or the new one.
-  if (!ReplaceThroughGate(run, tmp.name, path)) {
+  if (!ReplaceThroughGate(run, tmp, path)) {
+    // What it holds is the new areas file, to be put in place by hand.
+    tmp.Keep();
     ReportFatal(run, kFatalRename);
     EndRun(run);
   }

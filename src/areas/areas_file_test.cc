@@ -157,6 +157,22 @@ TEST_F(AreasFileTest, DebugModeTouchesNothing) {
   EXPECT_EQ(run.AreaCount(), 0u);
 }
 
+// A run cut short by any end (here one the replace never foresaw) leaves no
+// temporary file behind to be taken for one a failed replace left; the areas
+// file stays as it was, and the backup whole.
+TEST_F(AreasFileTest, AnUnforeseenEndTakesTheTemporaryFileBack) {
+  const std::string bytes = CrLf({"EchoArea A a", "EchoArea B b"});
+  node.Put(kFile, bytes);
+  ASSERT_TRUE(Backup());
+  ASSERT_TRUE(Load());
+  Delete(run, "EchoArea A a");
+  node.faults.Before(FileOp::kRename, 1, kFile, [] { throw RunExit{kErrorUnhandled, "cut", {}}; });
+  EXPECT_THROW(RewriteAreasFile(run), RunExit);
+  EXPECT_EQ(node.Get(kFile), bytes);
+  EXPECT_EQ(node.Get("AREAS.bak"), bytes);
+  EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS", "AREAS.bak"}));
+}
+
 TEST_F(AreasFileTest, SecureModeStillRewrites) {
   node.Put(kFile, CrLf({"EchoArea A a", "EchoArea B b"}));
   node.faults.FailOn(FileOp::kCreate, 1, ".bak");

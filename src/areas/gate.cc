@@ -15,10 +15,10 @@
 #include "fs/files.h"
 #include "process/local_time.h"
 #include "fs/moves.h"
+#include "fs/temp_file.h"
 #include "process/process.h"
 #include "run/ending.h"
 #include "run/fatal.h"
-#include "run/output_names.h"
 
 namespace zelvane {
 namespace {
@@ -36,13 +36,13 @@ bool Locked(const RunState& run) { return run.lock.held() || run.lock_refused; }
 // A change may be made: the lock is held, and the backup the run wrote at its
 // start is synced first, so that no crash after the change can leave a
 // backup short of the file as it was. A failed sync ends the run before any
-// change, the run's own temporary file `own` (when named) taken back.
-bool MayChange(RunState& run, const std::string& own = std::string()) {
+// change, the run's own temporary file `own` (when given) taken back.
+bool MayChange(RunState& run, TempFile* own = nullptr) {
   if (!Locked(run)) return false;
   if (run.unsynced_backup.empty()) return true;
-  if (!run.files.SyncFile(run.unsynced_backup)) {
+  if (!SyncWritten(run.files, run.unsynced_backup)) {
     ReportFatal(run, kFatalBackupWrite);
-    if (!own.empty()) run.files.RemoveOwn(own);
+    if (own != nullptr) own->Remove();
     EndRun(run);
   }
   run.unsynced_backup.clear();
@@ -142,7 +142,7 @@ const FolderHandle* TrashRunFolder(RunState& run, int* reason) {
     }
     name = stem + "-" + std::to_string(n);
   }
-  const std::string bak = OutputName(run, "bak");
+  const std::string& bak = run.areas_file.bak;
   if (files.IsFile(bak)) {
     const std::string from = files.MapPath(bak);
     if (!CopyNewInto(files, from, folder, LastName(from))) {
@@ -251,7 +251,7 @@ bool EscTyped(Console& console) {
 
 void LockAreasOrEnd(RunState& run) {
   if (Locked(run)) return;
-  const std::string path = run.AreasPath();
+  const std::string& path = run.areas_file.path;
   const LockResult result = run.files.Lock(path, &run.lock);
   if (result == LockResult::kBusy) {
     ReportFatal(run, kFatalBusy);
@@ -262,7 +262,7 @@ void LockAreasOrEnd(RunState& run) {
 
 bool LockAreasOrWait(RunState& run) {
   if (Locked(run)) return true;
-  const std::string path = run.AreasPath();
+  const std::string& path = run.areas_file.path;
   Console& console = run.console;
   bool said = false;
   for (;;) {
@@ -284,26 +284,10 @@ bool LockAreasOrWait(RunState& run) {
 
 void UnlockAreas(RunState& run) { run.lock.Release(); }
 
-bool EraseThroughGate(RunState& run, const std::string& name) {
-  return EraseThroughGate(run, name, RunFileIds(run));
-}
-
 bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
   if (!MayChange(run) || !TakeAway(run, name, spared)) return false;
   run.changed = true;
   return true;
-}
-
-void EraseBaseThroughGate(RunState& run, const std::string& base) {
-  if (base.empty() || !MayChange(run)) return;
-  const std::vector<FileId> spared = RunFileIds(run);
-  // One name, its extension replaced: one allocation for the six.
-  std::string name;
-  name.reserve(base.size() + 4);
-  for (const char* ext : kBaseExtensions) {
-    name.assign(base).append(".").append(ext);
-    TakeAway(run, name, spared);
-  }
 }
 
 size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
@@ -333,8 +317,8 @@ std::string TrashPathOf(const RunState& run, const std::string& found) {
   return InTrash(run.trash_run.path(), AbsoluteEntryPath(found));
 }
 
-bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path) {
-  if (!MayChange(run, tmp) || !run.files.Replace(tmp, path)) return false;
+bool ReplaceThroughGate(RunState& run, TempFile& tmp, const std::string& path) {
+  if (!MayChange(run, &tmp) || !tmp.ReplaceInto(path)) return false;
   run.changed = true;
   return true;
 }

@@ -18,6 +18,8 @@
 
 namespace zelvane {
 
+class TempFile;
+
 // Takes the run's lock on the areas file unless it holds it already. A run
 // that cannot get it within the wait reports that the file is in use and
 // ends, having changed nothing. A file system that refuses locks gets a
@@ -42,16 +44,10 @@ bool TrashNamed(const RunState& run);
 // date and time and the process id, "20261224T153000Z-12345", and "-2" and
 // on for another run of the process in the same second.
 bool IsTrashRunName(std::string_view name);
-// Erases one file, unless it (or what it leads to) is one of the run's own
-// files or the run holds no lock; false when nothing was erased.
-bool EraseThroughGate(RunState& run, const std::string& name);
-// The same in a walk that found the run's own files (RunFileIds) once.
+// Erases one file, unless it (or what it leads to) is one of the `spared`,
+// the run's own files as a walk found them once (RunFileIds), or the run
+// holds no lock; false when nothing was erased.
 bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared);
-// Erases base + "." + each extension in turn, as EraseThroughGate does,
-// passing over every failure (a missing file, a read-only one, a folder; only
-// a move to the trash that fails is said). An empty base names no base, and
-// nothing is erased.
-void EraseBaseThroughGate(RunState& run, const std::string& base);
 // Erases each of `files`, as EraseThroughGate does, and goes on past a
 // failure, saying each file that is there still (SayEraseFailed): for the
 // files of a base by the names a listing of their folder holds, in a walk
@@ -67,7 +63,7 @@ void SayEraseFailed(RunState& run, const std::string& name, const std::vector<Fi
 // trash, once moved there.
 std::string TrashPathOf(const RunState& run, const std::string& found);
 // Puts the temporary file in place of the areas file, under the lock.
-bool ReplaceThroughGate(RunState& run, const std::string& tmp, const std::string& path);
+bool ReplaceThroughGate(RunState& run, TempFile& tmp, const std::string& path);
 
 // A line that stays in the areas file and names a base, whatever its first
 // word: its second word and its path field, the third.

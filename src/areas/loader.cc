@@ -47,7 +47,7 @@ bool IsAreaLine(std::string_view line) { return line.substr(0, 8) == "EchoArea";
 
 void LoadAreas(RunState& run) {
   Console& console = run.console;
-  const std::string path = run.AreasPath();
+  const std::string& path = run.areas_file.path;
   console.Write("Reading " + run.charset.ToCells(path) + "... ");
   TextReader areas(Character26::kOrdinary);
   OpenAreasOrEnd(run, areas);

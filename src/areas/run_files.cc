@@ -3,13 +3,12 @@
 #include <string>
 
 #include "fs/files.h"
-#include "run/output_names.h"
 
 namespace zelvane {
 
 std::vector<FileId> RunFileIds(const RunState& run) {
-  std::vector<std::string> names = OutputNames(run);
-  names.push_back(run.AreasPath());
+  std::vector<std::string> names = run.areas_file.Outputs(run.backups);
+  names.push_back(run.areas_file.path);
   names.emplace_back(kControlFile);
   names.push_back(run.Setting(kSettingParTossCfg));
   std::vector<FileId> ids;

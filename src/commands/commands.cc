@@ -171,7 +171,7 @@ bool LoadList(RunState& run, std::ostream& err, int* status) {
 // forces debug mode): the list does not hold every area of the file.
 bool LoadedWhole(const RunState& run, std::ostream& err) {
   if (!run.debug()) return true;
-  err << kName << "cannot read all of " << run.AreasPath() << ": only its first " << run.AreaCount()
+  err << kName << "cannot read all of " << run.areas_file.path << ": only its first " << run.AreaCount()
       << " areas could be loaded\n";
   return false;
 }
@@ -448,7 +448,7 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
   for (const std::string& tag : request.tags) tags.push_back(run.charset.FromLocale(tag));
   std::vector<std::string> missing = MarkTags(run, tags);
   for (const std::string& tag : missing) {
-    err << kName << "no area " << tag << " in " << run.AreasPath() << '\n';
+    err << kName << "no area " << tag << " in " << run.areas_file.path << '\n';
   }
   if (!LoadedWhole(run, err)) {
     status = kCommandFileFailed;

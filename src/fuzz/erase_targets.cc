@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "areas/gate.h"
+#include "areas/run_files.h"
 #include "commands/quiet_console.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
@@ -256,13 +257,14 @@ int FuzzTrashMoves(const uint8_t* data, size_t size) {
   CreateSettingsTables(run);
   for (const SettingDef& s : kSettings) run.settings_table->ResetValue(s.index);
   run.settings_table->SetValue(kSettingSquish, kAreasFile);
+  run.areas_file = KnowAreasFile(run.files, kAreasFile);
   run.settings_table->SetValue(kSettingTrash, "trash");
   std::vector<bool> moved;
   try {
     LockAreasOrEnd(run);
     node.faults().Arm(faults);
     for (size_t i = 0; i < standing.size(); ++i) {
-      moved.push_back(EraseThroughGate(run, "echo\\" + FileName(i)));
+      moved.push_back(EraseThroughGate(run, "echo\\" + FileName(i), RunFileIds(run)));
     }
     node.faults().Disarm();
   } catch (const RunExit& exit) {

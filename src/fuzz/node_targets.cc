@@ -250,6 +250,7 @@ void UseSettings(RunState& run) {
   CreateSettingsTables(run);
   for (const SettingDef& s : kSettings) run.settings_table->ResetValue(s.index);
   run.settings_table->SetValue(kSettingSquish, kAreasFile);
+  run.areas_file = KnowAreasFile(run.files, kAreasFile);
 }
 
 // Marks the areas that the bits of `mask` pick, in list order; never one

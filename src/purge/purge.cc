@@ -175,7 +175,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   const std::vector<FileId> run_files = RunFileIds(run);
   HeldFolder held(run.files, echo);
   AreasSnapshot areas;
-  areas.path = run.AreasPath();
+  areas.path = run.areas_file.path;
   areas.reader.KeepStorage();
   ProgressLine progress(run.console);
   size_t found = 0;

@@ -2,8 +2,8 @@
 
 #include "terminal/console.h"
 #include "fs/files.h"
+#include "fs/temp_file.h"
 #include "fs/text_reader.h"
-#include "fs/text_writer.h"
 #include "run/ending.h"
 #include "run/output_names.h"
 
@@ -93,6 +93,8 @@ std::string ReasonFile(const Files& files, const FailureRow& row, const Failure&
   switch (row.reason_of) {
     case ReasonOf::kFile:
       return file;
+    // A run names its output when it reports (Report); a failure kept
+    // without one is told of the name the areas file's path gives.
     case ReasonOf::kBackup:
       return DerivedName(files.NameOnDisk(file), "bak");
     case ReasonOf::kTemp:
@@ -141,20 +143,37 @@ void RecordFailure(RunState& run, uint8_t code, const std::string& file) {
   run.last_failure = Failure{code, file, run.files.error()};
 }
 
-void ReportFatal(RunState& run, uint8_t code) { ReportFatalAbout(run, code, run.AreasPath()); }
+void ReportFatal(RunState& run, uint8_t code) { ReportFatalAbout(run, code, run.areas_file.path); }
 
 void TellReason(RunState& run) {
   const Failure& failure = run.last_failure;
   const std::string file = ReasonFile(run.files, RowOf(failure.code), failure);
   if (file.empty() || failure.error == 0) return;
-  run.console.WriteLine(run.charset.ToCells("(" + run.files.MapPath(file) + SystemReason(failure.error) + ")"));
+  const std::string mapped =
+      file == run.areas_file.path ? run.areas_file.mapped : run.files.MapPath(file);
+  run.console.WriteLine(run.charset.ToCells("(" + mapped + SystemReason(failure.error) + ")"));
 }
 
 namespace {
 
+// The output beside the areas file that a failure of the backup or the
+// rewrite is told of; empty for any other.
+std::string OutputOf(const RunState& run, uint8_t code) {
+  switch (RowOf(code).reason_of) {
+    case ReasonOf::kBackup:
+      return run.areas_file.bak;
+    case ReasonOf::kTemp:
+      return run.areas_file.tmp;
+    case ReasonOf::kFile:
+    case ReasonOf::kNone:
+      break;
+  }
+  return "";
+}
+
 void Report(RunState& run, uint8_t code, const std::string& subject, const std::string& output) {
   RecordFailure(run, code, subject);
-  run.last_failure.output = output;
+  run.last_failure.output = output.empty() ? OutputOf(run, code) : output;
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
   run.console.WriteLine(run.charset.ToCells(FatalMessage(code, subject, run.last_failure.error)));
@@ -170,7 +189,7 @@ void ReportFatalAbout(RunState& run, uint8_t code, const std::string& subject) {
 }
 
 void ReportFatalOn(RunState& run, uint8_t code, const std::string& output) {
-  Report(run, code, run.AreasPath(), output);
+  Report(run, code, run.areas_file.path, output);
 }
 
 // The note stays in the files' set: the commands write it out in the locale's.
@@ -180,7 +199,7 @@ void Tell(RunState& run, const std::string& text) {
 }
 
 void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code) {
-  OpenAreasOrEnd(run, areas, code, run.AreasPath());
+  OpenAreasOrEnd(run, areas, code, run.areas_file.path);
 }
 
 void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code, const std::string& path) {
@@ -198,11 +217,9 @@ void CloseReportEnd(RunState& run, TextReader& areas, uint8_t code) {
   EndRun(run);
 }
 
-void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,
-               const std::string& output_path) {
-  if (output.is_open()) output.Close();
+void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TempFile& output) {
   // The output is the run's own file, made by this run: no base to judge.
-  if (!output_path.empty()) run.files.RemoveOwn(output_path);
+  output.Remove();
   CloseReportEnd(run, areas, code);
 }
 

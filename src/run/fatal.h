@@ -14,7 +14,7 @@ namespace zelvane {
 
 class Files;
 class TextReader;
-class TextWriter;
+class TempFile;
 
 enum FatalCode : uint8_t {
   kFatalNoAreasFile = 1,
@@ -76,10 +76,10 @@ void OpenAreasOrEnd(RunState& run, TextReader& areas, uint8_t code, const std::s
 // Closes the areas file, reports, waits for the key the message asks for
 // (when it asks for one) and ends the run.
 [[noreturn]] void CloseReportEnd(RunState& run, TextReader& areas, uint8_t code);
-// Closes and erases the output file (its close is skipped when that is what
-// failed), closes the areas file, reports, waits for a key and ends the run.
-[[noreturn]] void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TextWriter& output,
-                            const std::string& output_path);
+// Closes and erases the output file, when the run made it (its close is
+// skipped when that is what failed), closes the areas file, reports, waits
+// for a key and ends the run.
+[[noreturn]] void AbortCopy(RunState& run, uint8_t code, TextReader& areas, TempFile& output);
 
 }  // namespace zelvane
 

@@ -11,32 +11,27 @@ std::string DerivedName(std::string_view path, std::string_view suffix) {
   return name + std::string(suffix);
 }
 
-namespace {
-
-std::string NewBackupOf(const std::string& bak) { return bak + ".new"; }
-
-std::string OlderSuffix(int generation) { return "ba" + std::to_string(generation); }
-
-}  // namespace
-
-std::string OutputName(const RunState& run, std::string_view suffix) {
-  return DerivedName(run.files.NameOnDisk(run.AreasPath()), suffix);
+std::string AreasFile::OlderBackup(int generation) const {
+  return DerivedName(on_disk, "ba" + std::to_string(generation));
 }
 
-std::string NewBackupName(const RunState& run) { return NewBackupOf(OutputName(run, "bak")); }
-
-std::string OlderBackupName(const RunState& run, int generation) {
-  return OutputName(run, OlderSuffix(generation));
-}
-
-std::vector<std::string> OutputNames(const RunState& run) {
-  const std::string on_disk = run.files.NameOnDisk(run.AreasPath());
-  const std::string bak = DerivedName(on_disk, "bak");
-  std::vector<std::string> names = {bak, NewBackupOf(bak), DerivedName(on_disk, "tmp")};
-  for (int generation = 1; generation < run.backups; ++generation) {
-    names.push_back(DerivedName(on_disk, OlderSuffix(generation)));
+std::vector<std::string> AreasFile::Outputs(int backups) const {
+  std::vector<std::string> names = {bak, bak_new, tmp};
+  for (int generation = 1; generation < backups; ++generation) {
+    names.push_back(OlderBackup(generation));
   }
   return names;
+}
+
+AreasFile KnowAreasFile(const Files& files, const std::string& path) {
+  AreasFile areas;
+  areas.path = path;
+  if (!path.empty()) areas.mapped = files.MapPath(path);
+  areas.on_disk = files.NameOnDisk(path);
+  areas.bak = DerivedName(areas.on_disk, "bak");
+  areas.bak_new = areas.bak + ".new";
+  areas.tmp = DerivedName(areas.on_disk, "tmp");
+  return areas;
 }
 
 }  // namespace zelvane

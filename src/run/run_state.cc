@@ -2,8 +2,6 @@
 
 namespace zelvane {
 
-std::string RunState::AreasPath() const { return Setting(kSettingSquish); }
-
 std::string RunState::Setting(int index) const {
   return settings_table ? settings_table->Value(index) : std::string();
 }

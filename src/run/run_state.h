@@ -12,6 +12,7 @@
 #include "process/failure.h"
 #include "fs/file_lock.h"
 #include "fs/folder_handle.h"
+#include "run/output_names.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
 #include "text/file_charset.h"
@@ -42,6 +43,8 @@ struct RunState {
   bool purge_switch = false;
   KeywordTableRef settings_table;
   KeywordTableRef area_file_table;
+  // The areas file the run works on, known once start-up has chosen it.
+  AreasFile areas_file;
   // The failure reported last, a fatal code or a control file's read; its
   // code is 0 while none was.
   Failure last_failure;
@@ -95,8 +98,6 @@ struct RunState {
   bool debug() const { return run_mode.debug; }
   bool secure() const { return run_mode.secure; }
   size_t AreaCount() const { return area_list.size(); }
-  // The current value of setting 1: the areas file.
-  std::string AreasPath() const;
   std::string Setting(int index) const;
 };
 

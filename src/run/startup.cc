@@ -138,7 +138,8 @@ void ChooseAreasFile(RunState& run) {
     std::string area_file = run.area_file_table->Value(1);
     if (!area_file.empty()) run.settings_table->SetValue(kSettingSquish, area_file);
   }
-  if (run.AreasPath().empty()) {
+  run.areas_file = KnowAreasFile(run.files, run.Setting(kSettingSquish));
+  if (run.areas_file.path.empty()) {
     ReportFatal(run, kFatalNoAreasFile);
     EndRun(run);
   }

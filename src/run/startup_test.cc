@@ -96,7 +96,7 @@ TEST(StartUp, NormalisesSettings) {
     EXPECT_EQ(s.run.Setting(kSettingMark), c.mark);
     EXPECT_EQ(s.run.mark_down_flag, c.mark_down);
     EXPECT_EQ(s.run.Setting(kSettingEcho), c.echo);
-    EXPECT_EQ(s.run.AreasPath(), "areas.cfg");
+    EXPECT_EQ(s.run.areas_file.path, "areas.cfg");
   }
 }
 
@@ -115,7 +115,7 @@ TEST(StartUp, ParTossValues) {
     RunState run = node.State();
     StartUp(run, {});
     EXPECT_EQ(run.par_toss_flag, c.flag);
-    EXPECT_EQ(run.AreasPath(), c.flag ? "b.cfg" : "a.cfg");
+    EXPECT_EQ(run.areas_file.path, c.flag ? "b.cfg" : "a.cfg");
   }
 }
 
@@ -164,7 +164,7 @@ TEST(StartUp, ListScreenAdditionsAreOffUnlessTurnedOn) {
     EXPECT_EQ(s.run.quick_find_flag, c.quick_find);
     EXPECT_EQ(s.run.area_info_flag, c.area_info);
     EXPECT_EQ(s.run.Setting(kSettingDrives), c.drives);
-    EXPECT_EQ(s.run.AreasPath(), "areas.cfg");
+    EXPECT_EQ(s.run.areas_file.path, "areas.cfg");
   }
 }
 
@@ -281,7 +281,7 @@ TEST(StartUp, PathValuesAreTakenWholeShortSettingsKeepTheirCut) {
   StartedRun s({"Squish " + path + "\\areas.cfg", "Echo " + path + "\\echo",
                 "ParTossCFG " + path + "\\partoss.cfg", "Drives C=" + path + " D=" + path,
                 "PathFirstChars 123" + blanks, "Mark **" + blanks, "MarkDown Nope" + blanks});
-  EXPECT_EQ(s.run.AreasPath(), path + "\\areas.cfg");
+  EXPECT_EQ(s.run.areas_file.path, path + "\\areas.cfg");
   EXPECT_EQ(s.run.Setting(kSettingEcho), path + "\\echo");
   EXPECT_EQ(s.run.Setting(kSettingParTossCfg), path + "\\partoss.cfg");
   EXPECT_EQ(s.run.Setting(kSettingDrives), "C=" + path + " D=" + path);
@@ -292,20 +292,20 @@ TEST(StartUp, PathValuesAreTakenWholeShortSettingsKeepTheirCut) {
   EXPECT_EQ(s.run.mark_down_flag, 0);
 
   StartedRun area_file({"Squish a.cfg", "AreaFile " + path + "\\areas.bbs"});
-  EXPECT_EQ(area_file.run.AreasPath(), path + "\\areas.bbs");
+  EXPECT_EQ(area_file.run.areas_file.path, path + "\\areas.bbs");
   Node node;
   node.Put("zelvane.ctl", CrLf({"ParToss Yes", "ParTossCFG toss.cfg"}));
   node.Put("toss.cfg", CrLf({"AreaFile " + path + "\\toss.bbs"}));
   RunState run = node.State();
   StartUp(run, {});
-  EXPECT_EQ(run.AreasPath(), path + "\\toss.bbs");
+  EXPECT_EQ(run.areas_file.path, path + "\\toss.bbs");
 }
 
 TEST(StartUp, AreaFileInTheControlFileReplacesSquish) {
   StartedRun s({"Squish c:\\squish\\squish.cfg", "areafile c:\\areas.cfg"});
-  EXPECT_EQ(s.run.AreasPath(), "c:\\areas.cfg");
+  EXPECT_EQ(s.run.areas_file.path, "c:\\areas.cfg");
   StartedRun lower({"squish c:\\squish\\squish.cfg", "Squish real.cfg"});
-  EXPECT_EQ(lower.run.AreasPath(), "real.cfg");
+  EXPECT_EQ(lower.run.areas_file.path, "real.cfg");
 }
 
 }  // namespace

@@ -349,13 +349,15 @@ TEST_F(SelectorDelete, EveryAreaDeletedLeavesAnEmptyListThatStillAnswersKeys) {
 
 TEST_F(SelectorDelete, DebugModeErasesNoFile) {
   t.run.run_mode = kDebugMode;
+  // The set-up's look at the areas file aside, the keys touch no file.
+  const long before = t.node.faults.operations();
   ListState list = t.List(1, 1);
   Mark({2, 3}, list);
   RunKeys(t, list, {kDel, Pause(1), Typed('y')});
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
   EXPECT_EQ(Count("Deleting"), 0u);
-  EXPECT_EQ(t.node.faults.operations(), 0);
+  EXPECT_EQ(t.node.faults.operations(), before);
   // The answer's pause, then the 1 ms that takes the erasing's place.
   EXPECT_EQ(t.console.now_ms(), 1 + 1);
   EXPECT_EQ(t.run.deleted_lines.size(), 2u);
@@ -365,11 +367,12 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   for (const char* ext : kBaseExtensions) t.node.Put(std::string(".") + ext, "");
   t.Add("EchoArea NOPATH");
   t.Add("EchoArea NOPATH.EITHER   ");
+  const long before = t.node.faults.operations();
   ListState list = t.List(1, 6);
   Mark({6, 7}, list);
   RunKeys(t, list, {kDel, Pause(1), Typed('y')});
   EXPECT_EQ(list.list_count, 5);
-  EXPECT_EQ(t.node.faults.operations(), 0);
+  EXPECT_EQ(t.node.faults.operations(), before);
   ASSERT_TRUE(Rewrite());
   for (const char* ext : kBaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;

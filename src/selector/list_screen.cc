@@ -125,7 +125,7 @@ void DrawFrame(RunState& run) {
   const std::string frame = FrameLine(cols);
   const size_t header_width = kHeaderWidth + static_cast<size_t>(cols - kScreenCols);
   std::string header =
-      ShortenPath(run.charset.ToCells(run.AreasPath()), run.path_first_chars, header_width);
+      ShortenPath(run.charset.ToCells(run.areas_file.path), run.path_first_chars, header_width);
   console.SetBackground(kBlack);
   console.ClearScreen();
   console.SetTextColor(kRed);

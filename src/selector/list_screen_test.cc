@@ -117,7 +117,7 @@ TEST(ListHeader, LongPathsAreShortenedToFiftyNineCharacters) {
     DrawFrame(t.run);
     EXPECT_EQ(t.screen().RowText(4), "Squish config file: " + expected);
     EXPECT_EQ(t.screen().Text(1, 5, 6), "======");
-    EXPECT_EQ(t.run.AreasPath(), path);
+    EXPECT_EQ(t.run.areas_file.path, path);
   }
 }
 

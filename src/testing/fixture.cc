@@ -78,6 +78,7 @@ void UseDefaultSettings(RunState& run, const std::string& areas_path) {
   CreateSettingsTables(run);
   for (const SettingDef& s : kSettings) run.settings_table->ResetValue(s.index);
   run.settings_table->SetValue(kSettingSquish, areas_path);
+  run.areas_file = KnowAreasFile(run.files, areas_path);
 }
 
 void TypeDeleteArea(ScriptedConsole& console, int row) {
