@@ -68,7 +68,6 @@ class KeywordTable {
   void SetValue(int index, std::string_view value);
   void ResetValue(int index);
   const std::vector<KeywordEntry>& entries() const { return entries_; }
-  bool CaseInsensitive() const { return case_insensitive_; }
 
  private:
   explicit KeywordTable(bool case_insensitive) : case_insensitive_(case_insensitive) {}

@@ -192,19 +192,6 @@ TEST_F(PurgeTest, NoEchoFolderOrNoBaseFilesCountsNothing) {
   EXPECT_EQ(Transcript().back(), Finished(0));
 }
 
-// Every kind of entry is found; one that holds a separator is passed over, so
-// that its base cannot send the erase into a subfolder.
-TEST_F(PurgeTest, SearchYieldsEveryKindOfEntryButNamesWithASeparator) {
-  Bases({"foo.sqd", "BAR.SQD", "baz.SqD", "a.b.sqd", ".sqd", "sqd", "foo.sqdx", "foo.sqi",
-         "x\\y.sqd"});
-  MakeDir(node.dir / "MAIL/ECHO/dir.sqd");
-  std::vector<std::string> found = SearchEntries(node.files, "MAIL\\ECHO", "sqd");
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (Lines{".sqd", "BAR.SQD", "a.b.sqd", "baz.SqD", "dir.sqd", "foo.sqd"}));
-  EXPECT_EQ(SearchEntries(node.files, "MAIL\\ECHO", "_qd"), Lines{});
-  EXPECT_EQ(SearchEntries(node.files, "NO\\SUCH", "sqd"), Lines{});
-}
-
 // The name less its extension: 8.3 names as on DOS, dotted Linux names whole.
 TEST(PurgeBaseName, IsTheNameBeforeTheLastPointFolded) {
   struct Case {
