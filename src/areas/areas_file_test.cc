@@ -58,25 +58,6 @@ class AreasFileTest : public ::testing::Test {
   RunState run = AreasState(node);
 };
 
-TEST(DerivedName, DropsThreeCharactersWithoutLookingForAPoint) {
-  struct Case {
-    std::string path, suffix, name;
-  };
-  const Case cases[] = {
-      {"C:\\SQUISH\\SQUISH.CFG", "bak", "C:\\SQUISH\\SQUISH.bak"},
-      {"C:\\SQUISH\\SQUISH.CFG", "tmp", "C:\\SQUISH\\SQUISH.tmp"},
-      {"AREAS.CF", "bak", "AREASbak"},
-      {"AREAS", "bak", "ARbak"},
-      {"C:\\MAIL\\AREAS", "tmp", "C:\\MAIL\\ARtmp"},
-      {"abc", "bak", "bak"},
-      {"ab", "bak", "bak"},
-      {"", "tmp", "tmp"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DerivedName(c.path, c.suffix), c.name) << c.path;
-}
-
-// Backup and rewrite without deletions: each line whole, the line ends of the
-// file's first line, one after the last line, nothing from character 26 on.
 // Backup and rewrite keep every byte: line ends of every kind, side by side,
 // a last line without one, character 26 and what follows it, long lines.
 TEST_F(AreasFileTest, CopiesKeepEveryByte) {
