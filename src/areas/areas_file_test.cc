@@ -153,7 +153,7 @@ TEST_F(AreasFileTest, SecureModeStillRewrites) {
   EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS"}));
 }
 
-// The nth operation op on a path holding pathPart fails; the run says
+// The nth operation op on a path holding path_part fails; the run says
 // progress, "Error!" and message, and leaves output at the output name. A
 // case starts from Fail and names only what differs from going on.
 struct FailureCase {

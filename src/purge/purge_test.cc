@@ -800,7 +800,7 @@ Lines PurgeTestLines(const Lines& middle, int count) {
   return lines;
 }
 
-// Each pass over the areas file takes `stepMs` on the console's clock, and
+// Each pass over the areas file takes `step_ms` on the console's clock, and
 // the row below the announcement is noted at each pass.
 class SlowAreasFile : public FaultPlan {
  public:
