@@ -98,18 +98,30 @@ install: release
 package: release
 	cd $(BUILD)-release && cpack
 
-# --- Lint: the folder stack's include rule, clang-tidy over the compile
-# database, cppcheck over src/ ---
-.PHONY: lint
+# --- Lint: the folder stack's include rule, the layout of .clang-format
+# over src/ and bench/, clang-tidy over the compile database, cppcheck over
+# src/ ---
+# clang-format 14, as CI installs it: another version lays some lines out
+# otherwise. FORMAT_FILES names fewer files to check.
+CLANG_FORMAT ?= clang-format
+FORMAT_FILES ?= $(shell find src bench -name '*.cc' -o -name '*.h' | sort)
+
+.PHONY: lint format-check
+
+format-check:
+	@$(CLANG_FORMAT) --version | grep -q 'version 14\.' || \
+	  { echo "lint: $(CLANG_FORMAT) is not version 14: $$($(CLANG_FORMAT) --version)"; exit 1; }
+	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
 lint: $(BUILD)/build.ninja
 	tools/check-includes
 	cmake -S . -B $(BUILD) >/dev/null
-	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(abspath src)/' >$(BUILD)/clang-tidy.log 2>&1; \
+	$(MAKE) --no-print-directory format-check; format=$$?; \
+	  run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(abspath src)/' >$(BUILD)/clang-tidy.log 2>&1; \
 	  tidy=$$?; \
 	  sed 's/\x1b\[[0-9;]*m//g' $(BUILD)/clang-tidy.log | grep -E '(warning|error):' | sort -u; \
 	  cppcheck --quiet --std=c++17 --language=c++ --library=googletest --library=posix \
 	    --enable=warning,performance,portability \
 	    --error-exitcode=1 --inline-suppr --suppressions-list=.cppcheck-suppressions \
 	    -j $(JOBS) -I src src; check=$$?; \
-	  [ $$tidy -eq 0 ] && [ $$check -eq 0 ]
+	  [ $$format -eq 0 ] && [ $$tidy -eq 0 ] && [ $$check -eq 0 ]

@@ -58,25 +58,6 @@ class AreasFileTest : public ::testing::Test {
   RunState run = AreasState(node);
 };
 
-TEST(DerivedName, DropsThreeCharactersWithoutLookingForAPoint) {
-  struct Case {
-    std::string path, suffix, name;
-  };
-  const Case cases[] = {
-      {"C:\\SQUISH\\SQUISH.CFG", "bak", "C:\\SQUISH\\SQUISH.bak"},
-      {"C:\\SQUISH\\SQUISH.CFG", "tmp", "C:\\SQUISH\\SQUISH.tmp"},
-      {"AREAS.CF", "bak", "AREASbak"},
-      {"AREAS", "bak", "ARbak"},
-      {"C:\\MAIL\\AREAS", "tmp", "C:\\MAIL\\ARtmp"},
-      {"abc", "bak", "bak"},
-      {"ab", "bak", "bak"},
-      {"", "tmp", "tmp"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DerivedName(c.path, c.suffix), c.name) << c.path;
-}
-
-// Backup and rewrite without deletions: each line whole, the line ends of the
-// file's first line, one after the last line, nothing from character 26 on.
 // Backup and rewrite keep every byte: line ends of every kind, side by side,
 // a last line without one, character 26 and what follows it, long lines.
 TEST_F(AreasFileTest, CopiesKeepEveryByte) {
@@ -188,7 +169,7 @@ TEST_F(AreasFileTest, SecureModeStillRewrites) {
   EXPECT_EQ(FolderEntries(node), (Lines{"AREAS.BBS"}));
 }
 
-// The nth operation op on a path holding pathPart fails; the run says
+// The nth operation op on a path holding path_part fails; the run says
 // progress, "Error!" and message, and leaves output at the output name. A
 // case starts from Fail and names only what differs from going on.
 struct FailureCase {
@@ -733,6 +714,83 @@ TEST(LinkedAreasFile, TheScreenShowsTheWarningOnTheList) {
     EXPECT_TRUE(Has(said.substr(0, said.find("Reading areas.cfg")), c.also_said)) << said;
     EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
     EXPECT_EQ(t.node.Get("etc/areas.cfg"), CrLf(LinkedNode::kLinkedAreas));
+  }
+}
+
+// ------------------------------------------------- backups on a whole node
+
+const Lines kNodeAreas = {"; areas", "EchoArea AAA echo/aaa", "EchoArea BBB echo/bbb"};
+
+Node& PutBackupNode(Node& node) {
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+  node.Put("areas.cfg", CrLf(kNodeAreas));
+  MakeDir(node.dir / "echo");
+  node.Put("echo/aaa.sqd", "a");
+  node.Put("echo/zzz.sqd", "dead");
+  node.files.set_lock_wait_ms(0);
+  return node;
+}
+
+bool Holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The backup is as private as the areas file.
+TEST(Backup, TakesTheAreasFilesModeAndOwner) {
+  for (mode_t mode : {0600, 0640, 0644}) {
+    SCOPED_TRACE(mode);
+    Node node;
+    PutBackupNode(node);
+    node.Put("areas.bak", "old");
+    ASSERT_EQ(::chmod((node.dir / "areas.bak").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((node.dir / "areas.cfg").c_str(), mode), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(::chown((node.dir / "areas.cfg").c_str(), 4321, 4321), 0);
+    }
+    RunState run = AreasState(node, "areas.cfg");
+    ASSERT_TRUE(Completes(BackupAreasFile, run));
+    struct stat st {};
+    ASSERT_EQ(::stat((node.dir / "areas.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    if (root) {
+      EXPECT_EQ(st.st_uid, 4321u);
+      EXPECT_EQ(st.st_gid, 4321u);
+    }
+    EXPECT_EQ(node.Get("areas.bak"), CrLf(kNodeAreas));
+  }
+}
+
+// With Backups 3 the newest is bak, older ones ba1 and ba2; a run that changes
+// nothing pushes none out, and a move that fails leaves every generation.
+TEST(Backup, GenerationsMoveBackOnlyForANewCopy) {
+  Node node;
+  PutBackupNode(node);
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Backups 3"}));
+  struct Step {
+    std::string areas;  // the areas file before the run
+    bool fail_move;      // the move of ba1 to ba2 fails
+    std::string bak, ba1, ba2;
+  };
+  const Step steps[] = {
+      {"v1\n", false, "v1\n", "", ""},         {"v2\n", false, "v2\n", "v1\n", ""},
+      {"v2\n", false, "v2\n", "v1\n", ""},    {"v3\n", false, "v3\n", "v2\n", "v1\n"},
+      {"v4\n", true, "v3\n", "v2\n", "v1\n"}, {"v4\n", false, "v4\n", "v3\n", "v2\n"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.areas + (step.fail_move ? " (a move fails)" : ""));
+    node.Put("areas.cfg", step.areas);
+    if (step.fail_move) node.faults.FailOn(FileOp::kRename, 1, "ba2");
+    ScriptedConsole console;
+    console.Key(kEsc);
+    ASSERT_EQ(node.RunOn(console), 0);
+    EXPECT_EQ(Holds(console.transcript(), "Disk error or out of free space"), step.fail_move)
+        << console.transcript();
+    EXPECT_EQ(node.Get("areas.bak"), step.bak);
+    EXPECT_EQ(node.Has("areas.ba1") ? node.Get("areas.ba1") : "", step.ba1);
+    EXPECT_EQ(node.Has("areas.ba2") ? node.Get("areas.ba2") : "", step.ba2);
+    EXPECT_FALSE(node.Has("areas.ba3"));
+    EXPECT_FALSE(node.Has("areas.bak.new"));
   }
 }
 

@@ -677,65 +677,6 @@ TEST(ChangedUnderTheRewrite, TheChangeIsKeptOrNothingChanges) {
   }
 }
 
-// The backup is as private as the areas file.
-TEST(Backup, TakesTheAreasFilesModeAndOwner) {
-  for (mode_t mode : {0600, 0640, 0644}) {
-    SCOPED_TRACE(mode);
-    Node node;
-    PutNode(node);
-    node.Put("areas.bak", "old");
-    ASSERT_EQ(::chmod((node.dir / "areas.bak").c_str(), 0666), 0);
-    ASSERT_EQ(::chmod((node.dir / "areas.cfg").c_str(), mode), 0);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-      ASSERT_EQ(::chown((node.dir / "areas.cfg").c_str(), 4321, 4321), 0);
-    }
-    RunState run = AreasState(node, "areas.cfg");
-    ASSERT_TRUE(Completes(BackupAreasFile, run));
-    struct stat st {};
-    ASSERT_EQ(::stat((node.dir / "areas.bak").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, mode);
-    if (root) {
-      EXPECT_EQ(st.st_uid, 4321u);
-      EXPECT_EQ(st.st_gid, 4321u);
-    }
-    EXPECT_EQ(node.Get("areas.bak"), CrLf(kAreas));
-  }
-}
-
-// With Backups 3 the newest is bak, older ones ba1 and ba2; a run that changes
-// nothing pushes none out, and a move that fails leaves every generation.
-TEST(Backup, GenerationsMoveBackOnlyForANewCopy) {
-  Node node;
-  PutNode(node);
-  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Backups 3"}));
-  struct Step {
-    std::string areas;  // the areas file before the run
-    bool fail_move;      // the move of ba1 to ba2 fails
-    std::string bak, ba1, ba2;
-  };
-  const Step steps[] = {
-      {"v1\n", false, "v1\n", "", ""},         {"v2\n", false, "v2\n", "v1\n", ""},
-      {"v2\n", false, "v2\n", "v1\n", ""},    {"v3\n", false, "v3\n", "v2\n", "v1\n"},
-      {"v4\n", true, "v3\n", "v2\n", "v1\n"}, {"v4\n", false, "v4\n", "v3\n", "v2\n"},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.areas + (step.fail_move ? " (a move fails)" : ""));
-    node.Put("areas.cfg", step.areas);
-    if (step.fail_move) node.faults.FailOn(FileOp::kRename, 1, "ba2");
-    ScriptedConsole console;
-    console.Key(kEsc);
-    ASSERT_EQ(node.RunOn(console), 0);
-    EXPECT_EQ(Has(console.transcript(), "Disk error or out of free space"), step.fail_move)
-        << console.transcript();
-    EXPECT_EQ(node.Get("areas.bak"), step.bak);
-    EXPECT_EQ(node.Has("areas.ba1") ? node.Get("areas.ba1") : "", step.ba1);
-    EXPECT_EQ(node.Has("areas.ba2") ? node.Get("areas.ba2") : "", step.ba2);
-    EXPECT_FALSE(node.Has("areas.ba3"));
-    EXPECT_FALSE(node.Has("areas.bak.new"));
-  }
-}
-
 // A file saved by several editors over the years: mostly LF, a few CR LF, a
 // lone CR, no last line end, a byte-order mark. A deletion takes one line
 // with its own line end and leaves every other byte.

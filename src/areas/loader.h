@@ -11,7 +11,7 @@ namespace zelvane {
 // A line that begins with "EchoArea", in this case, in the first column. The
 // loader and the rewrite agree on this one test.
 bool IsAreaLine(std::string_view line);
-// Reads the area lines into run.AreaList (within the area and memory limits),
+// Reads the area lines into run.area_list (within the area and memory limits),
 // pauses in debug mode, clears the marks and sorts by tag; or ends the run.
 void LoadAreas(RunState& run);
 

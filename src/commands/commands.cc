@@ -244,7 +244,7 @@ std::string CannotReadFolder(const Files& files, const std::string& echo) {
 
 // The action of --dead and --erase-dead: each file of a dead base, once,
 // erased unless `erase` is off, and each told to `report`. A base whose
-// newest file is younger than `minAgeSeconds` is left alone, and counted.
+// newest file is younger than `min_age_seconds` is left alone, and counted.
 // The first failure to look a file up ends the walk.
 class DeadFiles : public DeadBaseAction {
  public:

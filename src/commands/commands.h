@@ -27,7 +27,7 @@ enum CommandStatus {
 bool IsCommand(const std::vector<std::string>& args);
 // Runs the command that args[0] names, with the parameters after it as its
 // arguments. Returns a CommandStatus. With a Charset in zelvane.ctl, `out`
-// and `err` get text in `localeCodeset` (nl_langinfo(CODESET)'s name; the C
+// and `err` get text in `locale_codeset` (nl_langinfo(CODESET)'s name; the C
 // locale's, or none, for the files' own bytes), and the tags are read in it.
 // `out_error`, when given, tells the system's reason (an errno value) of a
 // write to `out` that failed.

@@ -67,15 +67,17 @@ std::string ExpectedValue(const KeywordEntry& entry, bool fold, const Lines& lin
   return value;
 }
 
-void CheckTable(const KeywordTableRef& table, const char* name, const Lines& lines) {
+// `case_insensitive`: as the table was created.
+void CheckTable(const KeywordTableRef& table, bool case_insensitive, const char* name,
+                const Lines& lines) {
   Require(table != nullptr, [&] { return std::string(name) + ": table not created"; });
   std::string joined;
   for (std::string_view line : lines.text) joined.append(line).append("\n");
-  if (table->CaseInsensitive()) UpperString(joined);
+  if (case_insensitive) UpperString(joined);
   for (const KeywordEntry& entry : table->entries()) {
     auto where = [&] { return std::string(name) + " " + Quoted(entry.keyword); };
     Require(!entry.not_yet_read, [&] { return where() + ": still not read after a complete read"; });
-    std::string expected = ExpectedValue(entry, table->CaseInsensitive(), lines, joined);
+    std::string expected = ExpectedValue(entry, case_insensitive, lines, joined);
     Require(entry.value == expected, [&] {
       return where() + ": value " + Quoted(entry.value) + ", expected " + Quoted(expected);
     });
@@ -97,10 +99,10 @@ std::vector<std::string> Values(const KeywordTableRef& table) {
 void ReadBothTables(RunState& run, const Lines& lines) {
   Require(ReadKeywordFile(run.settings_table, kControlFile, run.files) == kReadOk,
           "settings: a readable file did not read");
-  CheckTable(run.settings_table, "settings", lines);
+  CheckTable(run.settings_table, false, "settings", lines);
   Require(ReadKeywordFile(run.area_file_table, kControlFile, run.files) == kReadOk,
           "AreaFile: a readable file did not read");
-  CheckTable(run.area_file_table, "AreaFile", lines);
+  CheckTable(run.area_file_table, true, "AreaFile", lines);
 
   // A second read of the same file finds the same lines and applies no
   // defaults, so nothing may change. Asked of a text of an odd number of lines:

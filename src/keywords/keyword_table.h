@@ -39,11 +39,11 @@ constexpr size_t kTableBytes = 1026;
 constexpr size_t kEntryBytes = 770;
 constexpr int kMaxKeywords = 255;
 
-// A maxLength of kWholeValue takes the value whole, however long: a path cut
+// A `max_length` of kWholeValue takes the value whole, however long: a path cut
 // short would name another file or folder.
 constexpr int kWholeValue = -1;
 
-// Whether a row may give `maxLength`: whole, or 1 to 255 characters.
+// Whether a row may give `max_length`: whole, or 1 to 255 characters.
 constexpr bool ValidMaxLength(int max_length) {
   return max_length == kWholeValue || (max_length >= 1 && static_cast<size_t>(max_length) <= kMaxString);
 }
@@ -58,7 +58,7 @@ class KeywordTable {
   static KeywordTableRef Create(bool case_insensitive, Heap& heap);
 
   // False, registering nothing, when the table is full, the heap cannot hold
-  // the entry, or `maxLength` is out of range.
+  // the entry, or `max_length` is out of range.
   bool Register(std::string_view keyword, int max_length, std::string_view default_value,
                 Heap& heap);
   ReadResult Read(std::string_view file_name, Files& files);
@@ -68,7 +68,6 @@ class KeywordTable {
   void SetValue(int index, std::string_view value);
   void ResetValue(int index);
   const std::vector<KeywordEntry>& entries() const { return entries_; }
-  bool CaseInsensitive() const { return case_insensitive_; }
 
  private:
   explicit KeywordTable(bool case_insensitive) : case_insensitive_(case_insensitive) {}

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iterator>
 #include <new>
+#include <ostream>
 
 #include "areas/areas_file.h"
 #include "areas/loader.h"
@@ -120,14 +121,6 @@ int RunCommandOn(const std::vector<std::string>& args, Files& files, Heap& heap,
   const int code = RunCommand(args, files, heap, out_stream, err_stream, locale_codeset, out_error);
   out_stream.flush();
   err_stream.flush();
-  return code;
-}
-
-int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
-               std::ostream& err) {
-  std::string text;
-  int code = RunZelvane(args, console, files, heap, &text);
-  err << text << std::flush;
   return code;
 }
 

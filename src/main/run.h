@@ -3,7 +3,6 @@
 #define ZELVANE_MAIN_RUN_H_
 
 #include <functional>
-#include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -36,11 +35,6 @@ int RunCommandOn(const std::vector<std::string>& args, Files& files, Heap& heap,
 // Returns the exit code.
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
                std::string* err);
-// The same, the runtime errors written to err. The program itself takes the
-// one above: a stream's first use sets up the C++ locales, which costs the
-// process a megabyte of memory.
-int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
-               std::ostream& err);
 
 }  // namespace zelvane
 

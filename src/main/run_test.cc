@@ -373,8 +373,9 @@ TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
     TypeDeleteArea(node.console, 1);
     ThrowingPlan plan(c.op, c.path, c.nth, c.thrower);
     Files files(node.dir.path(), "/", &plan);
-    EXPECT_EQ(RunZelvane({}, node.console, files, node.heap, node.err), c.code);
-    EXPECT_EQ(node.err.str(), "Runtime error " + std::to_string(c.code) + " at " + c.phase + ".\n");
+    std::string err;
+    EXPECT_EQ(RunZelvane({}, node.console, files, node.heap, &err), c.code);
+    EXPECT_EQ(err, "Runtime error " + std::to_string(c.code) + " at " + c.phase + ".\n");
     const bool listed = c.phase == "RewriteAreasFile";
     EXPECT_EQ(node.console.full_screen_entries(), listed ? 1 : 0);
     EXPECT_FALSE(node.console.full_screen());

@@ -1,4 +1,4 @@
-// How a run ends from deep inside: EndRun and unhandled platform failures throw
+// How a run ends from deep inside: EndRun and unhandled system failures throw
 // RunExit, and the run entry point turns it into an exit code. This keeps a
 // whole run testable in-process.
 #ifndef ZELVANE_PROCESS_RUN_EXIT_H_

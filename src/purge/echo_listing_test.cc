@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/fixture.h"
@@ -60,6 +61,30 @@ TEST(EchoListing, FilesOfABaseAreTheNamesTheFolderHolds) {
   EXPECT_FALSE(listing.List(node.files, "nothing"));
   listing.FilesOf("foo", "E", &paths);
   EXPECT_EQ(paths, Lines{});
+}
+
+// Every kind of entry is found; one that holds a separator is passed over, so
+// that its base cannot send the erase into a subfolder.
+TEST(EchoListing, YieldsEveryKindOfEntryButNamesWithASeparator) {
+  Node node;
+  MakeDir(node.dir / "MAIL/ECHO");
+  for (const char* name : {"foo.sqd", "BAR.SQD", "baz.SqD", "a.b.sqd", ".sqd", "sqd", "foo.sqdx",
+                           "foo.sqi", "x\\y.sqd"}) {
+    node.Put(std::string("MAIL/ECHO/") + name, "base");
+  }
+  MakeDir(node.dir / "MAIL/ECHO/dir.sqd");
+  const auto yielded = [&node](const std::string& echo, std::string_view ext) {
+    EchoListing listing;
+    listing.List(node.files, echo);
+    Lines found;
+    for (std::string_view entry : listing.Yielded(ext)) found.emplace_back(entry);
+    return found;
+  };
+  Lines found = yielded("MAIL\\ECHO", "sqd");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (Lines{".sqd", "BAR.SQD", "a.b.sqd", "baz.SqD", "dir.sqd", "foo.sqd"}));
+  EXPECT_EQ(yielded("MAIL\\ECHO", "_qd"), Lines{});
+  EXPECT_EQ(yielded("NO\\SUCH", "sqd"), Lines{});
 }
 
 }  // namespace

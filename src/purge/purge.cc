@@ -151,16 +151,6 @@ void SayMissingFolder(RunState& run) {
 
 }  // namespace
 
-std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
-                                       bool* unreadable) {
-  EchoListing listing;
-  std::vector<std::string> found;
-  const bool listed = listing.List(files, echo);
-  if (unreadable != nullptr) *unreadable = !listed && !echo.empty() && files.unreadable();
-  for (std::string_view entry : listing.Yielded(ext)) found.emplace_back(entry);
-  return found;
-}
-
 std::string_view BaseStem(std::string_view entry) {
   // On DOS the first point was the last; a Linux node's names hold more.
   return entry.substr(0, entry.rfind('.'));

@@ -40,13 +40,6 @@ class DeadBaseAction {
 // while it runs. Ends the run on Esc and on codes 9 and 10.
 void WalkDeadBases(RunState& run, DeadBaseAction& action);
 
-// What a search of echo\*.ext yields, as found when the search starts and in
-// name order: every entry whose extension (after its last point) is ext,
-// letter case aside. An empty echo names no folder and yields nothing, as
-// does a search that cannot run (no such folder). *unreadable, when given,
-// tells whether it yields nothing because the folder could not be read.
-std::vector<std::string> SearchEntries(Files& files, const std::string& echo, std::string_view ext,
-                                       bool* unreadable = nullptr);
 // The entry's name before its last point, as listed: the name less its
 // extension (ru.linux.sqd is ru.linux), the whole name when it has no point.
 std::string_view BaseStem(std::string_view entry);

@@ -1,16 +1,13 @@
 #include "purge/purge.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
-#include "fs/file_trust.h"
 #include "process/run_exit.h"
+#include "testing/file_times.h"
 #include "testing/fixture.h"
 #include "testing/held_lock.h"
 
@@ -190,19 +187,6 @@ TEST_F(PurgeTest, NoEchoFolderOrNoBaseFilesCountsNothing) {
     EXPECT_TRUE(Has(name)) << name;
   }
   EXPECT_EQ(Transcript().back(), Finished(0));
-}
-
-// Every kind of entry is found; one that holds a separator is passed over, so
-// that its base cannot send the erase into a subfolder.
-TEST_F(PurgeTest, SearchYieldsEveryKindOfEntryButNamesWithASeparator) {
-  Bases({"foo.sqd", "BAR.SQD", "baz.SqD", "a.b.sqd", ".sqd", "sqd", "foo.sqdx", "foo.sqi",
-         "x\\y.sqd"});
-  MakeDir(node.dir / "MAIL/ECHO/dir.sqd");
-  std::vector<std::string> found = SearchEntries(node.files, "MAIL\\ECHO", "sqd");
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (Lines{".sqd", "BAR.SQD", "a.b.sqd", "baz.SqD", "dir.sqd", "foo.sqd"}));
-  EXPECT_EQ(SearchEntries(node.files, "MAIL\\ECHO", "_qd"), Lines{});
-  EXPECT_EQ(SearchEntries(node.files, "NO\\SUCH", "sqd"), Lines{});
 }
 
 // The name less its extension: 8.3 names as on DOS, dotted Linux names whole.
@@ -759,101 +743,35 @@ class ChangesAtTheLook : public FaultPlan {
   StatAnswer answer_;
 };
 
-// Gives `to` the access and change times of `from`.
-void CopyTimes(const std::string& from, const std::string& to) {
-  struct stat st;
-  ASSERT_EQ(::stat(from.c_str(), &st), 0);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, to.c_str(), times, 0), 0);
-}
-
-// Writes `bytes` over the start of the file, neither truncating nor growing it.
-void WriteInPlace(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY);
-  if (fd < 0) {
-    ADD_FAILURE() << "cannot open " << path;
-    return;
-  }
-  EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
-}
-
-// Whether a read of the file now would keep a key it may trust; waits, a
-// few clock steps at most, for its last change to lie far enough back.
-bool SettledForTrust(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  struct stat st;
-  const bool fine = fd >= 0 && KeepsFineTimes(fd) && ::fstat(fd, &st) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!fine) return false;
-  while (!SettledBefore(KeyOfStat(st), CoarseNowNs())) ::usleep(1000);
-  return true;
-}
-
-TEST(PurgeWhileTheFileChanges, ATrustedKeySeesEveryChangeByName) {
+// The second entry is judged by a look at the areas file's trusted key, not
+// by a read, and the purge follows what the look tells. Every way the key
+// sees a change is in the trusted key's own tests (fs/file_trust_test.cc).
+TEST(PurgeWhileTheFileChanges, ALaterEntryIsJudgedByALookAtTheTrustedKey) {
   // Same length, same line count: only the bytes tell that foo is named now.
   const std::string before = CrLf({"EchoArea A C:\\A", "EchoArea Z C:\\ECHO\\zzz"});
   const std::string after = CrLf({"EchoArea A C:\\A", "EchoArea Z C:\\ECHO\\foo"});
-  using Step = std::function<void(const TempDir&)>;
-  struct Case {
-    const char* what;
-    Step set_up;
-    Step change;
-  };
-  const Step plain = [&](const TempDir& dir) { WriteFile(dir / "squish.cfg", before); };
-  const Case cases[] = {
-      {"written in place", plain,
-       [&](const TempDir& dir) { WriteInPlace(dir / "squish.cfg", after); }},
-      {"truncated and written again", plain,
-       [&](const TempDir& dir) { WriteFile(dir / "squish.cfg", after); }},
-      {"written through another hard link",
-       [&](const TempDir& dir) {
-         plain(dir);
-         ASSERT_EQ(::link((dir / "squish.cfg").c_str(), (dir / "other.cfg").c_str()), 0);
-       },
-       [&](const TempDir& dir) { WriteInPlace(dir / "other.cfg", after); }},
-      {"renamed over, the old times copied", plain,
-       [&](const TempDir& dir) {
-         WriteFile(dir / "new.cfg", after);
-         CopyTimes(dir / "squish.cfg", dir / "new.cfg");
-         ASSERT_EQ(::rename((dir / "new.cfg").c_str(), (dir / "squish.cfg").c_str()), 0);
-       }},
-      {"a symbolic link retargeted to a file of the same times",
-       [&](const TempDir& dir) {
-         WriteFile(dir / "a.cfg", before);
-         ASSERT_EQ(::symlink("a.cfg", (dir / "squish.cfg").c_str()), 0);
-       },
-       [&](const TempDir& dir) {
-         WriteFile(dir / "b.cfg", after);
-         CopyTimes(dir / "a.cfg", dir / "b.cfg");
-         ASSERT_EQ(::symlink("b.cfg", (dir / "new.lnk").c_str()), 0);
-         ASSERT_EQ(::rename((dir / "new.lnk").c_str(), (dir / "squish.cfg").c_str()), 0);
-       }},
-  };
-  // As the look answers, and forced to "unchanged": then no row is followed.
+  // As the look answers, and forced to "unchanged": then the change is not followed.
   for (StatAnswer answer : {StatAnswer::kAsIs, StatAnswer::kUnchanged}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (answer == StatAnswer::kAsIs ? "" : ", forced unchanged"));
-      Node node;
-      ChangesAtTheLook plan([&] { c.change(node.dir); }, answer);
-      Files files(node.dir.path(), "/", &plan);
-      RunState run(node.console, files, node.heap);
-      UseDefaultSettings(run, "squish.cfg");
-      run.settings_table->SetValue(kSettingEcho, "ECHO");
-      MakeDir(node.dir / "ECHO");
-      c.set_up(node.dir);
-      // Searched in name order: bar first, against the file as it was.
-      node.Put("ECHO/bar.sqd", "");
-      node.Put("ECHO/foo.sqd", "");
-      if (!SettledForTrust(node.dir / "squish.cfg")) {
-        GTEST_SKIP() << "the test folder's file system keeps no times fine enough to trust";
-      }
-      ASSERT_TRUE(Completes(PurgeDeadBases, run));
-      // The second entry was judged by a look at the key, not by a read.
-      EXPECT_EQ(plan.looks, 1);
-      EXPECT_FALSE(node.Has("ECHO/bar.sqd"));
-      EXPECT_EQ(node.Has("ECHO/foo.sqd"), answer == StatAnswer::kAsIs);
+    SCOPED_TRACE(answer == StatAnswer::kAsIs ? "written in place" : "forced unchanged");
+    Node node;
+    ChangesAtTheLook plan([&] { WriteInPlace(node.dir / "squish.cfg", after); }, answer);
+    Files files(node.dir.path(), "/", &plan);
+    RunState run(node.console, files, node.heap);
+    UseDefaultSettings(run, "squish.cfg");
+    run.settings_table->SetValue(kSettingEcho, "ECHO");
+    MakeDir(node.dir / "ECHO");
+    node.Put("squish.cfg", before);
+    // Searched in name order: bar first, against the file as it was.
+    node.Put("ECHO/bar.sqd", "");
+    node.Put("ECHO/foo.sqd", "");
+    if (!SettledForTrust(node.dir / "squish.cfg")) {
+      GTEST_SKIP() << "the test folder's file system keeps no times fine enough to trust";
     }
+    ASSERT_TRUE(Completes(PurgeDeadBases, run));
+    // The second entry was judged by a look at the key, not by a read.
+    EXPECT_EQ(plan.looks, 1);
+    EXPECT_FALSE(node.Has("ECHO/bar.sqd"));
+    EXPECT_EQ(node.Has("ECHO/foo.sqd"), answer == StatAnswer::kAsIs);
   }
 }
 
@@ -882,7 +800,7 @@ Lines PurgeTestLines(const Lines& middle, int count) {
   return lines;
 }
 
-// Each pass over the areas file takes `stepMs` on the console's clock, and
+// Each pass over the areas file takes `step_ms` on the console's clock, and
 // the row below the announcement is noted at each pass.
 class SlowAreasFile : public FaultPlan {
  public:

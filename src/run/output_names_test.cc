@@ -2,10 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "testing/fixture.h"
 
 namespace zelvane {
 namespace {
+
+// The name of a run's own file beside another: the last three characters of
+// the path give way to the suffix, whatever they are.
+TEST(DerivedName, DropsThreeCharactersWithoutLookingForAPoint) {
+  struct Case {
+    std::string path, suffix, name;
+  };
+  const Case cases[] = {
+      {"C:\\SQUISH\\SQUISH.CFG", "bak", "C:\\SQUISH\\SQUISH.bak"},
+      {"C:\\SQUISH\\SQUISH.CFG", "tmp", "C:\\SQUISH\\SQUISH.tmp"},
+      {"AREAS.CF", "bak", "AREASbak"},
+      {"AREAS", "bak", "ARbak"},
+      {"C:\\MAIL\\AREAS", "tmp", "C:\\MAIL\\ARtmp"},
+      {"abc", "bak", "bak"},
+      {"ab", "bak", "bak"},
+      {"", "tmp", "tmp"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DerivedName(c.path, c.suffix), c.name) << c.path;
+}
 
 // One look at the folder names every output: the areas file's own name as
 // the folder holds it, its last three characters giving way.

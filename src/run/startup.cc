@@ -113,7 +113,7 @@ void ChooseCharset(RunState& run) {
 }
 
 // Reads a control file into `table`; when that fails, writes the reader's
-// message and ends the run. `afterRead` is written first, whatever the result.
+// message and ends the run. `after_read` is written first, whatever the result.
 void ReadControlFileOrEnd(RunState& run, KeywordTableRef& table, const std::string& name,
                           const char* after_read = nullptr) {
   const uint8_t code = ControlFailure(ReadKeywordFile(table, name, run.files));

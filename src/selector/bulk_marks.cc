@@ -46,7 +46,7 @@ bool ReadPoint(std::string_view s, size_t at, long* point) {
 }
 
 // A link word as the areas file may write it: whole, or short after the
-// link before it (`prev`, when `hasPrev`). A domain (`@fidonet`) is dropped.
+// link before it (`prev`, when `has_prev`). A domain (`@fidonet`) is dropped.
 bool ReadLink(std::string_view word, const NodeAddress& prev, bool has_prev, NodeAddress* out) {
   word = word.substr(0, word.find('@'));
   if (word.empty()) return false;

@@ -169,54 +169,83 @@ TEST(BulkMarks, LinesSplitAtTabsAndWildcardsMatchWhatTheTagHolds) {
 
 // ------------------------------------------------------------ the keys
 
+// The fields of a row of the key table, each named where the row gives it:
+// the areas marked after the keys (WantMarked); a row leaves out what is as
+// usual: MarkKeys on, QuickFind off, the cursor on area 1 (WantCursor) and no
+// Beeps.
+struct WithoutMarkKeys {};
+struct WithQuickFind {};
+struct WantMarked {
+  std::vector<int> areas;
+};
+struct WantCursor {
+  uint16_t index;
+};
+struct Beeps {
+  int count;
+};
+
 struct KeyCase {
+  template <typename... Fields>
+  KeyCase(const char* what, std::vector<KeyPress> pressed, Fields... fields)
+      : name(what), keys(std::move(pressed)) {
+    (Set(fields), ...);
+  }
+  void Set(WithoutMarkKeys /*f*/) { mark_keys = false; }
+  void Set(WithQuickFind /*f*/) { quick_find = true; }
+  void Set(WantMarked f) { marked = std::move(f.areas); }
+  void Set(WantCursor f) { want_cursor = f.index; }
+  void Set(Beeps f) { beeps = f.count; }
+
   const char* name;
-  bool mark_keys, quick_find;
   std::vector<KeyPress> keys;
+  bool mark_keys = true;
+  bool quick_find = false;
   std::vector<int> marked;
-  uint16_t want_cursor;
-  int beeps;
+  uint16_t want_cursor = 1;
+  int beeps = 0;
 };
 
 TEST(BulkMarks, KeyTable) {
   const KeyCase cases[] = {
-      {"F5 marks by a tag pattern", true, false, Prompt(kF5, "linux*"), {1, 2}, 1, 0},
-      {"Ctrl-K likewise", true, false, Prompt(kCtrlK, "*LINUX*"), {1, 2, 3}, 1, 0},
-      {"an address with its zone", true, false, Prompt(kF5, "2:5020/52"), {1, 4, 6, 8}, 1, 0},
-      {"without a zone, any zone", true, false, Prompt(kF5, "5020/52"), {1, 2, 4, 6, 8}, 1, 0},
-      {"point 0 written", true, false, Prompt(kF5, "5020/52.0"), {1, 2, 4, 6, 8}, 1, 0},
-      {"a point", true, false, Prompt(kF5, "5020/52.1"), {5}, 1, 0},
-      {"a pattern that matches nothing beeps", true, false, Prompt(kF5, "LINUX"), {}, 1, 1},
-      {"an address that no line links beeps", true, false, Prompt(kF5, "2:5020/1"), {}, 1, 1},
-      {"a match already marked does not beep",
-       true, false, Keys({{kSpace}, Prompt(kF5, "LINUX.DEV")}), {1}, 2, 0},
-      {"Esc cancels only the prompt", true, false, Keys({{kF5}, Text("*"), {kEscKey, kDown}}), {},
-       2, 0},
-      {"Enter on nothing does nothing", true, false, {kF5, kEnter, kDown}, {}, 2, 0},
-      {"Backspace edits", true, false, Keys({{kF5}, Text("SUX"), {kBackspace}, Text(".*"), {kEnter}}),
-       {5, 6}, 1, 0},
-      {"capitals and Space are text, not keys", true, false, Prompt(kF5, "RU.SYSOP SU.GENERAL"),
-       {4, 5}, 1, 0},
-      {"an extended key at the prompt is dropped", true, false,
-       Keys({{kF5, kDown, kDel}, Text("su.*"), {kEnter}}), {5, 6}, 1, 0},
-      {"a character past the row beeps", true, false, Prompt(kF5, std::string(70, '*')),
-       {1, 2, 3, 4, 5, 6, 7, 8}, 1, 1},
-      {"F6 unmarks by a pattern", true, false, Keys({{kF7}, Prompt(kF6, "*LINUX*")}),
-       {4, 5, 6, 7, 8}, 1, 0},
-      {"Ctrl-U likewise", true, false, Keys({{kF7}, Prompt(kCtrlU, "5020/52")}), {3, 5, 7}, 1, 0},
-      {"unmarking nothing beeps", true, false, Prompt(kF6, "NO.SUCH"), {}, 1, 1},
-      {"F7 inverts every mark", true, false, {kSpace, kF7}, {2, 3, 4, 5, 6, 7, 8}, 2, 0},
-      {"Ctrl-R likewise", true, false, {kSpace, kCtrlR, kCtrlR}, {1}, 2, 0},
-      {"F8 unmarks all", true, false, {kF7, kF8}, {}, 1, 0},
-      {"Ctrl-N likewise", true, false, {kSpace, kSpace, kCtrlN}, {}, 3, 0},
-      {"with QuickFind the prompt takes every key", true, true, Prompt(kF5, "su.*"), {5, 6}, 1, 0},
-      {"with QuickFind Ctrl-K still asks", true, true, Prompt(kCtrlK, "linux*"), {1, 2}, 1, 0},
+      {"F5 marks by a tag pattern", Prompt(kF5, "linux*"), WantMarked{{1, 2}}},
+      {"Ctrl-K likewise", Prompt(kCtrlK, "*LINUX*"), WantMarked{{1, 2, 3}}},
+      {"an address with its zone", Prompt(kF5, "2:5020/52"), WantMarked{{1, 4, 6, 8}}},
+      {"without a zone, any zone", Prompt(kF5, "5020/52"), WantMarked{{1, 2, 4, 6, 8}}},
+      {"point 0 written", Prompt(kF5, "5020/52.0"), WantMarked{{1, 2, 4, 6, 8}}},
+      {"a point", Prompt(kF5, "5020/52.1"), WantMarked{{5}}},
+      {"a pattern that matches nothing beeps", Prompt(kF5, "LINUX"), Beeps{1}},
+      {"an address that no line links beeps", Prompt(kF5, "2:5020/1"), Beeps{1}},
+      {"a match already marked does not beep", Keys({{kSpace}, Prompt(kF5, "LINUX.DEV")}),
+       WantMarked{{1}}, WantCursor{2}},
+      {"Esc cancels only the prompt", Keys({{kF5}, Text("*"), {kEscKey, kDown}}), WantCursor{2}},
+      {"Enter on nothing does nothing", {kF5, kEnter, kDown}, WantCursor{2}},
+      {"Backspace edits", Keys({{kF5}, Text("SUX"), {kBackspace}, Text(".*"), {kEnter}}),
+       WantMarked{{5, 6}}},
+      {"capitals and Space are text, not keys", Prompt(kF5, "RU.SYSOP SU.GENERAL"),
+       WantMarked{{4, 5}}},
+      {"an extended key at the prompt is dropped",
+       Keys({{kF5, kDown, kDel}, Text("su.*"), {kEnter}}), WantMarked{{5, 6}}},
+      {"a character past the row beeps", Prompt(kF5, std::string(70, '*')),
+       WantMarked{{1, 2, 3, 4, 5, 6, 7, 8}}, Beeps{1}},
+      {"F6 unmarks by a pattern", Keys({{kF7}, Prompt(kF6, "*LINUX*")}),
+       WantMarked{{4, 5, 6, 7, 8}}},
+      {"Ctrl-U likewise", Keys({{kF7}, Prompt(kCtrlU, "5020/52")}), WantMarked{{3, 5, 7}}},
+      {"unmarking nothing beeps", Prompt(kF6, "NO.SUCH"), Beeps{1}},
+      {"F7 inverts every mark", {kSpace, kF7}, WantMarked{{2, 3, 4, 5, 6, 7, 8}}, WantCursor{2}},
+      {"Ctrl-R likewise", {kSpace, kCtrlR, kCtrlR}, WantMarked{{1}}, WantCursor{2}},
+      {"F8 unmarks all", {kF7, kF8}},
+      {"Ctrl-N likewise", {kSpace, kSpace, kCtrlN}, WantCursor{3}},
+      {"with QuickFind the prompt takes every key", Prompt(kF5, "su.*"), WithQuickFind{},
+       WantMarked{{5, 6}}},
+      {"with QuickFind Ctrl-K still asks", Prompt(kCtrlK, "linux*"), WithQuickFind{},
+       WantMarked{{1, 2}}},
       // Their codes are F5 to F8's scan codes, and A and B are no keys even so.
-      {"typed ? @ A B are no bulk keys", true, false, Text("?@AB"), {}, 1, 0},
-      {"without MarkKeys F5 to F8 do nothing", false, false,
-       Keys({{kF7, kF5}, Text("P"), {kF6, kF8}}), {}, 2, 0},
-      {"without MarkKeys the Ctrl keys do nothing", false, false,
-       Keys({{kCtrlR, kCtrlK}, Text("P"), {kCtrlU, kCtrlN}}), {}, 2, 0},
+      {"typed ? @ A B are no bulk keys", Text("?@AB")},
+      {"without MarkKeys F5 to F8 do nothing", Keys({{kF7, kF5}, Text("P"), {kF6, kF8}}),
+       WithoutMarkKeys{}, WantCursor{2}},
+      {"without MarkKeys the Ctrl keys do nothing",
+       Keys({{kCtrlR, kCtrlK}, Text("P"), {kCtrlU, kCtrlN}}), WithoutMarkKeys{}, WantCursor{2}},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);

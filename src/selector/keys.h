@@ -18,7 +18,7 @@ bool FitWindow(RunState& run, ListState& list);
 // Draws the list before every key; returns once Esc has been read.
 void RunKeyLoop(RunState& run, ListState& list);
 // Erases the bases of the marked areas (not in debug mode) and takes the
-// areas out of the list; AreaCount follows ListCount.
+// areas out of the list; run.AreaCount() follows list.list_count.
 void DeleteMarked(RunState& run, ListState& list);
 
 }  // namespace zelvane

@@ -27,68 +27,146 @@ bool AnyHighlight(const CellScreen& s) {
 
 // ------------------------------------------------------------- the keys
 
-struct KeyCase {
-  const char* name;
-  int areas;
-  uint8_t mark_down;
-  uint16_t top, cursor;
+// The fields of a row of the key table, each named where the row gives it:
+// the page's Top and the Cursor before the keys Pressed, WantTop and
+// WantCursor after them; a row leaves out what is as usual: 40 Areas,
+// MarkDown on, no area marked (WantMarked) and no Beeps.
+struct Areas {
+  explicit Areas(int value) : count(value) {}
+  int count;
+};
+struct WithoutMarkDown {};
+struct Top {
+  explicit Top(uint16_t value) : index(value) {}
+  uint16_t index;
+};
+struct Cursor {
+  explicit Cursor(uint16_t value) : index(value) {}
+  uint16_t index;
+};
+struct WantTop {
+  explicit WantTop(uint16_t value) : index(value) {}
+  uint16_t index;
+};
+struct WantCursor {
+  explicit WantCursor(uint16_t value) : index(value) {}
+  uint16_t index;
+};
+struct WantMarked {
+  explicit WantMarked(int value) : count(value) {}
+  int count;
+};
+struct Beeps {
+  explicit Beeps(int value) : count(value) {}
+  int count;
+};
+
+struct Press {
+  explicit Press(std::vector<KeyPress> value) : keys(std::move(value)) {}
   std::vector<KeyPress> keys;
-  uint16_t want_top, want_cursor;
-  int want_marked;
-  int beeps;
+};
+
+struct KeyCase {
+  template <typename... Fields>
+  KeyCase(const char* what, Press pressed, Fields... fields)
+      : name(what), keys(std::move(pressed.keys)) {
+    (Set(fields), ...);
+  }
+  void Set(Areas f) { areas = f.count; }
+  void Set(WithoutMarkDown /*f*/) { mark_down = false; }
+  void Set(Top f) { top = f.index; }
+  void Set(Cursor f) { cursor = f.index; }
+  void Set(WantTop f) { want_top = f.index; }
+  void Set(WantCursor f) { want_cursor = f.index; }
+  void Set(WantMarked f) { want_marked = f.count; }
+  void Set(Beeps f) { beeps = f.count; }
+
+  const char* name;
+  std::vector<KeyPress> keys;
+  int areas = 40;
+  bool mark_down = true;
+  uint16_t top = 1;
+  uint16_t cursor = 1;
+  uint16_t want_top = 1;
+  uint16_t want_cursor = 1;
+  int want_marked = 0;
+  int beeps = 0;
 };
 
 TEST(SelectorKeys, KeyTable) {
   const KeyCase cases[] = {
-      {"up within the page", 40, 1, 5, 9, {kUp}, 5, 8, 0, 0},
-      {"up on the first row scrolls", 40, 1, 5, 5, {kUp}, 4, 4, 0, 0},
-      {"up at area 1 beeps", 40, 1, 1, 1, {kUp}, 1, 1, 0, 1},
-      {"down within the page", 40, 1, 1, 1, {kDown}, 1, 2, 0, 0},
-      {"down on the last row scrolls", 40, 1, 1, 18, {kDown}, 2, 19, 0, 0},
-      {"down at the last area beeps", 40, 1, 23, 40, {kDown}, 23, 40, 0, 1},
-      {"left and right do nothing", 40, 1, 5, 9, {kLeft, kRight}, 5, 9, 0, 0},
-      {"home goes to the page's first row", 40, 1, 19, 30, {kHome}, 19, 19, 0, 0},
-      {"end goes to the page's last row", 40, 1, 19, 20, {kEnd}, 19, 36, 0, 0},
-      {"end on a short list", 5, 1, 1, 2, {kEnd}, 1, 5, 0, 0},
-      {"pgup at top 1 goes to area 1", 40, 1, 1, 7, {kPgUp}, 1, 1, 0, 0},
-      {"pgup from top 19", 40, 1, 19, 25, {kPgUp}, 1, 7, 0, 0},
-      {"pgup from top 10 cursor 15", 40, 1, 10, 15, {kPgUp}, 1, 5, 0, 0},
-      {"pgup from top 10 cursor 10", 40, 1, 10, 10, {kPgUp}, 1, 10, 0, 0},
-      {"pgup by a whole page", 60, 1, 37, 40, {kPgUp}, 19, 22, 0, 0},
-      {"pgdn on 30 areas", 30, 1, 1, 1, {kPgDn}, 13, 14, 0, 0},
-      {"pgdn on 40 areas", 40, 1, 1, 5, {kPgDn}, 19, 23, 0, 0},
-      {"pgdn twice on 40 areas", 40, 1, 1, 5, {kPgDn, kPgDn}, 23, 23, 0, 0},
-      {"pgdn three times on 40 areas", 40, 1, 1, 5, Times(3, kPgDn), 23, 40, 0, 0},
-      {"pgdn on 18 areas", 18, 1, 1, 3, {kPgDn}, 1, 18, 0, 0},
-      {"pgdn on 5 areas", 5, 1, 1, 1, {kPgDn}, 1, 5, 0, 0},
-      {"space marks and moves down", 40, 1, 1, 3, {kSpace}, 1, 4, 1, 0},
-      {"space on the last row scrolls", 40, 1, 1, 18, {kSpace}, 2, 19, 1, 0},
-      {"space on the last area stays", 40, 1, 23, 40, {kSpace}, 23, 40, 1, 0},
-      {"space without MarkDown stays", 40, 0, 1, 3, {kSpace}, 1, 3, 1, 0},
-      {"two spaces without MarkDown", 40, 0, 1, 3, {kSpace, kSpace}, 1, 3, 0, 0},
-      {"marks along the way", 40, 1, 1, 1, {kSpace, kSpace, kUp, kSpace}, 1, 3, 1, 0},
-      {"extended 32 is space", 40, 0, 1, 3, {Ext(32)}, 1, 3, 1, 0},
-      {"capital H is up", 40, 1, 5, 5, {Typed('H')}, 4, 4, 0, 0},
-      {"capital P is down", 40, 1, 1, 18, {Typed('P')}, 2, 19, 0, 0},
-      {"capital G is home", 40, 1, 19, 30, {Typed('G')}, 19, 19, 0, 0},
-      {"capital O is end", 40, 1, 19, 20, {Typed('O')}, 19, 36, 0, 0},
-      {"capital I is pgup", 40, 1, 19, 25, {Typed('I')}, 1, 7, 0, 0},
-      {"capital Q is pgdn", 40, 1, 1, 5, {Typed('Q')}, 19, 23, 0, 0},
-      // Two lines rather than one field a line.
-      // clang-format off
-      {"other keys do nothing", 40, 1, 5, 9,
-       {Typed('q'), Typed('h'), Typed('x'), Typed('\r'), Ext(82), Ext(59)}, 5, 9, 0, 0},
-      // clang-format on
-      {"empty list beeps", 0, 1, 1, 1, {kUp, kDown, kPgUp, kPgDn, kSpace}, 1, 1, 0, 5},
-      {"empty list home and end are silent", 0, 1, 1, 1, {kHome, kEnd}, 1, 1, 0, 0},
-      {"every one of 300 areas is reached", 300, 1, 1, 1, Times(299, kDown), 283, 300, 0, 0},
-      {"and back again", 300, 1, 283, 300, Times(299, kUp), 1, 1, 0, 0},
+      {"up within the page", Press({kUp}), Top(5), Cursor(9), WantTop(5), WantCursor(8)},
+      {"up on the first row scrolls", Press({kUp}), Top(5), Cursor(5), WantTop(4), WantCursor(4)},
+      {"up at area 1 beeps", Press({kUp}), Top(1), Cursor(1), WantTop(1), WantCursor(1), Beeps(1)},
+      {"down within the page", Press({kDown}), Top(1), Cursor(1), WantTop(1), WantCursor(2)},
+      {"down on the last row scrolls", Press({kDown}), Top(1), Cursor(18), WantTop(2),
+       WantCursor(19)},
+      {"down at the last area beeps", Press({kDown}), Top(23), Cursor(40), WantTop(23),
+       WantCursor(40), Beeps(1)},
+      {"left and right do nothing", Press({kLeft, kRight}), Top(5), Cursor(9), WantTop(5),
+       WantCursor(9)},
+      {"home goes to the page's first row", Press({kHome}), Top(19), Cursor(30), WantTop(19),
+       WantCursor(19)},
+      {"end goes to the page's last row", Press({kEnd}), Top(19), Cursor(20), WantTop(19),
+       WantCursor(36)},
+      {"end on a short list", Press({kEnd}), Areas(5), Top(1), Cursor(2), WantTop(1),
+       WantCursor(5)},
+      {"pgup at top 1 goes to area 1", Press({kPgUp}), Top(1), Cursor(7), WantTop(1),
+       WantCursor(1)},
+      {"pgup from top 19", Press({kPgUp}), Top(19), Cursor(25), WantTop(1), WantCursor(7)},
+      {"pgup from top 10 cursor 15", Press({kPgUp}), Top(10), Cursor(15), WantTop(1),
+       WantCursor(5)},
+      {"pgup from top 10 cursor 10", Press({kPgUp}), Top(10), Cursor(10), WantTop(1),
+       WantCursor(10)},
+      {"pgup by a whole page", Press({kPgUp}), Areas(60), Top(37), Cursor(40), WantTop(19),
+       WantCursor(22)},
+      {"pgdn on 30 areas", Press({kPgDn}), Areas(30), Top(1), Cursor(1), WantTop(13),
+       WantCursor(14)},
+      {"pgdn on 40 areas", Press({kPgDn}), Top(1), Cursor(5), WantTop(19), WantCursor(23)},
+      {"pgdn twice on 40 areas", Press({kPgDn, kPgDn}), Top(1), Cursor(5), WantTop(23),
+       WantCursor(23)},
+      {"pgdn three times on 40 areas", Press(Times(3, kPgDn)), Top(1), Cursor(5), WantTop(23),
+       WantCursor(40)},
+      {"pgdn on 18 areas", Press({kPgDn}), Areas(18), Top(1), Cursor(3), WantTop(1),
+       WantCursor(18)},
+      {"pgdn on 5 areas", Press({kPgDn}), Areas(5), Top(1), Cursor(1), WantTop(1), WantCursor(5)},
+      {"space marks and moves down", Press({kSpace}), Top(1), Cursor(3), WantTop(1), WantCursor(4),
+       WantMarked(1)},
+      {"space on the last row scrolls", Press({kSpace}), Top(1), Cursor(18), WantTop(2),
+       WantCursor(19), WantMarked(1)},
+      {"space on the last area stays", Press({kSpace}), Top(23), Cursor(40), WantTop(23),
+       WantCursor(40), WantMarked(1)},
+      {"space without MarkDown stays", Press({kSpace}), WithoutMarkDown(), Top(1), Cursor(3),
+       WantTop(1), WantCursor(3), WantMarked(1)},
+      {"two spaces without MarkDown", Press({kSpace, kSpace}), WithoutMarkDown(), Top(1), Cursor(3),
+       WantTop(1), WantCursor(3)},
+      {"marks along the way", Press({kSpace, kSpace, kUp, kSpace}), Top(1), Cursor(1), WantTop(1),
+       WantCursor(3), WantMarked(1)},
+      {"extended 32 is space", Press({Ext(32)}), WithoutMarkDown(), Top(1), Cursor(3), WantTop(1),
+       WantCursor(3), WantMarked(1)},
+      {"capital H is up", Press({Typed('H')}), Top(5), Cursor(5), WantTop(4), WantCursor(4)},
+      {"capital P is down", Press({Typed('P')}), Top(1), Cursor(18), WantTop(2), WantCursor(19)},
+      {"capital G is home", Press({Typed('G')}), Top(19), Cursor(30), WantTop(19), WantCursor(19)},
+      {"capital O is end", Press({Typed('O')}), Top(19), Cursor(20), WantTop(19), WantCursor(36)},
+      {"capital I is pgup", Press({Typed('I')}), Top(19), Cursor(25), WantTop(1), WantCursor(7)},
+      {"capital Q is pgdn", Press({Typed('Q')}), Top(1), Cursor(5), WantTop(19), WantCursor(23)},
+      {"other keys do nothing",
+       Press({Typed('q'), Typed('h'), Typed('x'), Typed('\r'), Ext(82), Ext(59)}), Top(5),
+       Cursor(9), WantTop(5), WantCursor(9)},
+      {"empty list beeps", Press({kUp, kDown, kPgUp, kPgDn, kSpace}), Areas(0), Top(1), Cursor(1),
+       WantTop(1), WantCursor(1), Beeps(5)},
+      {"empty list home and end are silent", Press({kHome, kEnd}), Areas(0), Top(1), Cursor(1),
+       WantTop(1), WantCursor(1)},
+      {"every one of 300 areas is reached", Press(Times(299, kDown)), Areas(300), Top(1), Cursor(1),
+       WantTop(283), WantCursor(300)},
+      {"and back again", Press(Times(299, kUp)), Areas(300), Top(283), Cursor(300), WantTop(1),
+       WantCursor(1)},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     SelectorNode t;
     t.AddNumbered(c.areas);
-    t.run.mark_down_flag = (c.mark_down != 0u);
+    t.run.mark_down_flag = c.mark_down;
     ListState list = t.List(c.top, c.cursor);
     RunKeys(t, list, c.keys);
     EXPECT_EQ(list.top_index, c.want_top);

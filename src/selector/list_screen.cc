@@ -105,10 +105,6 @@ void DrawRow(RunState& run, const ListState& list, int y, int index, const Shown
 
 }  // namespace
 
-std::string ShortenForHeader(std::string_view path, uint8_t first_chars) {
-  return ShortenPath(path, first_chars, kHeaderWidth);
-}
-
 std::string ShortenPath(std::string_view path, uint8_t first_chars, size_t width) {
   constexpr size_t kLeastTail = 12;
   if (path.size() <= width) return std::string(path);

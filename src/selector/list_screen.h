@@ -55,11 +55,9 @@ struct ListState {
 // The page of a screen of that many rows.
 constexpr int PageRowsFor(int screen_rows) { return screen_rows - 7; }
 
-// The path whole when it has at most 59 characters, else its first
-// `firstChars` characters, "..." and its tail: 59 characters in all.
-std::string ShortenForHeader(std::string_view path, uint8_t first_chars);
-// The same rule for any width of 15 or more: the head keeps at most
-// `firstChars`, the tail at least 12 characters.
+// The path whole when it has at most `width` characters (15 or more), else
+// its first `first_chars` characters at most, "..." and a tail of at least 12
+// characters: `width` characters in all (the header's 59 on 80 columns).
 std::string ShortenPath(std::string_view path, uint8_t first_chars, size_t width);
 
 // Everything but the list rows: drawn once per selection.

@@ -108,7 +108,7 @@ TEST(ListHeader, LongPathsAreShortenedToFiftyNineCharacters) {
     std::string path = PathOfLength(c.length);
     std::string expected =
         c.tail_from == 0 ? path : path.substr(0, c.first_chars) + "..." + path.substr(c.tail_from);
-    EXPECT_EQ(ShortenForHeader(path, c.first_chars), expected);
+    EXPECT_EQ(ShortenPath(path, c.first_chars, 59), expected);
     EXPECT_LE(expected.size(), 59u);
 
     // On the screen row 4 ends by column 79, so row 5 keeps its frame line.

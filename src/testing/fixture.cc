@@ -55,7 +55,11 @@ void MakeDir(const std::string& path) { std::filesystem::create_directories(path
 int Node::Run(const std::vector<std::string>& args) { return RunOn(console, args); }
 
 int Node::RunOn(Console& other, const std::vector<std::string>& args) {
-  return RunZelvane(args, other, files, heap, err);
+  // The errors as a string: the program's own way, which sets up no stream.
+  std::string text;
+  const int code = RunZelvane(args, other, files, heap, &text);
+  err << text << std::flush;
+  return code;
 }
 
 int Node::Command(const std::vector<std::string>& args, std::string* out, std::string* messages) {

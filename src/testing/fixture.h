@@ -1,5 +1,5 @@
-// Test support: a scratch folder, the platform pieces over it, and a whole run
-// driven in-process against the scripted console.
+// Test support: a scratch folder, the file services, heap and console over it,
+// and a whole run driven in-process against the scripted console.
 #ifndef ZELVANE_TESTING_FIXTURE_H_
 #define ZELVANE_TESTING_FIXTURE_H_
 
@@ -12,8 +12,8 @@
 #include "fs/files.h"
 #include "process/heap.h"
 #include "process/run_exit.h"
-// The banners too: the platform's tests of the whole program see them but
-// sit below run/.
+// The banners too: tests of the whole program in folders below run/ (the
+// terminal's) see them, and may not include run/ themselves.
 #include "run/banner.h"  // IWYU pragma: export
 #include "run/run_state.h"
 #include "testing/fault_script.h"
@@ -72,7 +72,7 @@ struct Node {
 };
 
 // Both settings tables as start-up makes them, every value its default, and
-// the areas file at `areasPath`: a run ready for any phase after start-up.
+// the areas file at `areas_path`: a run ready for any phase after start-up.
 void UseDefaultSettings(RunState& run, const std::string& areas_path);
 
 // Runs one phase; false when it ended the run (an orderly end, code 0).

@@ -25,7 +25,7 @@ class FileCharset {
  public:
   // No set named: bytes as code page 866, converted nowhere.
   FileCharset() = default;
-  // `name` is one of Known's; `localeCodeset` as nl_langinfo(CODESET) names
+  // `name` is one of Known's; `locale_codeset` as nl_langinfo(CODESET) names
   // it, the C locale's (or an empty name) for output in raw bytes.
   FileCharset(const std::string& name, const std::string& locale_codeset);
 
