@@ -78,10 +78,10 @@ Users UsersOf(const Files& files, const std::vector<KeptArea>& kept) {
   Users users;
   for (const KeptArea& area : kept) {
     if (area.path.empty()) continue;
-    for (const char* ext : kBaseExtensions) {
+    for (const char* ext : MessageBase::Extensions()) {
       FileId entry;
       FileId target;
-      switch (files.LookUpIdentities(BaseFile(area.path, ext), &entry, &target)) {
+      switch (files.LookUpIdentities(MessageBase::File(area.path, ext), &entry, &target)) {
         case Files::Presence::kThere:
           users.by_id.emplace(entry, area.tag);
           if (!(target == FileId{})) users.by_id.emplace(target, area.tag);
@@ -297,11 +297,11 @@ bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<
 void EraseBaseThroughGate(RunState& run, const std::string& base) {
   if (base.empty() || !MayChange(run)) return;
   const std::vector<FileId> spared = RunFileIds(run);
-  // One name, its extension replaced: one allocation for the six.
+  // One name, its extension replaced: one allocation for all the files.
   std::string name;
   name.reserve(base.size() + 4);
-  for (const char* ext : kBaseExtensions) {
-    name.assign(base).append(".").append(ext);
+  for (const char* ext : MessageBase::Extensions()) {
+    MessageBase::AssignFile(base, ext, &name);
     TakeAway(run, name, spared);
   }
 }
@@ -372,8 +372,8 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
   std::optional<Users> users;
   std::vector<FileId> done;
   for (const std::string& base : bases) {
-    for (const char* ext : kBaseExtensions) {
-      const std::string name = BaseFile(base, ext);
+    for (const char* ext : MessageBase::Extensions()) {
+      const std::string name = MessageBase::File(base, ext);
       const std::vector<FileId> ids = IdsOf(run.files, name);
       if (ids.empty() || !run.files.IsFile(name)) continue;
       if (!spared) spared = RunFileIds(run);

@@ -151,7 +151,7 @@ class SelectorDelete : public ::testing::Test {
     MakeDir(t.node.dir / "echo");
     for (int i = 1; i <= 5; ++i) {
       t.Add(Line(i));
-      for (const char* ext : kBaseExtensions) t.node.Put(File(i, ext), "");
+      for (const char* ext : MessageBase::Extensions()) t.node.Put(File(i, ext), "");
     }
   }
   static std::string Line(int i) {
@@ -164,7 +164,7 @@ class SelectorDelete : public ::testing::Test {
   // How many of area i's six base files are left.
   int FilesLeft(int i) const {
     int left = 0;
-    for (const char* ext : kBaseExtensions) left += t.node.Has(File(i, ext)) ? 1 : 0;
+    for (const char* ext : MessageBase::Extensions()) left += t.node.Has(File(i, ext)) ? 1 : 0;
     return left;
   }
   void Mark(std::initializer_list<int> areas, ListState& list) {
@@ -362,7 +362,7 @@ TEST_F(SelectorDelete, DebugModeErasesNoFile) {
 }
 
 TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
-  for (const char* ext : kBaseExtensions) t.node.Put(std::string(".") + ext, "");
+  for (const char* ext : MessageBase::Extensions()) t.node.Put(std::string(".") + ext, "");
   t.Add("EchoArea NOPATH");
   t.Add("EchoArea NOPATH.EITHER   ");
   ListState list = t.List(1, 6);
@@ -371,7 +371,9 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   EXPECT_EQ(list.list_count, 5);
   EXPECT_EQ(t.node.faults.operations(), 0);
   ASSERT_TRUE(Rewrite());
-  for (const char* ext : kBaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
+  for (const char* ext : MessageBase::Extensions()) {
+    EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
+  }
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
 }
 

@@ -45,13 +45,13 @@ class TmuxSelector : public ::testing::Test {
     node.Put("areas.cfg", areas);
     MakeDir(node.dir / "echo");
     for (int i = 1; i <= 24; ++i) {
-      for (const char* ext : kBaseExtensions) node.Put(Base(i, ext), "");
+      for (const char* ext : MessageBase::Extensions()) node.Put(Base(i, ext), "");
     }
   }
   static std::string Base(int i, const char* ext) { return "echo/area" + Two(i) + "." + ext; }
   int BasesLeft(int i) const {
     int left = 0;
-    for (const char* ext : kBaseExtensions) left += node.Has(Base(i, ext)) ? 1 : 0;
+    for (const char* ext : MessageBase::Extensions()) left += node.Has(Base(i, ext)) ? 1 : 0;
     return left;
   }
   void Start(Tmux** out) {

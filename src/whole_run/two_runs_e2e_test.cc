@@ -54,7 +54,7 @@ Lines PutNode(const Node& node, int count, const std::vector<int>& based) {
   node.Put("areas.cfg", CrLf(lines));
   MakeDir(node.dir / "echo");
   for (int i : based) {
-    for (const char* ext : kBaseExtensions) node.Put(AreaBase(i, ext), "");
+    for (const char* ext : MessageBase::Extensions()) node.Put(AreaBase(i, ext), "");
   }
   return lines;
 }
@@ -83,7 +83,7 @@ bool HasLine(const Lines& lines, int i) {
 // How many of the area's six base files are there.
 int BasesLeft(const Node& node, int i) {
   int left = 0;
-  for (const char* ext : kBaseExtensions) left += node.Has(AreaBase(i, ext)) ? 1 : 0;
+  for (const char* ext : MessageBase::Extensions()) left += node.Has(AreaBase(i, ext)) ? 1 : 0;
   return left;
 }
 
