@@ -1,5 +1,7 @@
 #include "echoarea/message_base.h"
 
+#include <algorithm>
+
 namespace zelvane {
 
 const std::vector<const char*>& MessageBase::Extensions() {
@@ -25,10 +27,8 @@ std::vector<std::string> MessageBase::FilesOf(std::string_view base) {
 }
 
 bool MessageBase::IsBaseFile(std::string_view entry) {
-  for (const char* ext : Extensions()) {
-    if (HasExtension(entry, ext)) return true;
-  }
-  return false;
+  return std::any_of(Extensions().begin(), Extensions().end(),
+                     [entry](const char* ext) { return HasExtension(entry, ext); });
 }
 
 }  // namespace zelvane
