@@ -57,8 +57,9 @@ BigNode::BigNode(bool with_bases, NodeShape shape) : shape_(shape) {
     // node two or three each.
     const long long live = shape_.liveFiles;
     int files = static_cast<int>(i * live / shape_.areas - (i - 1) * live / shape_.areas);
+    const std::vector<const char*>& exts = MessageBase::Extensions();
     for (int k = 0; k < files; ++k) {
-      liveFiles_.push_back(base + "." + kBaseExtensions[(i + k) % 6]);
+      liveFiles_.push_back(MessageBase::File(base, exts[(i + k) % exts.size()]));
     }
   }
   std::shuffle(lines.begin(), lines.end(), std::mt19937(8000));
@@ -75,7 +76,7 @@ BigNode::BigNode(bool with_bases, NodeShape shape) : shape_(shape) {
 
 void BigNode::PutDeadBases() {
   for (int i = 1; i <= shape_.deadBases; ++i) {
-    for (const char* ext : kBaseExtensions) {
+    for (const char* ext : MessageBase::Extensions()) {
       WriteFile(echo_ + "/" + Numbered("dead", i) + "." + ext, "");
     }
   }
@@ -84,7 +85,7 @@ void BigNode::PutDeadBases() {
 std::vector<std::string> BigNode::DeadFiles() const {
   std::vector<std::string> names;
   for (int i = 1; i <= shape_.deadBases; ++i) {
-    for (const char* ext : kBaseExtensions) names.push_back(Numbered("dead", i) + "." + ext);
+    for (const std::string& name : MessageBase::FilesOf(Numbered("dead", i))) names.push_back(name);
   }
   return names;
 }

@@ -96,7 +96,7 @@ int StatFloor(const std::string& folder, const std::string& areas,
     if (::stat(areas.c_str(), &areas_file) != 0) break;
     if (live.count(stem) != 0) continue;
     // The node's files are named in lower case, as the listing shows them.
-    for (const char* ext : kBaseExtensions) {
+    for (const char* ext : MessageBase::Extensions()) {
       name.assign(stem).append(".").append(ext);
       ::unlinkat(fd, name.c_str(), 0);
     }
@@ -352,7 +352,7 @@ void BM_EraseDeadBasesInBigFolder(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 1; i <= kBigDeadBases; ++i) {
       std::string base = node.echoPath() + "\\DEAD" + std::to_string(10000 + i).substr(1) + ".";
-      for (const char* ext : kBaseExtensions) files.Erase(base + ext);
+      for (const char* ext : MessageBase::Extensions()) files.Erase(base + ext);
     }
     state.PauseTiming();
     std::string problem = node.EchoFolderProblem();

@@ -78,10 +78,10 @@ Users UsersOf(const Files& files, const std::vector<KeptArea>& kept) {
   Users users;
   for (const KeptArea& area : kept) {
     if (area.path.empty()) continue;
-    for (const char* ext : kBaseExtensions) {
+    for (const char* ext : MessageBase::Extensions()) {
       FileId entry;
       FileId target;
-      switch (files.LookUpIdentities(BaseFile(area.path, ext), &entry, &target)) {
+      switch (files.LookUpIdentities(MessageBase::File(area.path, ext), &entry, &target)) {
         case Files::Presence::kThere:
           users.by_id.emplace(entry, area.tag);
           if (!(target == FileId{})) users.by_id.emplace(target, area.tag);
@@ -356,8 +356,8 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
   std::optional<Users> users;
   std::vector<FileId> done;
   for (const std::string& base : bases) {
-    for (const char* ext : kBaseExtensions) {
-      const std::string name = BaseFile(base, ext);
+    for (const char* ext : MessageBase::Extensions()) {
+      const std::string name = MessageBase::File(base, ext);
       const std::vector<FileId> ids = IdsOf(run.files, name);
       if (ids.empty() || !run.files.IsFile(name)) continue;
       if (!spared) spared = RunFileIds(run);

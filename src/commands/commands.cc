@@ -231,13 +231,6 @@ bool AddFiles(Files& files, const std::vector<std::string>& names,
   return true;
 }
 
-// The six names of `base`, as the program forms them.
-std::vector<std::string> FilesOfBase(const std::string& base) {
-  std::vector<std::string> names;
-  for (const char* ext : kBaseExtensions) names.push_back(BaseFile(base, ext));
-  return names;
-}
-
 std::string CannotReadFolder(const Files& files, const std::string& echo) {
   return "cannot read folder " + echo + SystemReason(files);
 }
@@ -369,7 +362,7 @@ bool BasesLookedUp(const RunState& run, const std::vector<std::string>& bases,
   std::string failure;
   for (const std::string& base : bases) {
     // Only the lookups count here: which files are spared is the erase's.
-    if (!AddFiles(run.files, FilesOfBase(base), {}, &seen, &found, &failure)) {
+    if (!AddFiles(run.files, MessageBase::FilesOf(base), {}, &seen, &found, &failure)) {
       err << kName << failure << '\n';
       return false;
     }

@@ -12,6 +12,7 @@
 #include "areas/areas_file.h"
 #include "areas/loader.h"
 #include "commands/commands.h"
+#include "echoarea/message_base.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 #include "main/run.h"
@@ -38,7 +39,6 @@ constexpr const char* kNodeAreas =
 // The bases of the node: those of its areas, and one that none names.
 const char* const kBases[] = {"echo/alpha", "echo/beta", "echo/orphan"};
 const char* const kBaseTags[] = {"ALPHA", "BETA"};
-const char* const kBaseExtensions[] = {".sqd", ".sqi", ".sql"};
 // Parameters taken from one input: more only repeat what these reach.
 constexpr size_t kMostArgs = 8;
 
@@ -57,19 +57,17 @@ class CommandNode {
     folder_.PutAnew(kAreasFile, kNodeAreas);
     folder_.Remove("AREAS.bak");
     for (const char* base : kBases) {
-      for (const char* extension : kBaseExtensions) {
-        if (!folder_.Has(std::string(base) + extension)) {
-          folder_.PutAnew(std::string(base) + extension, base);
-        }
+      for (const std::string& file : MessageBase::FilesOf(base)) {
+        if (!folder_.Has(file)) folder_.PutAnew(file, base);
       }
     }
   }
   bool AreasAsMade() const { return folder_.Get(kAreasFile) == kNodeAreas; }
   // Whether every file of the base is there.
   bool HasBase(const char* base) const {
-    return std::all_of(
-        std::begin(kBaseExtensions), std::end(kBaseExtensions),
-        [&](const char* extension) { return folder_.Has(std::string(base) + extension); });
+    const std::vector<std::string> files = MessageBase::FilesOf(base);
+    return std::all_of(files.begin(), files.end(),
+                       [&](const std::string& file) { return folder_.Has(file); });
   }
   std::string Backup() const { return folder_.Get("AREAS.bak"); }
 
@@ -149,8 +147,8 @@ std::string ExpectedList() {
 // extension by extension.
 std::string ExpectedDead(const Files& files) {
   std::string text;
-  for (const char* extension : kBaseExtensions) {
-    text += files.work_dir() + "/" + kBases[2] + extension + "\n";
+  for (const std::string& file : MessageBase::FilesOf(kBases[2])) {
+    text += files.work_dir() + "/" + file + "\n";
   }
   return text;
 }

@@ -18,16 +18,11 @@ uint32_t HashIgnoringAsciiCase(std::string_view name) {
   return hash;
 }
 
-// The extension, a point before it, is the name's end (ext holds no point,
-// so that point is the last), and then no separator is in the name: the
-// cheap test first, over tens of thousands of names a search.
+// The extension, and then no separator in the name: the cheap test first,
+// over tens of thousands of names a search.
 bool Yields(std::string_view name, std::string_view ext) {
-  if (name.size() <= ext.size() || name[name.size() - ext.size() - 1] != '.' ||
-      ext.find('.') != std::string_view::npos ||
-      !SameIgnoringAsciiCase(name.substr(name.size() - ext.size()), ext)) {
-    return false;
-  }
-  return name.find_first_of("\\/") == std::string_view::npos;
+  return MessageBase::HasExtension(name, ext) &&
+         name.find_first_of("\\/") == std::string_view::npos;
 }
 
 }  // namespace
@@ -82,8 +77,8 @@ void EchoListing::FilesOf(std::string_view stem, std::string_view folder,
   if (slots_.empty()) IndexIgnoringCase();
   size_t count = 0;
   std::string wanted;
-  for (const char* ext : kBaseExtensions) {
-    wanted.assign(stem).append(".").append(ext);
+  for (const char* ext : MessageBase::Extensions()) {
+    MessageBase::AssignFile(stem, ext, &wanted);
     const uint32_t first = *Slot(wanted, HashIgnoringAsciiCase(wanted));
     if (first == kNoEntry) continue;
     uint32_t pick = first;

@@ -28,7 +28,7 @@ class EchoListing {
   std::vector<std::string_view> Yielded(std::string_view ext) const;
   // The base `stem` (an entry's name before its last point, as listed) as
   // the folder holds it, each name as folder + "\" + name into *paths: for
-  // each of the BaseExtensions in turn, the entry equal to stem.EXT ignoring
+  // each of MessageBase::Extensions in turn, the entry equal to stem.EXT ignoring
   // ASCII case, if any; that very name where it is listed, else the first
   // such entry in the folder's order.
   void FilesOf(std::string_view stem, std::string_view folder, std::vector<std::string>* paths);

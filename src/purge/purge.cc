@@ -151,13 +151,8 @@ void SayMissingFolder(RunState& run) {
 
 }  // namespace
 
-std::string_view BaseStem(std::string_view entry) {
-  // On DOS the first point was the last; a Linux node's names hold more.
-  return entry.substr(0, entry.rfind('.'));
-}
-
 std::string BaseName(std::string_view entry, const Folding& folding) {
-  return folding.Folded(BaseStem(entry));
+  return folding.Folded(MessageBase::Stem(entry));
 }
 
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
@@ -173,7 +168,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   std::string path;
   std::vector<std::string> files;
   EchoListing listing;
-  for (const char* ext : kBaseExtensions) {
+  for (const char* ext : MessageBase::Extensions()) {
     if (!listing.List(run.files, echo) && !echo.empty() && run.files.unreadable() &&
         !action.Unreadable(echo)) {
       return;
@@ -191,7 +186,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       if (Referred(run, areas, name)) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.
-      listing.FilesOf(BaseStem(entry), echo, &files);
+      listing.FilesOf(MessageBase::Stem(entry), echo, &files);
       action.Take(name, files, run_files);
     }
   }

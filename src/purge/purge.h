@@ -25,7 +25,7 @@ class DeadBaseAction {
   virtual bool Taken(const std::string& path) = 0;
   // One dead base: its name, folded, and its files as the Echo folder's
   // listing holds them (the Echo folder, a backslash and the name listed),
-  // one for each of the BaseExtensions that has one. A name that reaches one
+  // one for each of MessageBase::Extensions that has one. A name that reaches one
   // of the `spared` files (the run's own) is not the base's.
   virtual void Take(const std::string& name, const std::vector<std::string>& files,
                     const std::vector<FileId>& spared) = 0;
@@ -40,10 +40,7 @@ class DeadBaseAction {
 // while it runs. Ends the run on Esc and on codes 9 and 10.
 void WalkDeadBases(RunState& run, DeadBaseAction& action);
 
-// The entry's name before its last point, as listed: the name less its
-// extension (ru.linux.sqd is ru.linux), the whole name when it has no point.
-std::string_view BaseStem(std::string_view entry);
-// The same, folded to upper case.
+// The base the entry names (MessageBase::Stem), folded to upper case.
 std::string BaseName(std::string_view entry, const Folding& folding = Cp866Folding());
 
 }  // namespace zelvane

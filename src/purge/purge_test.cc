@@ -189,31 +189,28 @@ TEST_F(PurgeTest, NoEchoFolderOrNoBaseFilesCountsNothing) {
   EXPECT_EQ(Transcript().back(), Finished(0));
 }
 
-// The name less its extension: 8.3 names as on DOS, dotted Linux names whole.
+// The name less its extension (MessageBase::Stem, tested beside it), folded:
+// 8.3 names as on DOS, dotted Linux names whole.
 TEST(PurgeBaseName, IsTheNameBeforeTheLastPointFolded) {
   struct Case {
     const char* entry;
-    const char* stem;
     const char* base;
   };
   const Case cases[] = {
-      {"foo.sqd", "foo", "FOO"},
-      {"FOO._QI", "FOO", "FOO"},
-      {"a.b.sqd", "a.b", "A.B"},
-      {"ru.linux.sqd", "ru.linux", "RU.LINUX"},
-      {"xo.dead.echo.SqI", "xo.dead.echo", "XO.DEAD.ECHO"},
-      {".sqd", "", ""},
-      {"..sqd", ".", "."},
-      {"sqd", "sqd", "SQD"},
-      {"foo.", "foo", "FOO"},
-      {"a.b.", "a.b", "A.B"},
-      {"\xa0z.sqd", "\xa0z", "\x80Z"},
-      {"\xa0.\xa1.sqd", "\xa0.\xa1", "\x80.\x81"},
+      {"foo.sqd", "FOO"},
+      {"FOO._QI", "FOO"},
+      {"a.b.sqd", "A.B"},
+      {"ru.linux.sqd", "RU.LINUX"},
+      {"xo.dead.echo.SqI", "XO.DEAD.ECHO"},
+      {".sqd", ""},
+      {"..sqd", "."},
+      {"sqd", "SQD"},
+      {"foo.", "FOO"},
+      {"a.b.", "A.B"},
+      {"\xa0z.sqd", "\x80Z"},
+      {"\xa0.\xa1.sqd", "\x80.\x81"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(BaseStem(c.entry), c.stem) << c.entry;
-    EXPECT_EQ(BaseName(c.entry), c.base) << c.entry;
-  }
+  for (const Case& c : cases) EXPECT_EQ(BaseName(c.entry), c.base) << c.entry;
 }
 
 TEST_F(PurgeTest, ABackslashNameNeverErasesInASubfolder) {

@@ -21,9 +21,9 @@ std::string BaseFilesText(const RunState& run, const std::string& path) {
   long long total = 0;
   long long newest = 0;
   bool any = false;
-  for (const char* ext : kBaseExtensions) {
+  for (const char* ext : MessageBase::Extensions()) {
     FileStat stat;
-    if (!run.files.Stat(BaseFile(path, ext), &stat)) continue;
+    if (!run.files.Stat(MessageBase::File(path, ext), &stat)) continue;
     total += stat.size;
     newest = any ? std::max(newest, stat.mtime) : stat.mtime;
     any = true;

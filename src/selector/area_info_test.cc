@@ -68,7 +68,7 @@ TEST_F(AreaInfoRow, AnAreaWithoutBaseFiles) {
 TEST_F(AreaInfoRow, AllSixFilesAddUpAndTheNewestGivesTheDate) {
   long long day = 1798055460;
   long long times[] = {day - 86400, day - 3600, day, day - 60, day - 7200, day - 1};
-  for (size_t i = 0; i < 6; ++i) PutBase(1, kBaseExtensions[i], 100 * (i + 1), times[i]);
+  for (size_t i = 0; i < 6; ++i) PutBase(1, MessageBase::Extensions()[i], 100 * (i + 1), times[i]);
   PutBase(2, "sqd", 5, day + 1);  // another area's base counts for nothing here
   EXPECT_EQ(AreaInfoText(t.run, t.List()),
             "1/3  0 marked  echo\\a001  2100 bytes  " + LocalDateTime(day));

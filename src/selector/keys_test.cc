@@ -221,7 +221,10 @@ TEST(SelectorKeys, TheListIsRedrawnBeforeEveryKeyAndLeftPlain) {
 
 // ------------------------------------------------------------ deletion
 
-// Five areas whose six base files each exist under echo/, named in lower case
+// Every file of a base.
+const int kBaseFiles = static_cast<int>(MessageBase::Extensions().size());
+
+// Five areas whose base files each exist under echo/, named in lower case
 // while the area lines name them in mixed case.
 class SelectorDelete : public ::testing::Test {
  protected:
@@ -229,7 +232,7 @@ class SelectorDelete : public ::testing::Test {
     MakeDir(t.node.dir / "echo");
     for (int i = 1; i <= 5; ++i) {
       t.Add(Line(i));
-      for (const char* ext : kBaseExtensions) t.node.Put(File(i, ext), "");
+      for (const char* ext : MessageBase::Extensions()) t.node.Put(File(i, ext), "");
     }
   }
   static std::string Line(int i) {
@@ -239,10 +242,10 @@ class SelectorDelete : public ::testing::Test {
   static std::string File(int i, const char* ext) {
     return "echo/a" + SelectorNode::Number(i) + "." + ext;
   }
-  // How many of area i's six base files are left.
+  // How many of area i's base files are left.
   int FilesLeft(int i) const {
     int left = 0;
-    for (const char* ext : kBaseExtensions) left += t.node.Has(File(i, ext)) ? 1 : 0;
+    for (const char* ext : MessageBase::Extensions()) left += t.node.Has(File(i, ext)) ? 1 : 0;
     return left;
   }
   void Mark(std::initializer_list<int> areas, ListState& list) {
@@ -329,7 +332,7 @@ TEST_F(SelectorDelete, AnsweredNoChangesNothing) {
     EXPECT_EQ(list.cursor_index, 4);
     EXPECT_EQ(list.marked_count, 1);
     EXPECT_EQ(t.run.area_list[1].marked, 1);
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), kBaseFiles) << i;
     EXPECT_TRUE(t.run.deleted_lines.empty());
   }
 }
@@ -352,7 +355,7 @@ TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
   EXPECT_EQ(t.node.heap.LargestFreeBlock(), 10000 + 2 * kAreaRecordBytes);
 
   // Nothing goes while the areas file still names the areas.
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), kBaseFiles) << i;
   EXPECT_EQ(Count("Deleting Echo\\A002"), 1u);
   EXPECT_EQ(Count("Deleting Echo\\A003"), 1u);
   EXPECT_EQ(Count("Deleting "), 2u);
@@ -366,7 +369,7 @@ TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
   EXPECT_EQ(next.Text(29, 9, 8), "        ");
 
   ASSERT_TRUE(Rewrite());
-  const int left[] = {6, 0, 0, 6, 6};
+  const int left[] = {kBaseFiles, 0, 0, kBaseFiles, kBaseFiles};
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), left[i - 1]) << i;
 }
 
@@ -412,7 +415,7 @@ TEST_F(SelectorDelete, EveryAreaDeletedLeavesAnEmptyListThatStillAnswersKeys) {
   EXPECT_EQ(list.top_index, 1);
   EXPECT_TRUE(t.run.area_list.empty());
   EXPECT_EQ(t.run.deleted_lines.size(), 5u);
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), kBaseFiles) << i;
   EXPECT_TRUE(Beeped(t.console, 5));
   EXPECT_EQ(Count(kNoneSelected), 1u);
 
@@ -433,7 +436,7 @@ TEST_F(SelectorDelete, DebugModeErasesNoFile) {
   Mark({2, 3}, list);
   RunKeys(t, list, {kDel, Pause(1), Typed('y')});
   EXPECT_EQ(Tags(), (std::vector<std::string>{"AREA.001", "AREA.004", "AREA.005"}));
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), kBaseFiles) << i;
   EXPECT_EQ(Count("Deleting"), 0u);
   EXPECT_EQ(t.node.faults.operations(), before);
   // The answer's pause, then the 1 ms that takes the erasing's place.
@@ -442,7 +445,7 @@ TEST_F(SelectorDelete, DebugModeErasesNoFile) {
 }
 
 TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
-  for (const char* ext : kBaseExtensions) t.node.Put(std::string(".") + ext, "");
+  for (const char* ext : MessageBase::Extensions()) t.node.Put(std::string(".") + ext, "");
   t.Add("EchoArea NOPATH");
   t.Add("EchoArea NOPATH.EITHER   ");
   const long before = t.node.faults.operations();
@@ -452,8 +455,10 @@ TEST_F(SelectorDelete, AnAreaWithoutAPathErasesNoFile) {
   EXPECT_EQ(list.list_count, 5);
   EXPECT_EQ(t.node.faults.operations(), before);
   ASSERT_TRUE(Rewrite());
-  for (const char* ext : kBaseExtensions) EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), 6) << i;
+  for (const char* ext : MessageBase::Extensions()) {
+    EXPECT_TRUE(t.node.Has(std::string(".") + ext)) << ext;
+  }
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FilesLeft(i), kBaseFiles) << i;
 }
 
 struct CursorCase {

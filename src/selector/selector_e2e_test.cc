@@ -32,7 +32,10 @@ std::string AreaLine(int i) {
          "-p9:99/" + std::to_string(i);
 }
 
-// A node of 24 Latin areas and one Cyrillic, each with its six base files.
+// Every file of a base.
+const int kBaseFiles = static_cast<int>(MessageBase::Extensions().size());
+
+// A node of 24 Latin areas and one Cyrillic, each with its base files.
 class TmuxSelector : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,13 +48,13 @@ class TmuxSelector : public ::testing::Test {
     node.Put("areas.cfg", areas);
     MakeDir(node.dir / "echo");
     for (int i = 1; i <= 24; ++i) {
-      for (const char* ext : kBaseExtensions) node.Put(Base(i, ext), "");
+      for (const char* ext : MessageBase::Extensions()) node.Put(Base(i, ext), "");
     }
   }
   static std::string Base(int i, const char* ext) { return "echo/area" + Two(i) + "." + ext; }
   int BasesLeft(int i) const {
     int left = 0;
-    for (const char* ext : kBaseExtensions) left += node.Has(Base(i, ext)) ? 1 : 0;
+    for (const char* ext : MessageBase::Extensions()) left += node.Has(Base(i, ext)) ? 1 : 0;
     return left;
   }
   void Start(Tmux** out) {
@@ -158,7 +161,7 @@ TEST_F(TmuxSelector, DeleteWithYesRemovesTheAreaLineAndItsBases) {
   expected.erase(expected.find(AreaLine(2) + "\r\n"), AreaLine(2).size() + 2);
   EXPECT_EQ(rewritten, expected);
   EXPECT_EQ(node.Get("areas.bak"), areas);
-  for (int i = 1; i <= 24; ++i) EXPECT_EQ(BasesLeft(i), i == 2 ? 0 : 6) << i;
+  for (int i = 1; i <= 24; ++i) EXPECT_EQ(BasesLeft(i), i == 2 ? 0 : kBaseFiles) << i;
 }
 
 TEST_F(TmuxSelector, EscLeavesTheListForTheNormalScreen) {
@@ -196,7 +199,7 @@ TEST_F(TmuxSelector, SigtermDuringTheListRestoresTheTerminal) {
     EXPECT_FALSE(tmux->AlternateScreen());
     EXPECT_TRUE(tmux->CursorVisible());
     EXPECT_EQ(node.Get("areas.cfg"), areas);
-    for (int i = 1; i <= 24; ++i) EXPECT_EQ(BasesLeft(i), 6) << i;
+    for (int i = 1; i <= 24; ++i) EXPECT_EQ(BasesLeft(i), kBaseFiles) << i;
   }
 }
 

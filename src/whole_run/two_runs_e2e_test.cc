@@ -43,7 +43,7 @@ std::string AreaLine(int i) { return "EchoArea " + Tag(i) + " echo/z" + Five(i) 
 std::string AreaBase(int i, const char* ext) { return "echo/z" + Five(i) + "." + ext; }
 
 // A node of `count` areas, with a comment every fifty lines so that lines
-// other than areas must survive too, and all six base files for `based`.
+// other than areas must survive too, and all the base files for `based`.
 Lines PutNode(const Node& node, int count, const std::vector<int>& based) {
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
   Lines lines = {"; a node of " + std::to_string(count) + " areas"};
@@ -54,7 +54,7 @@ Lines PutNode(const Node& node, int count, const std::vector<int>& based) {
   node.Put("areas.cfg", CrLf(lines));
   MakeDir(node.dir / "echo");
   for (int i : based) {
-    for (const char* ext : kBaseExtensions) node.Put(AreaBase(i, ext), "");
+    for (const char* ext : MessageBase::Extensions()) node.Put(AreaBase(i, ext), "");
   }
   return lines;
 }
@@ -80,10 +80,13 @@ bool HasLine(const Lines& lines, int i) {
   return std::find(lines.begin(), lines.end(), AreaLine(i)) != lines.end();
 }
 
-// How many of the area's six base files are there.
+// Every file of a base.
+const int kBaseFiles = static_cast<int>(MessageBase::Extensions().size());
+
+// How many of the area's base files are there.
 int BasesLeft(const Node& node, int i) {
   int left = 0;
-  for (const char* ext : kBaseExtensions) left += node.Has(AreaBase(i, ext)) ? 1 : 0;
+  for (const char* ext : MessageBase::Extensions()) left += node.Has(AreaBase(i, ext)) ? 1 : 0;
   return left;
 }
 
@@ -197,7 +200,7 @@ TEST_F(TwoDeleteRuns, EachDoneRunHasItsChangeAndNothingElseIsLost) {
         for (int i : AreasOf(round, run)) done.push_back(i);
         // Each file erased, printed.
         const std::string out = Out(run);
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), kTagsPerRun * 6) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), kTagsPerRun * kBaseFiles) << out;
       } else {
         ASSERT_EQ(status[run], kBusyStatus) << Err(run);
         EXPECT_NE(Err(run).find("in use by another run"), std::string::npos) << Err(run);
@@ -214,7 +217,7 @@ TEST_F(TwoDeleteRuns, EachDoneRunHasItsChangeAndNothingElseIsLost) {
                 bak == Without(before, AreasOf(round, 1)))
         << bak.size() << " lines in the backup";
     // A base goes with its line, and only with it.
-    for (int i : deleted) EXPECT_EQ(BasesLeft(node, i), HasLine(now, i) ? 6 : 0) << Tag(i);
+    for (int i : deleted) EXPECT_EQ(BasesLeft(node, i), HasLine(now, i) ? kBaseFiles : 0) << Tag(i);
     // Neither run left a temporary file behind.
     EXPECT_EQ(Entries(node.dir.path()), kNodeFiles);
     if (HasFailure()) break;
@@ -302,7 +305,7 @@ TEST_F(ScreenRuns, AHangupBeforeEscLeavesLinesAndBases) {
     }
     EXPECT_EQ(node.Get("areas.cfg"), areas);
     EXPECT_EQ(node.Get("areas.bak"), areas);
-    for (int i : {0, 1, 2}) EXPECT_EQ(BasesLeft(node, i), 6) << Tag(i);
+    for (int i : {0, 1, 2}) EXPECT_EQ(BasesLeft(node, i), kBaseFiles) << Tag(i);
     EXPECT_EQ(Entries(node.dir.path()), kNodeFiles);
   }
 }
@@ -325,7 +328,7 @@ TEST_F(ScreenRuns, AHangupAfterEscLeavesLineAndBasesTogether) {
     ASSERT_TRUE(Hangup(node, c.terminal));
     const Lines now = SplitCrLf(node.Get("areas.cfg"));
     EXPECT_TRUE(now == before || now == Without(before, deleted)) << now.size() << " lines";
-    for (int i : deleted) EXPECT_EQ(BasesLeft(node, i), HasLine(now, i) ? 6 : 0) << Tag(i);
+    for (int i : deleted) EXPECT_EQ(BasesLeft(node, i), HasLine(now, i) ? kBaseFiles : 0) << Tag(i);
   }
 }
 
@@ -370,7 +373,7 @@ TEST_F(ScreenRuns, ADeleteWhileTheListIsUpIsKeptByTheScreensRewrite) {
     std::vector<int> gone = c.on_screen;
     gone.push_back(kByCommand);
     EXPECT_EQ(SplitCrLf(node.Get("areas.cfg")), Without(before, gone));
-    EXPECT_EQ(BasesLeft(node, 1), c.on_screen == std::vector<int>{1} ? 0 : 6);
+    EXPECT_EQ(BasesLeft(node, 1), c.on_screen == std::vector<int>{1} ? 0 : kBaseFiles);
     EXPECT_EQ(node.Get("areas.bak"), areas);
     EXPECT_EQ(Entries(node.dir.path()), kNodeFiles);
   }
@@ -420,7 +423,7 @@ TEST_F(ScreenRuns, AMessageWaitingForAKeyHoldsNoLock) {
     ASSERT_TRUE(tmux->WaitForExit()) << tmux->Screen();
     EXPECT_EQ(tmux->ExitStatus(), 0);
     EXPECT_EQ(node.Get("areas.cfg"), areas);
-    EXPECT_EQ(BasesLeft(node, 3), 6);
+    EXPECT_EQ(BasesLeft(node, 3), kBaseFiles);
   }
 }
 
@@ -453,7 +456,7 @@ TEST_P(HeldLockAtEsc, TheScreenWaitsAndOnlyEscGivesUp) {
     // Nothing moved while the other run held the lock.
     EXPECT_FALSE(tmux->Exited());
     EXPECT_EQ(node.Get("areas.cfg"), areas);
-    EXPECT_EQ(BasesLeft(node, 2), 6);
+    EXPECT_EQ(BasesLeft(node, 2), kBaseFiles);
     other.reset();
   } else {
     tmux->Press({"Escape"});
@@ -470,7 +473,7 @@ TEST_P(HeldLockAtEsc, TheScreenWaitsAndOnlyEscGivesUp) {
     EXPECT_NE(screen.find(std::string(waiting) + "\nNothing was written."), std::string::npos)
         << screen;
     EXPECT_EQ(node.Get("areas.cfg"), areas);
-    EXPECT_EQ(BasesLeft(node, 2), 6);
+    EXPECT_EQ(BasesLeft(node, 2), kBaseFiles);
   }
   EXPECT_EQ(node.Get("areas.bak"), areas);
   EXPECT_EQ(Entries(node.dir.path()), kNodeFiles);
