@@ -52,9 +52,9 @@ std::string AsAscii(const std::string& glyph) {
 // The columns a character takes on a terminal, by the C library's table of
 // Unicode, whatever locale the process is in (-1 where it cannot tell).
 int Columns(char32_t character) {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  if (utf8 == nullptr) return -1;
-  const locale_t was = uselocale(utf8);
+  static const locale_t kUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (kUtf8 == nullptr) return -1;
+  const locale_t was = uselocale(kUtf8);
   const int columns = wcwidth(static_cast<wchar_t>(character));
   uselocale(was);
   return columns;
