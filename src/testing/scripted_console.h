@@ -130,7 +130,7 @@ class ScriptedConsole : public Console {
     // A resize of the window to cols x rows in place of a key, when cols > 0.
     int cols = 0;
     int rows = 0;
-    std::function<void()> hook;
+    std::function<void()> hook = nullptr;
   };
   std::deque<QueuedKey> keys_;
   std::vector<Tone> tones_;
