@@ -380,7 +380,9 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
       // A file that cannot be looked up may be there: it is not taken for
       // one that is not, and stays.
       if (IdsOf(run.files, name, &ids) == Files::Presence::kUnknown) {
-        Tell(run, kept_word + name + ": cannot look up " + name + SystemReason(run.files));
+        std::string text = kept_word;
+        text.append(name).append(": cannot look up ").append(name);
+        Tell(run, text.append(SystemReason(run.files)));
         if (report.unknown) report.unknown();
         continue;
       }

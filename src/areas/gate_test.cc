@@ -306,7 +306,8 @@ TEST(DeletedBase, AFileThatCannotBeLookedUpStays) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(node.Get("areas.cfg"), CrLf({areas[1]}));
         EXPECT_TRUE(node.Has("echo/shared.sqd"));
-        EXPECT_TRUE(Has(said, "kept " + sqd + ": " + failure + "\n")) << said;
+        const std::string kept_line = std::string("kept ").append(sqd).append(": ").append(failure);
+        EXPECT_TRUE(Has(said, kept_line + '\n')) << said;
         EXPECT_EQ(node.Has("echo/shared.sqi"), c.both);
         continue;
       }

@@ -382,6 +382,7 @@ std::vector<bool> ModelErased(RewriteNode& node, std::string_view new_text,
     }
   }
   std::vector<bool> erased;
+  erased.reserve(made.size());
   for (const MadeFile& file : made) {
     erased.push_back(!unknown &&
                      std::find(reached.begin(), reached.end(), file.id) == reached.end());

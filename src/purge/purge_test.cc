@@ -705,7 +705,7 @@ TEST(PurgeDottedNames, TheDebugPurgeAsksAboutTheWholeBase) {
 // alive: the screen's purge, --dead and --erase-dead leave shared.* and
 // x.* and take only the dead base.
 TEST(PurgeIndentedLines, EitherReadingOfTheLineKeepsItsBase) {
-  const char* const kLive[] = {"shared.sqd", "shared.sqi", "x.sqd"};
+  const char* const live_names[] = {"shared.sqd", "shared.sqi", "x.sqd"};
   enum class Way { kScreen, kDead, kEraseDead };
   for (Way way : {Way::kScreen, Way::kDead, Way::kEraseDead}) {
     SCOPED_TRACE(static_cast<int>(way));
@@ -713,7 +713,7 @@ TEST(PurgeIndentedLines, EitherReadingOfTheLineKeepsItsBase) {
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
     node.Put("areas.cfg", CrLf({" echoarea X echo/shared", "EchoArea OTHER echo/other"}));
     MakeDir(node.dir / "echo");
-    for (const char* name : kLive) node.Put(std::string("echo/") + name, "");
+    for (const char* name : live_names) node.Put(std::string("echo/") + name, "");
     node.Put("echo/gone.sqd", "");
     std::string out;
     std::string err;
@@ -733,7 +733,9 @@ TEST(PurgeIndentedLines, EitherReadingOfTheLineKeepsItsBase) {
         EXPECT_EQ(out, node.dir / "echo/gone.sqd" + "\n");
         break;
     }
-    for (const char* name : kLive) EXPECT_TRUE(node.Has(std::string("echo/") + name)) << name;
+    for (const char* name : live_names) {
+      EXPECT_TRUE(node.Has(std::string("echo/") + name)) << name;
+    }
     EXPECT_EQ(node.Has("echo/gone.sqd"), way == Way::kDead);
   }
 }
