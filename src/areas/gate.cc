@@ -49,16 +49,17 @@ bool MayChange(RunState& run, TempFile* own = nullptr) {
   return true;
 }
 
-// The identities a name stands for: the entry itself and, for a link, the
-// file it leads to.
-std::vector<FileId> IdsOf(const Files& files, const std::string& name) {
-  std::vector<FileId> ids;
+// The identities a name stands for, in *ids: the entry itself and, for a
+// link, the file it leads to; none unless it is there.
+Files::Presence IdsOf(const Files& files, const std::string& name, std::vector<FileId>* ids) {
+  ids->clear();
   FileId entry;
   FileId target;
-  if (!files.Identities(name, &entry, &target)) return ids;
-  ids.push_back(entry);
-  if (!(target == FileId{}) && !(target == entry)) ids.push_back(target);
-  return ids;
+  const Files::Presence presence = files.LookUpIdentities(name, &entry, &target);
+  if (presence != Files::Presence::kThere) return presence;
+  ids->push_back(entry);
+  if (!(target == FileId{}) && !(target == entry)) ids->push_back(target);
+  return presence;
 }
 
 struct IdLess {
@@ -355,10 +356,20 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
   std::optional<std::vector<FileId>> spared;
   std::optional<Users> users;
   std::vector<FileId> done;
+  std::vector<FileId> ids;
+  const char* const kept_word = dry ? "would keep " : "kept ";
   for (const std::string& base : bases) {
     for (const char* ext : MessageBase::Extensions()) {
       const std::string name = MessageBase::File(base, ext);
-      const std::vector<FileId> ids = IdsOf(run.files, name);
+      // A file that cannot be looked up may be there: it is not taken for
+      // one that is not, and stays.
+      if (IdsOf(run.files, name, &ids) == Files::Presence::kUnknown) {
+        std::string text = kept_word;
+        text.append(name).append(": cannot look up ").append(name);
+        Tell(run, text.append(SystemReason(run.files)));
+        if (report.unknown) report.unknown();
+        continue;
+      }
       if (ids.empty() || !run.files.IsFile(name)) continue;
       if (!spared) spared = RunFileIds(run);
       // One of the run's own (the name or what it leads to), or already
@@ -368,13 +379,13 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
         continue;
       }
       if (!users) users = UsersOf(run.files, kept);
-      const char* const kept_word = dry ? "would keep " : "kept ";
       if (const std::string* tag = UserOf(*users, ids)) {
         Tell(run, kept_word + name + ": still used by " + *tag);
         continue;
       }
       if (!users->unknown.empty()) {
         Tell(run, kept_word + name + ": " + users->unknown);
+        if (report.unknown) report.unknown();
         continue;
       }
       done.push_back(ids.front());

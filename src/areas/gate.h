@@ -85,6 +85,8 @@ struct BaseFileReport {
   std::function<void()> replaced;
   std::function<void(const std::string& name, const std::string& found)> erased;
   std::function<void(const std::string& name, const std::string& found)> failed;
+  // A file kept because a look-up could not answer: its own, or a kept line's.
+  std::function<void()> unknown;
 };
 
 // The base paths of the deleted areas, once each, in the order deleted.
@@ -92,7 +94,8 @@ std::vector<std::string> DeletedBases(const RunState& run);
 // Erases the files of `bases` that are there, but for those a kept line's
 // base also reaches (said as "kept FILE: still used by TAG"), all of them
 // when a kept line's base cannot be looked up ("kept FILE: cannot look up
-// PATH of TAG: reason"), and the run's own. With `dry`, erases nothing,
+// PATH of TAG: reason"), one that cannot be looked up itself ("kept FILE:
+// cannot look up FILE: reason"), and the run's own. With `dry`, erases nothing,
 // reports what it would erase and says "would keep" for "kept".
 void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
                        const std::vector<KeptArea>& kept, bool dry, const BaseFileReport& report);

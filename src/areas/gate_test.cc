@@ -263,6 +263,90 @@ TEST(SharedBase, AKeptLineThatCannotBeLookedUpKeepsWhatItMayName) {
   }
 }
 
+// A file of the deleted area's own base that cannot be looked up (a failed
+// look, a folder on its path not searchable) may be there: --delete changes
+// nothing (status 3, dry run too); the screen, its rewrite done already,
+// keeps that file and says it, and erases the others.
+TEST(DeletedBase, AFileThatCannotBeLookedUpStays) {
+  struct Case {
+    const char* name;
+    const char* path;
+    std::function<void(Node&)> set;
+    std::string reason;
+    bool both;     // every file of the base cannot be looked up, else the .sqd only
+    bool as_root;  // else it holds only for a user whom modes bind
+  };
+  const Case cases[] = {
+      {"a failed look", "echo/shared",
+       [](Node& n) { n.faults.FailOn(FileOp::kStat, 1, "shared.sqd", EIO); },
+       ": Input/output error", false, true},
+      {"a folder not searchable", "locked/../echo/shared",
+       [](Node& n) { ASSERT_EQ(::chmod((n.dir / "locked").c_str(), 0), 0); },
+       ": Permission denied", true, false},
+  };
+  for (const Case& c : cases) {
+    if (!c.as_root && ::geteuid() == 0) continue;
+    for (Way way : kWays) {
+      SCOPED_TRACE(std::string(c.name) + " " + WayName(way));
+      Node node;
+      node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+      MakeDir(node.dir / "echo");
+      MakeDir(node.dir / "locked");
+      const Lines areas = {std::string("EchoArea F.SHARED ") + c.path, "EchoArea G echo/g"};
+      node.Put("areas.cfg", CrLf(areas));
+      node.Put("echo/shared.sqd", "d");
+      node.Put("echo/shared.sqi", "i");
+      c.set(node);
+      std::string said;
+      const int status = Delete(node, way, "F.SHARED", 1, &said);
+      ::chmod((node.dir / "locked").c_str(), 0755);
+      const std::string sqd = std::string(c.path) + ".sqd";
+      const std::string failure = "cannot look up " + sqd + c.reason;
+      if (way == Way::kScreen) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(node.Get("areas.cfg"), CrLf({areas[1]}));
+        EXPECT_TRUE(node.Has("echo/shared.sqd"));
+        const std::string kept_line = std::string("kept ").append(sqd).append(": ").append(failure);
+        EXPECT_TRUE(Has(said, kept_line + '\n')) << said;
+        EXPECT_EQ(node.Has("echo/shared.sqi"), c.both);
+        continue;
+      }
+      EXPECT_EQ(status, 3) << said;
+      EXPECT_EQ(said, "zelvane: " + failure + "\n");
+      EXPECT_EQ(node.Get("areas.cfg"), CrLf(areas));
+      EXPECT_FALSE(node.Has("areas.bak"));
+      EXPECT_TRUE(node.Has("echo/shared.sqd"));
+      EXPECT_TRUE(node.Has("echo/shared.sqi"));
+    }
+  }
+}
+
+// A kept line's path that could be looked up at --delete's check and cannot
+// at the erase (another process between the two): the new areas file is in
+// place, the deleted area's files stay, said, and the status tells that not
+// everything asked was done.
+TEST(SharedBase, AKeptLineThatCannotBeLookedUpAtTheEraseFailsTheDelete) {
+  Node node;
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+  MakeDir(node.dir / "echo");
+  node.Put("areas.cfg", CrLf({"EchoArea F echo/f", "EchoArea G echo/g"}));
+  node.Put("echo/f.sqd", "d");
+  node.Put("echo/f.sqi", "i");
+  // The first look at G's base is the check's, the second the erase's.
+  node.faults.FailOn(FileOp::kStat, 2, "echo/g.sqd", EIO);
+  std::string out;
+  std::string err;
+  EXPECT_EQ(node.Command({"--delete", "F"}, &out, &err), 3) << err;
+  EXPECT_EQ(node.Get("areas.cfg"), CrLf({"EchoArea G echo/g"}));
+  EXPECT_EQ(out, "");
+  for (const char* file : {"echo/f.sqd", "echo/f.sqi"}) {
+    EXPECT_TRUE(node.Has(file)) << file;
+    EXPECT_TRUE(Has(err, "zelvane: kept " + std::string(file) +
+                             ": cannot look up echo/g of G: Input/output error\n"))
+        << err;
+  }
+}
+
 const Lines kAreas = {"; areas", "EchoArea AAA echo/aaa", "EchoArea BBB echo/bbb"};
 
 Node& PutNode(Node& node) {

@@ -348,6 +348,8 @@ BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& 
     }
     *status = kCommandFileFailed;
   };
+  // Said by the erase ("kept FILE: cannot look up …"): what was asked is not done.
+  report.unknown = [status] { *status = kCommandFileFailed; };
   return report;
 }
 
@@ -357,17 +359,28 @@ BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& 
 // the same file. False, with the message on err.
 bool BasesLookedUp(const RunState& run, const std::vector<std::string>& bases,
                    const std::vector<KeptArea>& kept, std::ostream& err) {
-  std::set<std::string> seen;
-  std::vector<FoundFile> found;
-  std::string failure;
+  bool found = false;
   for (const std::string& base : bases) {
     // Only the lookups count here: which files are spared is the erase's.
-    if (!AddFiles(run.files, MessageBase::FilesOf(base), {}, &seen, &found, &failure)) {
-      err << kName << failure << '\n';
-      return false;
+    // A failed look, as a folder on the way that cannot be searched or read,
+    // is no answer: the file may be there.
+    for (const std::string& name : MessageBase::FilesOf(base)) {
+      FileId entry;
+      FileId target;
+      switch (run.files.LookUpIdentities(name, &entry, &target)) {
+        case Files::Presence::kThere:
+          found = found || run.files.IsFile(name);
+          break;
+        case Files::Presence::kAbsent:
+          break;
+        case Files::Presence::kUnknown:
+          err << kName << "cannot look up " << name << SystemReason(run.files) << '\n';
+          return false;
+      }
     }
   }
-  if (!found.empty()) failure = KeptLookUpFailure(run, kept);
+  std::string failure;
+  if (found) failure = KeptLookUpFailure(run, kept);
   if (!failure.empty()) err << kName << failure << '\n';
   return failure.empty();
 }

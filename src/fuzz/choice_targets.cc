@@ -338,9 +338,15 @@ std::string ModelBase(const ModelSet& set, std::string_view name) {
   return set.Folded(name.substr(0, name.rfind('.')));
 }
 
-size_t ModelFirstHolding(const std::vector<std::string>& fields, std::string_view base) {
+// A line's two path fields, folded: its third word as split (an indented
+// line's first word empty) and its third word after the indent.
+using LineFields = std::array<std::string, 2>;
+
+size_t ModelFirstHolding(const std::vector<LineFields>& fields, std::string_view base) {
   for (size_t line = 0; line < fields.size(); ++line) {
-    if (!fields[line].empty() && fields[line].find(base) != std::string::npos) return line;
+    for (const std::string& field : fields[line]) {
+      if (!field.empty() && field.find(base) != std::string::npos) return line;
+    }
   }
   return PathIndex::kNone;
 }
@@ -393,9 +399,10 @@ int FuzzPurgeNames(const uint8_t* data, size_t size) {
   const std::string_view names = text.size() < input.size() ? input.substr(text.size() + 1) : "";
   PathIndex index;
   index.Build(text, set.charset.folding());
-  std::vector<std::string> fields;
+  std::vector<LineFields> fields;
   for (size_t pos = 0; pos < text.size();) {
-    fields.push_back(set.model.Folded(AreaPath(TextLineAt(text, &pos))));
+    const std::string_view line = TextLineAt(text, &pos);
+    fields.push_back({set.model.Folded(AreaPath(line)), set.model.Folded(LinePathView(line))});
   }
   size_t checked = 0;
   for (std::string_view name : Pieces(names, '\0')) {

@@ -139,6 +139,13 @@ bool ScratchFolder::Has(const std::string& name) const {
 
 void ScratchFolder::Remove(const std::string& name) const { ::unlink((*this / name).c_str()); }
 
+bool ScratchFolder::Touch(const std::string& name) const {
+  const int fd = ::open((*this / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 void ScratchFolder::MakeFolder(const std::string& name) const {
   ::mkdir((*this / name).c_str(), 0755);
 }

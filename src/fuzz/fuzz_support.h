@@ -86,6 +86,9 @@ class ScratchFolder {
   std::string Get(const std::string& name) const;
   bool Has(const std::string& name) const;
   void Remove(const std::string& name) const;
+  // Creates an empty file at the name, holding nothing open: for files of
+  // many names, which the program may erase. False when it cannot.
+  bool Touch(const std::string& name) const;
   void MakeFolder(const std::string& name) const;
 
  private:

@@ -38,7 +38,8 @@ int FuzzPathIndex(const uint8_t* data, size_t size);
 // Each line a command-line parameter, run on a node made once.
 int FuzzCommandLine(const uint8_t* data, size_t size);
 // The input as the areas file of a node: backed up, loaded, its areas
-// deleted as the first byte's bits say, and rewritten.
+// deleted as the first byte's bits say, and rewritten; files made for the
+// deleted areas' bases are erased but for those a line left names.
 int FuzzRewrite(const uint8_t* data, size_t size);
 
 // The first byte picks the files' set (none, CP866, KOI8-R, CP1251, UTF-8)

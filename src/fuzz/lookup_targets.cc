@@ -1,6 +1,7 @@
 // The targets of the lookups: the Drives setting and the DOS path mapping
 // through it, QuickFind's prefix match, and the purge's path index, each
 // against a plain model of its rule.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,14 +169,20 @@ void CheckJump(ListState& list, int index) {
 
 constexpr size_t kNone = PathIndex::kNone;
 
-size_t ModelFirstHolding(const std::vector<std::string>& fields, std::string_view base) {
+// A line's two path fields: its third word as split (an indented line's first
+// word empty) and its third word after the indent, both folded.
+using LineFields = std::array<std::string, 2>;
+
+size_t ModelFirstHolding(const std::vector<LineFields>& fields, std::string_view base) {
   for (size_t line = 0; line < fields.size(); ++line) {
-    if (!fields[line].empty() && fields[line].find(base) != std::string::npos) return line;
+    for (const std::string& field : fields[line]) {
+      if (!field.empty() && field.find(base) != std::string::npos) return line;
+    }
   }
   return kNone;
 }
 
-void CheckHolding(const PathIndex& index, const std::vector<std::string>& fields,
+void CheckHolding(const PathIndex& index, const std::vector<LineFields>& fields,
                   std::string base) {
   UpperString(base);
   const size_t got = index.FirstHolding(base);
@@ -239,18 +246,20 @@ int FuzzPathIndex(const uint8_t* data, size_t size) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   PathIndex index;
   index.Build(text);
-  std::vector<std::string> fields;
+  std::vector<LineFields> fields;
   // The line rule is the text reader target's; here the lines only carry fields.
   for (size_t pos = 0; pos < text.size();) {
-    fields.push_back(AreaPath(TextLineAt(text, &pos)));
-    UpperString(fields.back());
+    const std::string_view line = TextLineAt(text, &pos);
+    fields.push_back({AreaPath(line), std::string(LinePathView(line))});
+    for (std::string& field : fields.back()) UpperString(field);
   }
   Require(index.lines() == fields.size(), "the index counts other lines than the text holds");
   for (std::string_view base : Pieces(bases, '\0')) CheckHolding(index, fields, std::string(base));
   // Pieces of the fields themselves, so that most lookups find a line.
   for (size_t i = 0; i < fields.size() && i < 8; ++i) {
-    const std::string& field = fields[i];
-    CheckHolding(index, fields, field.substr(field.size() / 3, field.size() / 2));
+    for (const std::string& field : fields[i]) {
+      CheckHolding(index, fields, field.substr(field.size() / 3, field.size() / 2));
+    }
   }
   return 0;
 }

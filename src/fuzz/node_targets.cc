@@ -228,12 +228,16 @@ void CheckLetters(const std::vector<std::string>& args) {
 
 class RewriteNode {
  public:
-  RewriteNode() = default;
+  RewriteNode() { folder_.MakeFolder("echo"); }
   ScratchFolder& folder() { return folder_; }
   Files& files() { return files_; }
+  // The base files an input made, each by its name in the folder: taken
+  // away before the next input.
+  std::vector<std::string>& made() { return made_; }
 
  private:
   ScratchFolder folder_;
+  std::vector<std::string> made_;
   // Absolute paths of the areas file stay inside the node: a deleted area's
   // bases are erased.
   Files files_{folder_.path(), folder_.path()};
@@ -284,6 +288,105 @@ std::string WithoutDropped(std::string_view bytes, const std::unordered_set<std:
   return kept;
 }
 
+// Base files made for one input: each costs system calls, and more only
+// repeat what these reach.
+constexpr size_t kMostBaseFiles = 12;
+
+bool IsModelBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The third word of a line, the blanks before its first word aside: the path
+// field that names a base, whatever the line's first word.
+std::string_view ModelPathField(std::string_view line) {
+  size_t pos = 0;
+  std::string_view word;
+  for (int n = 0; n < 3; ++n) {
+    while (pos < line.size() && IsModelBlank(line[pos])) ++pos;
+    const size_t start = pos;
+    while (pos < line.size() && !IsModelBlank(line[pos])) ++pos;
+    word = line.substr(start, pos - start);
+  }
+  return word;
+}
+
+// A base file made for a deleted area: its name as a line forms it, its name
+// in the node's folder, and the file it is.
+struct MadeFile {
+  std::string name;
+  std::string in_folder;
+  FileId id;
+};
+
+// Makes files for the deleted areas' bases, where a name leads into the
+// node's folder or its echo folder (nowhere else may the target write).
+std::vector<MadeFile> MakeDeletedBases(RewriteNode& node, const RunState& run) {
+  std::vector<MadeFile> made;
+  const std::string& root = node.folder().path();
+  for (const std::string& line : run.deleted_lines) {
+    const std::string base(ModelPathField(line));
+    if (base.empty() || base.find('\0') != std::string::npos) continue;
+    for (const char* ext : MessageBase::Extensions()) {
+      if (made.size() == kMostBaseFiles) return made;
+      MadeFile file;
+      file.name = base + "." + ext;
+      const std::string os_path = node.files().MapPath(file.name);
+      if (os_path.compare(0, root.size() + 1, root + "/") != 0) continue;
+      file.in_folder = os_path.substr(root.size() + 1);
+      const size_t slash = file.in_folder.find('/');
+      if (slash != std::string::npos &&
+          (file.in_folder.substr(0, slash) != "echo" ||
+           file.in_folder.find('/', slash + 1) != std::string::npos)) {
+        continue;
+      }
+      const std::string last = file.in_folder.substr(slash + 1);
+      if (last.empty() || last == "." || last == ".." || !node.folder().Touch(file.in_folder)) {
+        continue;
+      }
+      // Made behind the file layer's back: its listings are told.
+      node.files().Changed(os_path);
+      node.made().push_back(file.in_folder);
+      FileId target;
+      if (!node.files().Identities(file.name, &file.id, &target)) continue;
+      made.push_back(file);
+    }
+  }
+  return made;
+}
+
+// What the manual says of the made files: each is erased, unless a line of
+// the new areas file reaches the same file by its path field and an
+// extension, or the path of a line there cannot be looked up (then none is).
+std::vector<bool> ModelErased(RewriteNode& node, std::string_view new_text,
+                              const std::vector<MadeFile>& made) {
+  std::vector<FileId> reached;
+  bool unknown = false;
+  for (std::string_view line : ExpectedLines(new_text, Character26::kOrdinary).text) {
+    const std::string path(ModelPathField(line));
+    if (path.empty()) continue;
+    for (const char* ext : MessageBase::Extensions()) {
+      FileId entry;
+      FileId target;
+      switch (node.files().LookUpIdentities(path + "." + ext, &entry, &target)) {
+        case Files::Presence::kThere:
+          reached.push_back(entry);
+          reached.push_back(target);
+          break;
+        case Files::Presence::kAbsent:
+          break;
+        case Files::Presence::kUnknown:
+          unknown = true;
+          break;
+      }
+    }
+  }
+  std::vector<bool> erased;
+  erased.reserve(made.size());
+  for (const MadeFile& file : made) {
+    erased.push_back(!unknown &&
+                     std::find(reached.begin(), reached.end(), file.id) == reached.end());
+  }
+  return erased;
+}
+
 template <typename Phase>
 void RunPhase(Phase phase, RunState& run, const char* name) {
   try {
@@ -314,6 +417,11 @@ int FuzzRewrite(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes = AsText(data + 1, size - 1);
   RewriteNode& node = Rewrites();
+  for (const std::string& name : node.made()) {
+    node.folder().Remove(name);
+    node.files().Changed(node.folder() / name);
+  }
+  node.made().clear();
   node.folder().PutAnew(kAreasFile, bytes);
   static QuietConsole console;
   Heap heap;
@@ -323,14 +431,22 @@ int FuzzRewrite(const uint8_t* data, size_t size) {
   RunPhase(LoadAreas, run, "the load");
   MarkAreas(run, data[0]);
   const std::unordered_set<std::string> drop = Dropped(run);
-  RunPhase(RewriteAreasFile, run, "the rewrite");
   const std::string expected = WithoutDropped(bytes, drop);
+  const std::vector<MadeFile> made = MakeDeletedBases(node, run);
+  // Judged before the rewrite, while every made file is there to be reached.
+  const std::vector<bool> erased = ModelErased(node, expected, made);
+  RunPhase(RewriteAreasFile, run, "the rewrite");
   Require(node.folder().Get(kAreasFile) == expected, [&] {
     return "rewritten as " + Quoted(node.folder().Get(kAreasFile)) + ", expected " +
            Quoted(expected);
   });
   // Nothing after the backup writes it: one look at the end tells both.
   Require(node.folder().Get("AREAS.bak") == bytes, "the backup is not the areas file as it was");
+  for (size_t i = 0; i < made.size(); ++i) {
+    Require(node.folder().Has(made[i].in_folder) != erased[i], [&] {
+      return made[i].name + (erased[i] ? " was kept" : " was erased") + ", expected otherwise";
+    });
+  }
   return 0;
 }
 

@@ -32,13 +32,22 @@ bool Holds(std::string_view field, std::string_view base) {
 void PathIndex::Build(std::string_view text, const Folding& folding) {
   folded_.clear();
   starts_.clear();
+  seconds_.clear();
   size_t pos = 0;
   starts_.push_back(0);
   while (pos < text.size()) {
-    std::string_view field = AreaPathView(TextLineAt(text, &pos));
-    const size_t start = folded_.size();
-    folded_.append(field);
-    folding.Fold(folded_, start);
+    const std::string_view line = TextLineAt(text, &pos);
+    // Read as it stands, an indented line's path field is its second word;
+    // after its indent, its third. The purge keeps what either names.
+    const std::string_view as_split = AreaPathView(line);
+    const std::string_view indented = LinePathView(line);
+    folded_.append(as_split);
+    folding.Fold(folded_, starts_.back());
+    seconds_.push_back(static_cast<uint32_t>(folded_.size()));
+    if (indented != as_split) {
+      folded_.append(indented);
+      folding.Fold(folded_, seconds_.back());
+    }
     starts_.push_back(static_cast<uint32_t>(folded_.size()));
   }
   IndexTriples();
@@ -58,12 +67,12 @@ void PathIndex::IndexTriples() {
   std::vector<uint32_t> mark(buckets, kNoLine);
   buckets_.assign(buckets + 1, 0);
   for (uint32_t line = 0; line < lines(); ++line) {
-    for (size_t i = starts_[line]; i + 3 <= starts_[line + 1]; ++i) {
+    ForEachThree(line, [&](size_t i) {
       const size_t b = Bucket(&folded_[i]);
-      if (mark[b] == line) continue;
+      if (mark[b] == line) return;
       mark[b] = line;
       ++buckets_[b + 1];
-    }
+    });
   }
   for (size_t b = 0; b < buckets; ++b) buckets_[b + 1] += buckets_[b];
   std::copy(buckets_.begin(), buckets_.end() - 1, mark.begin());
@@ -73,17 +82,21 @@ void PathIndex::IndexTriples() {
   lines_.shrink_to_fit();
   lines_.resize(buckets_[buckets]);
   for (uint32_t line = 0; line < lines(); ++line) {
-    for (size_t i = starts_[line]; i + 3 <= starts_[line + 1]; ++i) {
+    ForEachThree(line, [&](size_t i) {
       const size_t b = Bucket(&folded_[i]);
-      if (mark[b] > buckets_[b] && lines_[mark[b] - 1] == line) continue;
+      if (mark[b] > buckets_[b] && lines_[mark[b] - 1] == line) return;
       lines_[mark[b]++] = line;
-    }
+    });
   }
+}
+
+bool PathIndex::LineHolds(size_t line, std::string_view base) const {
+  return Holds(First(line), base) || Holds(Second(line), base);
 }
 
 size_t PathIndex::FirstByScan(std::string_view base) const {
   for (size_t line = 0; line < lines(); ++line) {
-    if (Holds(Field(line), base)) return line;
+    if (LineHolds(line, base)) return line;
   }
   return kNone;
 }
@@ -99,7 +112,7 @@ size_t PathIndex::FirstHolding(std::string_view base) const {
     if (BucketSize(b) < BucketSize(fewest)) fewest = b;
   }
   for (const uint32_t* line = BucketBegin(fewest); line != BucketEnd(fewest); ++line) {
-    if (Holds(Field(*line), base)) return *line;
+    if (LineHolds(*line, base)) return *line;
   }
   return kNone;
 }

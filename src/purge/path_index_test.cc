@@ -20,10 +20,12 @@ TEST(PathIndex, FirstLineWhosePathFieldHoldsTheBase) {
       "EchoArea B c:\\mail\\echo\\foo -$\n"
       "EchoArea C C:\\MAIL\\ECHO\\FOO\r"
       "EchoArea D x" +
-      std::string(250, 'y') + "ZZZZ\r\n";
+      std::string(250, 'y') + "ZZZZ\r\n" +
+      // Read as split, the path field is X; after the indent, echo/shared.
+      " echoarea X echo/shared\n";
   PathIndex index;
   index.Build(text);
-  EXPECT_EQ(index.lines(), 5u);
+  EXPECT_EQ(index.lines(), 6u);
   struct Case {
     const char* base;
     size_t line;
@@ -39,6 +41,12 @@ TEST(PathIndex, FirstLineWhosePathFieldHoldsTheBase) {
       {"Y", 4},
       // Past the 255th character of a line too.
       {"ZZZZ", 4},
+      // An indented line holds what either reading of it names.
+      {"SHARED", 5},
+      {"X", 4},
+      {"O/SH", 5},
+      // Never the two fields read as one.
+      {"XECHO", PathIndex::kNone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(index.FirstHolding(c.base), c.line) << c.base;
@@ -48,13 +56,16 @@ TEST(PathIndex, FirstLineWhosePathFieldHoldsTheBase) {
   EXPECT_EQ(index.FirstHolding("FOO"), PathIndex::kNone);
 }
 
-// The answer the index must give, by the plain way: fold each path field and
-// search it, line by line.
+// The answer the index must give, by the plain way: fold each path field, the
+// third word of the line as split and the third word after its indent, and
+// search both, line by line.
 size_t FirstByLookingAtEachLine(const std::vector<std::string>& lines, std::string_view base) {
   for (size_t line = 0; line < lines.size(); ++line) {
-    std::string field(AreaPathView(lines[line]));
-    UpperString(field);
-    if (!field.empty() && field.find(base) != std::string::npos) return line;
+    for (std::string_view view : {AreaPathView(lines[line]), LinePathView(lines[line])}) {
+      std::string field(view);
+      UpperString(field);
+      if (!field.empty() && field.find(base) != std::string::npos) return line;
+    }
   }
   return PathIndex::kNone;
 }
@@ -85,7 +96,8 @@ class RandomAreas {
   std::string Base(const std::vector<std::string>& lines) {
     std::string base;
     if (Below(2) == 0) {
-      const std::string field(AreaPathView(lines[Below(lines.size())]));
+      const std::string& line = lines[Below(lines.size())];
+      const std::string field(Below(2) == 0 ? AreaPathView(line) : LinePathView(line));
       const size_t at = Below(field.size() + 1);
       base = field.substr(at, Below(field.size() - at + 1));
     } else {

@@ -126,8 +126,16 @@ struct EraseDeadBases : DeadBaseAction {
   bool Taken(const std::string& /*path*/) override { return false; }
   void Take(const std::string& name, const std::vector<std::string>& files,
             const std::vector<FileId>& spared) override {
-    if (run.debug() && !ConfirmErase(run, name)) return;
+    if (run.debug() && (!ConfirmErase(run, name) || StillReferred(name))) return;
     if (EraseFilesThroughGate(run, files, spared) > 0) ++count;
+  }
+  // While the question stood no lock was held: another run may have given
+  // the base a line since. Judged again under the lock, by the walk's rule;
+  // the areas file read for it is let go at once.
+  bool StillReferred(const std::string& name) {
+    AreasSnapshot areas;
+    areas.path = run.areas_file.path;
+    return Referred(run, areas, name);
   }
   // A folder that cannot be read is said, not taken for an empty one; the
   // purge goes on, as after a search that cannot run.

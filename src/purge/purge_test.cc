@@ -338,6 +338,26 @@ TEST(DebugPurge, AYesWaitsForAHeldLock) {
   }
 }
 
+// The question holds no lock, so another run may give the base a line while
+// it stands: once a yes has taken the lock, the base is judged again, and a
+// base alive by then keeps every file.
+TEST_F(PurgeTest, ABaseGivenALineWhileTheQuestionStoodStays) {
+  Areas({"EchoArea A C:\\A"});
+  run.run_mode = kDebugMode;
+  Bases({"foo.sqd", "foo.sqi"});
+  node.console.Type(".");
+  node.console.Pause(1);
+  node.console.AtNextKey([this] { Areas({"EchoArea A C:\\A", " echoarea F mail/echo/foo"}); });
+  node.console.Type("y ");
+  ASSERT_TRUE(Purge());
+  EXPECT_TRUE(Has("foo.sqd"));
+  EXPECT_TRUE(Has("foo.sqi"));
+  EXPECT_EQ(Transcript(), Expected({"Debug mode. Do you sure about deleting packet FOO? (y/n)",
+                                    "Press any key to continue or Esc to abort."},
+                                   0));
+  EXPECT_EQ(node.console.keys_left(), 0u);
+}
+
 // Whether another run could take the lock while each question stood.
 class QuestionsProbeTheLock : public ScriptedConsole {
  public:
@@ -659,6 +679,46 @@ TEST(PurgeDottedNames, TheDebugPurgeAsksAboutTheWholeBase) {
                       "ZZ.DEAD? (y/n)" + pause + Finished(1) + "\n"),
             std::string::npos)
       << text;
+}
+
+// An indented line in small letters names its base by its third word after
+// the indent; read as split, its path field is its tag. Either keeps a base
+// alive: the screen's purge, --dead and --erase-dead leave shared.* and
+// x.* and take only the dead base.
+TEST(PurgeIndentedLines, EitherReadingOfTheLineKeepsItsBase) {
+  const char* const live_names[] = {"shared.sqd", "shared.sqi", "x.sqd"};
+  enum class Way { kScreen, kDead, kEraseDead };
+  for (Way way : {Way::kScreen, Way::kDead, Way::kEraseDead}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+    node.Put("areas.cfg", CrLf({" echoarea X echo/shared", "EchoArea OTHER echo/other"}));
+    MakeDir(node.dir / "echo");
+    for (const char* name : live_names) node.Put(std::string("echo/") + name, "");
+    node.Put("echo/gone.sqd", "");
+    std::string out;
+    std::string err;
+    switch (way) {
+      case Way::kScreen:
+        node.console.Type("\x1b");
+        ASSERT_EQ(node.Run({"p"}), 0) << node.err.str();
+        EXPECT_NE(node.console.transcript().find(Finished(1)), std::string::npos)
+            << node.console.transcript();
+        break;
+      case Way::kDead:
+        ASSERT_EQ(node.Command({"--dead"}, &out, &err), 0) << err;
+        EXPECT_EQ(out, node.dir / "echo/gone.sqd" + "\n");
+        break;
+      case Way::kEraseDead:
+        ASSERT_EQ(node.Command({"--erase-dead", "--min-age", "0"}, &out, &err), 0) << err;
+        EXPECT_EQ(out, node.dir / "echo/gone.sqd" + "\n");
+        break;
+    }
+    for (const char* name : live_names) {
+      EXPECT_TRUE(node.Has(std::string("echo/") + name)) << name;
+    }
+    EXPECT_EQ(node.Has("echo/gone.sqd"), way == Way::kDead);
+  }
 }
 
 // Another program changes the areas file while the purge runs: each entry is

@@ -67,6 +67,7 @@ uint8_t ScriptedConsole::ReadKey() {
   QueuedKey key = keys_.front();
   keys_.pop_front();
   if (key.at_ms > now_ms_) now_ms_ = key.at_ms;
+  if (key.hook) key.hook();
   return key.value;
 }
 

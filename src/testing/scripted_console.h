@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,13 @@ class ScriptedConsole : public Console {
  public:
   // Queues plain key values (each byte one key).
   void Type(std::string_view keys);
-  void Key(uint8_t value) { keys_.push_back({value, typed_ms_}); }
+  void Key(uint8_t value) {
+    keys_.push_back({value, typed_ms_, 0, 0, std::move(next_hook_)});
+    next_hook_ = nullptr;
+  }
+  // The next key queued runs `hook` as the run reads it, before the run sees
+  // the key: another process changing the disk while a question waits.
+  void AtNextKey(std::function<void()> hook) { next_hook_ = std::move(hook); }
   // Queues an extended key: 0, then its scan code.
   void Extended(uint8_t scan) {
     Key(0);
@@ -124,10 +131,12 @@ class ScriptedConsole : public Console {
     // A resize of the window to cols x rows in place of a key, when cols > 0.
     int cols = 0;
     int rows = 0;
+    std::function<void()> hook = nullptr;
   };
   std::deque<QueuedKey> keys_;
   std::vector<Tone> tones_;
   std::string transcript_;
+  std::function<void()> next_hook_;
   long now_ms_ = 0;
   long typed_ms_ = 0;
   bool full_screen_ = false;

@@ -93,6 +93,8 @@ enum class Role {
   kNewBackup,
   kTemp,
   kBase,
+  // A file of BRAVO's base, the deleted area's.
+  kDeleted,
   kEchoFolder,
   kLookUp
 };
@@ -122,6 +124,7 @@ Role RoleOf(const FileOperation& op) {
   if (path == "areas.tmp") return Role::kTemp;
   if (path == "echo\\") return Role::kEchoFolder;
   if (path.rfind("<node>", 0) == 0) return Role::kLookUp;
+  if (path.rfind("echo\\bravo.", 0) == 0) return Role::kDeleted;
   return Role::kBase;
 }
 
@@ -292,7 +295,10 @@ std::map<RuleKey, Rule> Rules() {
             "The deleted areas' message bases were not erased.\n")
            .Backup(Bak::kWhole)},
       // Once the areas file is new, a failed erase is passed over, and said.
-      {{P::kRewrite, O::kErase, R::kBase}, GoesOn("Cannot erase echo\\bravo.")},
+      {{P::kRewrite, O::kErase, R::kDeleted}, GoesOn("Cannot erase echo\\bravo.")},
+      // A file of the deleted base that cannot be looked up may be there: it
+      // stays, said, for the purge to take.
+      {{P::kRewrite, O::kStat, R::kDeleted}, GoesOn(": cannot look up echo\\bravo.")},
       // A line that stays (a comment's third word too) whose base cannot be
       // looked up may name the deleted base: its files stay, said, for the
       // purge to take.
