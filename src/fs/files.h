@@ -5,6 +5,7 @@
 #ifndef ZELVANE_FS_FILES_H_
 #define ZELVANE_FS_FILES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,7 +74,6 @@ class Files {
   // there: kUnknown, error() telling why. The fault plan is asked first (kStat).
   enum class Presence { kThere, kAbsent, kUnknown };
   Presence LookUpIdentities(std::string_view dos_path, FileId* entry, FileId* target) const;
-  bool Identify(std::string_view dos_path, Links links, FileId* id) const;
   // The path with its last name as the folder holds it, where that differs
   // only in case; the path as it is when nothing is there.
   std::string NameOnDisk(std::string_view dos_path) const;
@@ -132,13 +132,98 @@ class Files {
   bool HoldFolder(std::string_view dos_dir);
   void ReleaseFolder();
 
- private:
-  friend class TextReader;
-  friend class TextWriter;
-  friend class FileLayer;
-  friend bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path,
-                      bool* there);
+  // IsAmong (fs/file_id.h) for this name: one lookup for both answers.
+  bool IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there) const;
 
+  // The seam for the file layer's own pieces (the text reader and writer,
+  // the moves): every system call on a file goes through Files, so that the
+  // plan reaches each. The steps below take OS paths or descriptors, ask no
+  // plan and leave errno as the system call left it; a piece asks Faulted
+  // before a step, as the primitives above do, and keeps what failed with
+  // Failed.
+
+  // True when the fault plan fails this operation; the failure is kept.
+  bool Faulted(FileOp op, std::string_view path) const {
+    return faults_ != nullptr && PlanFails(op, path);
+  }
+  // Keeps the failure of the file and returns false.
+  bool Failed(std::string_view path, int error) const;
+  // What the look at a file read before answers: as it is without a plan.
+  StatAnswer AnswerStat(std::string_view dos_path) const {
+    return faults_ == nullptr ? StatAnswer::kAsIs : faults_->AnswerStat(dos_path);
+  }
+  // The one hook for what a whole-file read no longer does. A TextReader
+  // reads its file in one system call, but a reader that read line by line
+  // asked the plan before each line (kEof) and each read (kRead), and tests
+  // still fail a file in its middle so. How many of `count` lines passed over
+  // are to be asked about: all with a plan, none without.
+  size_t LinesThePlanAsks(size_t count) const { return faults_ == nullptr ? 0 : count; }
+  // Whether the plan fails the next line's end test, or, short of the end,
+  // its read; *op then tells which. Asked for every line: without a plan it
+  // costs no call.
+  bool LineFaulted(std::string_view dos_path, bool at_end, FileOp* op) const {
+    return faults_ != nullptr && PlanFailsLine(dos_path, at_end, op);
+  }
+
+  // A file opened to read, non-blocking so that a FIFO cannot hang the open;
+  // with Links::kKeep a link at the name fails. -1 when it failed.
+  int OpenToRead(const std::string& os_path, Links links = Links::kFollow) const;
+  // A file created at `name` in the folder `at` (AT_FDCWD: `name` is a path),
+  // never through a link at the name: emptied later by its writer, or, when
+  // `exclusive`, only where nothing stands. -1 when it failed.
+  int CreateAt(int at, const std::string& name, bool exclusive, unsigned mode) const;
+  // A folder opened at `name` in `at` (AT_FDCWD: `name` is a path); with
+  // Links::kKeep never through a link at the name. -1 when it failed.
+  int OpenFolderAt(int at, const std::string& name, Links links) const;
+  bool MakeFolderAt(int at, const std::string& name, unsigned mode) const;
+  // Removes the name in `at` (AT_FDCWD: a path): a folder, when `folder`,
+  // only an empty one.
+  bool RemoveAt(int at, const std::string& name, bool folder = false) const;
+  bool StatAt(int at, const std::string& name, struct stat* st, Links links) const;
+  bool StatOpen(int fd, struct stat* st) const;
+  // What one read gave, a read cut short by a signal retried; -1 when it failed.
+  long long Read(int fd, char* buffer, size_t size) const;
+  // Writes all of it; false, errno telling why, when not.
+  bool WriteAll(int fd, const char* data, size_t size) const;
+  bool Truncate(int fd) const;
+  bool SyncOpen(int fd) const;
+  // Closes the descriptor; false when the close failed (a write that may
+  // never have reached the disk).
+  bool Close(int fd) const;
+  // The one copy of permission bits and owner, for a file that stands for
+  // `model`: by its descriptor, or (fd -1) by its path. The owner first, as
+  // a change of owner may clear the set-id bits; only root may give a file
+  // away, elsewhere the owner stays ours and the group is tried.
+  void CopyModeAndOwner(int fd, const std::string& os_path, const struct stat& model) const;
+  // The times of `model`, so that a copy's age still tells.
+  void CopyTimes(int fd, const struct stat& model) const;
+  // A symbolic link's owner (where allowed) and times, on the link itself.
+  void CopyLinkOwnerAndTimes(int at, const std::string& name, const struct stat& model) const;
+  // The text of the link at `os_path`, of `size` bytes as its lstat said.
+  bool ReadLink(const std::string& os_path, size_t size, std::string* text) const;
+  bool MakeLinkAt(const std::string& text, int at, const std::string& name) const;
+  // Moves `from` to `name` in the folder `at` only where nothing stands: a
+  // rename that does not replace, or a second name and then the first one
+  // gone. False, errno telling why; EXDEV also where the file system has
+  // neither: only a copy is left then.
+  bool MoveNoReplace(const std::string& from, int at, const std::string& name) const;
+  // The names in the open folder `fd`, at `dir` (which the plan is asked
+  // with: kList, then kListEntry for each entry, as ListDirectory does), in
+  // the order the folder gives them; false, the failure kept, when it could
+  // not be read.
+  bool ListFolderAt(int fd, const std::string& dir, std::vector<std::string>* names);
+
+  // The one sync of a folder, so that the names made and removed in it last:
+  // by its open descriptor, or (fd -1) opened by its path. kChecked asks the
+  // plan first (kClose, as a file's sync does) and keeps the failure. After
+  // a rename of Files (kAfterRename) a failure is ignored on purpose and no
+  // plan asked: the rename has happened and nothing could take it back, and
+  // a folder that will not sync loses no file; the file's own sync was the
+  // one that could fail the step.
+  enum class FolderSync { kChecked, kAfterRename };
+  bool SyncFolder(const std::string& os_dir, int fd, FolderSync how) const;
+
+ private:
   // Where a lookup led: a name in the held folder, or (`at` being AT_FDCWD) a
   // whole OS path; `dir` is the OS folder it is in, and `dir_mtime_ns` its
   // time of change when the lookup saw it, else -1. When nothing is there,
@@ -152,30 +237,7 @@ class Files {
     long long dir_mtime_ns = -1;
   };
 
-  // What the look at a file read before answers: as it is without a plan.
-  StatAnswer AnswerStat(std::string_view dos_path) const {
-    return faults_ == nullptr ? StatAnswer::kAsIs : faults_->AnswerStat(dos_path);
-  }
-  // Every file primitive asks this first; true when the fault plan fails it.
-  bool Faulted(FileOp op, std::string_view dos_path) const {
-    return faults_ != nullptr && PlanFails(op, dos_path);
-  }
   bool PlanFails(FileOp op, std::string_view dos_path) const;
-  // For the primitives: keeps the failure of the file and returns false.
-  bool Failed(std::string_view dos_path, int error) const;
-
-  // The one hook for what a whole-file read no longer does. A TextReader
-  // reads its file in one system call, but a reader that read line by line
-  // asked the plan before each line (kEof) and each read (kRead), and tests
-  // still fail a file in its middle so. How many of `count` lines passed over
-  // are to be asked about: all with a plan, none without.
-  size_t LinesThePlanAsks(size_t count) const { return faults_ == nullptr ? 0 : count; }
-  // Whether the plan fails the next line's end test, or, short of the end,
-  // its read; *op then tells which. Asked for every line: without a plan it
-  // costs no call.
-  bool LineFaulted(std::string_view dos_path, bool at_end, FileOp* op) const {
-    return faults_ != nullptr && PlanFailsLine(dos_path, at_end, op);
-  }
   bool PlanFailsLine(std::string_view dos_path, bool at_end, FileOp* op) const;
 
   // lstat of where the name leads, which the result tells. Not there, with
@@ -210,17 +272,10 @@ std::string SystemReason(const Files& files);
 // The same for an errno value kept before: empty for 0.
 std::string SystemReason(int error);
 
-// For the file layer's pieces outside Files (fs/moves): they ask the
-// fault plan and keep their failures as the primitives of Files do.
-class FileLayer {
- public:
-  static bool Faulted(const Files& files, FileOp op, std::string_view path) {
-    return files.Faulted(op, path);
-  }
-  static bool Failed(const Files& files, std::string_view path, int error) {
-    return files.Failed(path, error);
-  }
-};
+// Whether the file open as `fd` is on a local file system whose times tell
+// every change apart: ext2/3/4, xfs, btrfs, tmpfs, f2fs, overlay. Network,
+// FUSE and FAT file systems are not.
+bool KeepsFineTimes(int fd);
 
 }  // namespace zelvane
 

@@ -9,6 +9,7 @@
 
 #include "fs/text_reader.h"
 #include "fs/text_writer.h"
+#include "testing/file_probes.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -18,7 +19,7 @@ namespace {
 // included: the lookup that an erase makes, without the erase.
 bool Exists(const Files& files, std::string_view dos_path) {
   FileId id;
-  return files.Identify(dos_path, Links::kKeep, &id);
+  return Identify(files, dos_path, Links::kKeep, &id);
 }
 
 TEST(Files, StatTellsSizeAndTimeOfARegularFileOnly) {
@@ -64,7 +65,7 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
     EXPECT_EQ(::symlink("../areas.cfg", (node.dir / "echo/link.sqp").c_str()), 0);
     EXPECT_EQ(::link((node.dir / "areas.cfg").c_str(), (node.dir / "echo/hard.sqd").c_str()), 0);
     FileId areas;
-    EXPECT_TRUE(node.files.Identify("areas.cfg", Links::kFollow, &areas));
+    EXPECT_TRUE(Identify(node.files, "areas.cfg", Links::kFollow, &areas));
     const std::vector<FileId> spared = {areas};
     if (held) {
       EXPECT_TRUE(node.files.HoldFolder("ECHO"));
@@ -77,8 +78,8 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
       FileId followed;
       add(Exists(node.files, name));
       add(node.files.IsFile(name));
-      add(node.files.Identify(name, Links::kKeep, &id));
-      add(node.files.Identify(name, Links::kFollow, &followed) && followed == areas);
+      add(Identify(node.files, name, Links::kKeep, &id));
+      add(Identify(node.files, name, Links::kFollow, &followed) && followed == areas);
     }
     add(node.files.Erase("ECHO\\HARD.SQD", spared));
     add(node.files.Erase("ECHO\\LINK.SQP", spared));
@@ -140,10 +141,10 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   TextReader reader;
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   std::string line;
-  EXPECT_TRUE(reader.Next(&line));
-  EXPECT_FALSE(reader.Next(&line));
-  EXPECT_EQ(reader.stop(), ReadStop::kReadFailed);
-  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_TRUE(NextLine(reader, &line));
+  EXPECT_FALSE(NextLine(reader, &line));
+  EXPECT_TRUE(reader.failed() && !reader.end_test_failed());
+  EXPECT_TRUE(NextLine(reader, &line));
   EXPECT_EQ(line, "2");
   reader.Close();
 
@@ -154,9 +155,9 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   EXPECT_TRUE(Exists(node.files, "a.txt"));  // not counted: no hookable operation
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   EXPECT_EQ(node.faults.operations(), before + 2);
-  EXPECT_FALSE(reader.Next(&line));
-  EXPECT_EQ(reader.stop(), ReadStop::kEndTestFailed);
-  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_FALSE(NextLine(reader, &line));
+  EXPECT_TRUE(reader.end_test_failed());
+  EXPECT_TRUE(NextLine(reader, &line));
   EXPECT_EQ(node.faults.operations(), before + 5);
 }
 
@@ -194,7 +195,7 @@ TEST(Files, KeepTheSystemsReasonForTheLastFailure) {
   node.Put("d.txt", "1\r\n");
   ASSERT_TRUE(reader.Open(node.files, "d.txt"));
   std::string line;
-  EXPECT_FALSE(reader.Next(&line));
+  EXPECT_FALSE(NextLine(reader, &line));
   expect(EIO, "d.txt");
 }
 
@@ -280,7 +281,7 @@ TEST(Files, ALookUpThatCannotAnswerIsNotNothingThere) {
     }
     if (c.presence == Presence::kThere) {
       FileId id;
-      ASSERT_TRUE(node.files.Identify("echo\\a.sqd", Links::kKeep, &id));
+      ASSERT_TRUE(Identify(node.files, "echo\\a.sqd", Links::kKeep, &id));
       EXPECT_EQ(entry, id);
       EXPECT_EQ(target, id);
     }

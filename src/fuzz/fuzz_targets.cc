@@ -18,6 +18,7 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "testing/area_fields.h"
+#include "testing/file_probes.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -125,7 +126,7 @@ void CheckReadAll(TextReader& reader, bool by_view, const Lines& expected, const
   std::string copy;
   std::string_view line;
   size_t count = 0;
-  while (by_view ? reader.NextView(&line) : reader.Next(&copy)) {
+  while (by_view ? reader.NextView(&line) : NextLine(reader, &copy)) {
     if (!by_view) line = copy;
     Require(count < expected.text.size(), [&] {
       return std::string(how) + ": more than the " + std::to_string(expected.text.size()) +
@@ -137,8 +138,8 @@ void CheckReadAll(TextReader& reader, bool by_view, const Lines& expected, const
     });
     ++count;
   }
-  Require(reader.stop() != ReadStop::kEndTestFailed, "end-of-file test failed");
-  Require(reader.stop() != ReadStop::kReadFailed, "line read failed");
+  Require(!reader.end_test_failed(), "end-of-file test failed");
+  Require(!reader.failed(), "line read failed");
   Require(count == expected.text.size(), [&] {
     return std::string(how) + ": " + std::to_string(count) + " lines, expected " +
            std::to_string(expected.text.size());
