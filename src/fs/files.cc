@@ -482,54 +482,54 @@ bool Files::ListDirectory(std::string_view dos_dir, NameList* names) {
   return false;
 }
 
-int Files::OpenToRead(const std::string& os_path, Links links) const {
+int Files::OpenToRead(const std::string& os_path, Links links) {
   const int nofollow = links == Links::kKeep ? O_NOFOLLOW : 0;
   return ::open(os_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | nofollow);
 }
 
-int Files::CreateAt(int at, const std::string& name, bool exclusive, unsigned mode) const {
+int Files::CreateAt(int at, const std::string& name, bool exclusive, unsigned mode) {
   const int excl = exclusive ? O_EXCL : 0;
   return ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | excl,
                   static_cast<mode_t>(mode));
 }
 
-int Files::OpenFolderAt(int at, const std::string& name, Links links) const {
+int Files::OpenFolderAt(int at, const std::string& name, Links links) {
   const int nofollow = links == Links::kKeep ? O_NOFOLLOW : 0;
   return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow);
 }
 
-bool Files::MakeFolderAt(int at, const std::string& name, unsigned mode) const {
+bool Files::MakeFolderAt(int at, const std::string& name, unsigned mode) {
   return ::mkdirat(at, name.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
-bool Files::RemoveAt(int at, const std::string& name, bool folder) const {
+bool Files::RemoveAt(int at, const std::string& name, bool folder) {
   return ::unlinkat(at, name.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
 }
 
-bool Files::StatAt(int at, const std::string& name, struct stat* st, Links links) const {
+bool Files::StatAt(int at, const std::string& name, struct stat* st, Links links) {
   return ::fstatat(at, name.c_str(), st, links == Links::kKeep ? AT_SYMLINK_NOFOLLOW : 0) == 0;
 }
 
-bool Files::StatOpen(int fd, struct stat* st) const { return ::fstat(fd, st) == 0; }
+bool Files::StatOpen(int fd, struct stat* st) { return ::fstat(fd, st) == 0; }
 
-long long Files::Read(int fd, char* buffer, size_t size) const {
+long long Files::Read(int fd, char* buffer, size_t size) {
   for (;;) {
     const ssize_t n = ::read(fd, buffer, size);
     if (n >= 0 || errno != EINTR) return static_cast<long long>(n);
   }
 }
 
-bool Files::WriteAll(int fd, const char* data, size_t size) const {
+bool Files::WriteAll(int fd, const char* data, size_t size) {
   return zelvane::WriteAll(fd, data, size) == size;
 }
 
-bool Files::Truncate(int fd) const { return ::ftruncate(fd, 0) == 0; }
+bool Files::Truncate(int fd) { return ::ftruncate(fd, 0) == 0; }
 
-bool Files::SyncOpen(int fd) const { return ::fsync(fd) == 0; }
+bool Files::SyncOpen(int fd) { return ::fsync(fd) == 0; }
 
-bool Files::Close(int fd) const { return ::close(fd) == 0; }
+bool Files::Close(int fd) { return ::close(fd) == 0; }
 
-void Files::CopyModeAndOwner(int fd, const std::string& os_path, const struct stat& model) const {
+void Files::CopyModeAndOwner(int fd, const std::string& os_path, const struct stat& model) {
   const auto keep = static_cast<uid_t>(-1);
   if (fd >= 0) {
     if (::fchown(fd, model.st_uid, model.st_gid) != 0) (void)::fchown(fd, keep, model.st_gid);
@@ -542,19 +542,19 @@ void Files::CopyModeAndOwner(int fd, const std::string& os_path, const struct st
   (void)::chmod(os_path.c_str(), model.st_mode & 07777);
 }
 
-void Files::CopyTimes(int fd, const struct stat& model) const {
+void Files::CopyTimes(int fd, const struct stat& model) {
   const struct timespec times[2] = {model.st_atim, model.st_mtim};
   (void)::futimens(fd, times);
 }
 
 void Files::CopyLinkOwnerAndTimes(int at, const std::string& name,
-                                  const struct stat& model) const {
+                                  const struct stat& model) {
   (void)::fchownat(at, name.c_str(), model.st_uid, model.st_gid, AT_SYMLINK_NOFOLLOW);
   const struct timespec times[2] = {model.st_atim, model.st_mtim};
   (void)::utimensat(at, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-bool Files::ReadLink(const std::string& os_path, size_t size, std::string* text) const {
+bool Files::ReadLink(const std::string& os_path, size_t size, std::string* text) {
   std::vector<char> link(size + 1);
   const ssize_t n = ::readlink(os_path.c_str(), link.data(), link.size());
   if (n < 0) return false;
@@ -567,11 +567,11 @@ bool Files::ReadLink(const std::string& os_path, size_t size, std::string* text)
   return true;
 }
 
-bool Files::MakeLinkAt(const std::string& text, int at, const std::string& name) const {
+bool Files::MakeLinkAt(const std::string& text, int at, const std::string& name) {
   return ::symlinkat(text.c_str(), at, name.c_str()) == 0;
 }
 
-bool Files::MoveNoReplace(const std::string& from, int at, const std::string& name) const {
+bool Files::MoveNoReplace(const std::string& from, int at, const std::string& name) {
   if (::renameat2(AT_FDCWD, from.c_str(), at, name.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
   // A second name fails when anything stands there already.
@@ -607,11 +607,12 @@ bool Files::ListFolderAt(int fd, const std::string& dir, std::vector<std::string
 bool Files::SyncFolder(const std::string& os_dir, int fd, FolderSync how) const {
   const bool checked = how == FolderSync::kChecked;
   if (checked && Faulted(FileOp::kClose, os_dir)) return false;
-  const int own = fd >= 0 ? -1 : OpenFolderAt(AT_FDCWD, os_dir, Links::kFollow);
-  if (fd < 0 && own < 0) return checked && Failed(os_dir, errno);
-  const bool synced = ::fsync(fd >= 0 ? fd : own) == 0;
+  if (fd >= 0) return ::fsync(fd) == 0 || (checked && Failed(os_dir, errno));
+  const int own = OpenFolderAt(AT_FDCWD, os_dir, Links::kFollow);
+  if (own < 0) return checked && Failed(os_dir, errno);
+  const bool synced = ::fsync(own) == 0;
   const int error = errno;
-  if (own >= 0) ::close(own);
+  ::close(own);
   return synced || (checked && Failed(os_dir, error));
 }
 

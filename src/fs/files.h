@@ -167,46 +167,46 @@ class Files {
 
   // A file opened to read, non-blocking so that a FIFO cannot hang the open;
   // with Links::kKeep a link at the name fails. -1 when it failed.
-  int OpenToRead(const std::string& os_path, Links links = Links::kFollow) const;
+  static int OpenToRead(const std::string& os_path, Links links = Links::kFollow);
   // A file created at `name` in the folder `at` (AT_FDCWD: `name` is a path),
   // never through a link at the name: emptied later by its writer, or, when
   // `exclusive`, only where nothing stands. -1 when it failed.
-  int CreateAt(int at, const std::string& name, bool exclusive, unsigned mode) const;
+  static int CreateAt(int at, const std::string& name, bool exclusive, unsigned mode);
   // A folder opened at `name` in `at` (AT_FDCWD: `name` is a path); with
   // Links::kKeep never through a link at the name. -1 when it failed.
-  int OpenFolderAt(int at, const std::string& name, Links links) const;
-  bool MakeFolderAt(int at, const std::string& name, unsigned mode) const;
+  static int OpenFolderAt(int at, const std::string& name, Links links);
+  static bool MakeFolderAt(int at, const std::string& name, unsigned mode);
   // Removes the name in `at` (AT_FDCWD: a path): a folder, when `folder`,
   // only an empty one.
-  bool RemoveAt(int at, const std::string& name, bool folder = false) const;
-  bool StatAt(int at, const std::string& name, struct stat* st, Links links) const;
-  bool StatOpen(int fd, struct stat* st) const;
+  static bool RemoveAt(int at, const std::string& name, bool folder = false);
+  static bool StatAt(int at, const std::string& name, struct stat* st, Links links);
+  static bool StatOpen(int fd, struct stat* st);
   // What one read gave, a read cut short by a signal retried; -1 when it failed.
-  long long Read(int fd, char* buffer, size_t size) const;
+  static long long Read(int fd, char* buffer, size_t size);
   // Writes all of it; false, errno telling why, when not.
-  bool WriteAll(int fd, const char* data, size_t size) const;
-  bool Truncate(int fd) const;
-  bool SyncOpen(int fd) const;
+  static bool WriteAll(int fd, const char* data, size_t size);
+  static bool Truncate(int fd);
+  static bool SyncOpen(int fd);
   // Closes the descriptor; false when the close failed (a write that may
   // never have reached the disk).
-  bool Close(int fd) const;
+  static bool Close(int fd);
   // The one copy of permission bits and owner, for a file that stands for
   // `model`: by its descriptor, or (fd -1) by its path. The owner first, as
   // a change of owner may clear the set-id bits; only root may give a file
   // away, elsewhere the owner stays ours and the group is tried.
-  void CopyModeAndOwner(int fd, const std::string& os_path, const struct stat& model) const;
+  static void CopyModeAndOwner(int fd, const std::string& os_path, const struct stat& model);
   // The times of `model`, so that a copy's age still tells.
-  void CopyTimes(int fd, const struct stat& model) const;
+  static void CopyTimes(int fd, const struct stat& model);
   // A symbolic link's owner (where allowed) and times, on the link itself.
-  void CopyLinkOwnerAndTimes(int at, const std::string& name, const struct stat& model) const;
+  static void CopyLinkOwnerAndTimes(int at, const std::string& name, const struct stat& model);
   // The text of the link at `os_path`, of `size` bytes as its lstat said.
-  bool ReadLink(const std::string& os_path, size_t size, std::string* text) const;
-  bool MakeLinkAt(const std::string& text, int at, const std::string& name) const;
+  static bool ReadLink(const std::string& os_path, size_t size, std::string* text);
+  static bool MakeLinkAt(const std::string& text, int at, const std::string& name);
   // Moves `from` to `name` in the folder `at` only where nothing stands: a
   // rename that does not replace, or a second name and then the first one
   // gone. False, errno telling why; EXDEV also where the file system has
   // neither: only a copy is left then.
-  bool MoveNoReplace(const std::string& from, int at, const std::string& name) const;
+  static bool MoveNoReplace(const std::string& from, int at, const std::string& name);
   // The names in the open folder `fd`, at `dir` (which the plan is asked
   // with: kList, then kListEntry for each entry, as ListDirectory does), in
   // the order the folder gives them; false, the failure kept, when it could

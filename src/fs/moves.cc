@@ -19,30 +19,28 @@ namespace {
 constexpr unsigned kFolderMode = 0700;
 constexpr unsigned kCopyMode = 0600;
 
-// Closes a descriptor on every way out, through its Files.
+// Closes a descriptor on every way out.
 class Fd {
  public:
-  explicit Fd(const Files& files, int fd = -1) : files_(&files), fd_(fd) {}
+  explicit Fd(int fd = -1) : fd_(fd) {}
   ~Fd() {
-    if (fd_ >= 0) files_->Close(fd_);
+    if (fd_ >= 0) Files::Close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : files_(other.files_), fd_(std::exchange(other.fd_, -1)) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Fd& operator=(Fd&& other) noexcept {
     if (this != &other) {
-      if (fd_ >= 0) files_->Close(fd_);
-      files_ = other.files_;
+      if (fd_ >= 0) Files::Close(fd_);
       fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
   }
   int get() const { return fd_; }
   // Closes now: a close that fails may be a write that never reached the disk.
-  bool Close() { return files_->Close(std::exchange(fd_, -1)); }
+  bool Close() { return Files::Close(std::exchange(fd_, -1)); }
 
  private:
-  const Files* files_;
   int fd_;
 };
 
@@ -65,7 +63,7 @@ bool SyncOpenFolder(Files& files, int fd, const std::string& dir) {
 // Opens the folder `name` directly in `at` (at `path`), never through a link.
 int OpenFolderIn(Files& files, int at, const std::string& path, const std::string& name) {
   if (files.Faulted(FileOp::kOpen, path)) return -1;
-  const int fd = files.OpenFolderAt(at, name, Links::kKeep);
+  const int fd = Files::OpenFolderAt(at, name, Links::kKeep);
   if (fd < 0) files.Failed(path, NotAFolder(errno));
   return fd;
 }
@@ -76,7 +74,7 @@ int OpenOrMakeFolderIn(Files& files, int at, const std::string& path, const std:
   if (fd >= 0 || files.error() != ENOENT) return fd;
   if (files.Faulted(FileOp::kCreate, path)) return -1;
   // Made by another meanwhile: the open judges what stands there.
-  if (!files.MakeFolderAt(at, name, kFolderMode) && errno != EEXIST) {
+  if (!Files::MakeFolderAt(at, name, kFolderMode) && errno != EEXIST) {
     files.Failed(path, errno);
     return -1;
   }
@@ -103,7 +101,7 @@ int OpenBelow(Files& files, const FolderHandle& top, const std::string& dir, Fd*
       files.Failed(*path, EINVAL);
       return -1;
     }
-    Fd next(files, OpenOrMakeFolderIn(files, at, *path, name));
+    Fd next(OpenOrMakeFolderIn(files, at, *path, name));
     if (next.get() < 0) return -1;
     *owned = std::move(next);
     at = owned->get();
@@ -114,19 +112,19 @@ int OpenBelow(Files& files, const FolderHandle& top, const std::string& dir, Fd*
 bool CopyData(Files& files, int in, int out, const std::string& to) {
   std::vector<char> block(65536);
   for (;;) {
-    const long long n = files.Read(in, block.data(), block.size());
+    const long long n = Files::Read(in, block.data(), block.size());
     if (n < 0) return files.Failed(to, errno);
     if (n == 0) return true;
     if (files.Faulted(FileOp::kWrite, to)) return false;
-    if (!files.WriteAll(out, block.data(), static_cast<size_t>(n))) return files.Failed(to, errno);
+    if (!Files::WriteAll(out, block.data(), static_cast<size_t>(n))) return files.Failed(to, errno);
   }
 }
 
 // The copy stands for the original: its bits, its owner where the process
 // may give it, and its times, so that its age still tells.
-void KeepAttributes(const Files& files, int fd, const struct stat& st) {
-  files.CopyModeAndOwner(fd, std::string(), st);
-  files.CopyTimes(fd, st);
+void KeepAttributes(int fd, const struct stat& st) {
+  Files::CopyModeAndOwner(fd, std::string(), st);
+  Files::CopyTimes(fd, st);
 }
 
 // A copy to `name` in the open folder `dir`, which is at `dir_path`.
@@ -135,14 +133,14 @@ struct Target {
   std::string dir_path;
   std::string name;
   std::string Path() const { return Joined(dir_path, name); }
-  void Remove(const Files& files) const { files.RemoveAt(dir, name); }
+  void Remove() const { Files::RemoveAt(dir, name); }
 };
 
 MoveResult CopyRegular(Files& files, const std::string& from, const Target& target) {
   const std::string to = target.Path();
-  Fd in(files, files.OpenToRead(from, Links::kKeep));
+  Fd in(Files::OpenToRead(from, Links::kKeep));
   struct stat st;
-  if (in.get() < 0 || !files.StatOpen(in.get(), &st)) {
+  if (in.get() < 0 || !Files::StatOpen(in.get(), &st)) {
     files.Failed(from, errno);
     return MoveResult::kFailed;
   }
@@ -152,46 +150,46 @@ MoveResult CopyRegular(Files& files, const std::string& from, const Target& targ
     return MoveResult::kNotRegular;
   }
   if (files.Faulted(FileOp::kCreate, to)) return MoveResult::kFailed;
-  Fd out(files, files.CreateAt(target.dir, target.name, true, kCopyMode));
+  Fd out(Files::CreateAt(target.dir, target.name, true, kCopyMode));
   if (out.get() < 0) {
     files.Failed(to, errno);
     return MoveResult::kFailed;
   }
   bool done = CopyData(files, in.get(), out.get(), to);
   if (done) {
-    KeepAttributes(files, out.get(), st);
+    KeepAttributes(out.get(), st);
     done = !files.Faulted(FileOp::kClose, to) &&
-           ((files.SyncOpen(out.get()) && out.Close()) || files.Failed(to, errno));
+           ((Files::SyncOpen(out.get()) && out.Close()) || files.Failed(to, errno));
   }
   done = done && SyncOpenFolder(files, target.dir, target.dir_path);
   if (done) return MoveResult::kMoved;
-  target.Remove(files);
+  target.Remove();
   return MoveResult::kFailed;
 }
 
 MoveResult CopyLink(Files& files, const std::string& from, const Target& target,
                     const struct stat& st) {
   std::string text;
-  if (!files.ReadLink(from, static_cast<size_t>(st.st_size), &text)) {
+  if (!Files::ReadLink(from, static_cast<size_t>(st.st_size), &text)) {
     files.Failed(from, errno);
     return MoveResult::kFailed;
   }
   const std::string to = target.Path();
   if (files.Faulted(FileOp::kCreate, to)) return MoveResult::kFailed;
-  if (!files.MakeLinkAt(text, target.dir, target.name)) {
+  if (!Files::MakeLinkAt(text, target.dir, target.name)) {
     files.Failed(to, errno);
     return MoveResult::kFailed;
   }
-  files.CopyLinkOwnerAndTimes(target.dir, target.name, st);
+  Files::CopyLinkOwnerAndTimes(target.dir, target.name, st);
   if (SyncOpenFolder(files, target.dir, target.dir_path)) return MoveResult::kMoved;
-  target.Remove(files);
+  target.Remove();
   return MoveResult::kFailed;
 }
 
 MoveResult CopyTo(Files& files, const std::string& from, const Target& target) {
   if (files.Faulted(FileOp::kOpen, from)) return MoveResult::kFailed;
   struct stat st;
-  if (!files.StatAt(AT_FDCWD, from, &st, Links::kKeep)) {
+  if (!Files::StatAt(AT_FDCWD, from, &st, Links::kKeep)) {
     files.Failed(from, errno);
     return MoveResult::kFailed;
   }
@@ -221,8 +219,8 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
     size_t next = 0;
   };
   std::vector<Frame> stack;
-  stack.push_back(Frame{Fd(files), top, {}, 0});
-  stack.back().fd = Fd(files, files.OpenFolderAt(AT_FDCWD, top, Links::kKeep));
+  stack.push_back(Frame{Fd(), top, {}, 0});
+  stack.back().fd = Fd(Files::OpenFolderAt(AT_FDCWD, top, Links::kKeep));
   if (stack.back().fd.get() < 0) {
     return errno == ENOENT || files.Failed(top, NotAFolder(errno));
   }
@@ -236,14 +234,14 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
     const std::string& name = frame.names[frame.next++];
     std::string path = Joined(frame.dir, name);
     struct stat st;
-    if (!files.StatAt(frame.fd.get(), name, &st, Links::kKeep)) {
+    if (!Files::StatAt(frame.fd.get(), name, &st, Links::kKeep)) {
       return files.Failed(path, errno);
     }
     if (!S_ISDIR(st.st_mode)) {
       paths->push_back(std::move(path));
       continue;
     }
-    Frame below{Fd(files, files.OpenFolderAt(frame.fd.get(), name, Links::kKeep)), {}, {}, 0};
+    Frame below{Fd(Files::OpenFolderAt(frame.fd.get(), name, Links::kKeep)), {}, {}, 0};
     if (below.fd.get() < 0) return files.Failed(path, NotAFolder(errno));
     below.dir = std::move(path);
     if (!NamesIn(files, below.fd.get(), below.dir, &below.names)) return false;
@@ -256,7 +254,7 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
 
 bool MakeNewFolder(Files& files, const std::string& dir) {
   if (files.Faulted(FileOp::kCreate, dir)) return false;
-  if (!files.MakeFolderAt(AT_FDCWD, dir, kFolderMode)) return files.Failed(dir, errno);
+  if (!Files::MakeFolderAt(AT_FDCWD, dir, kFolderMode)) return files.Failed(dir, errno);
   return SyncFolder(files, DirName(dir));
 }
 
@@ -265,7 +263,7 @@ bool MakeFolderChain(Files& files, const std::string& dir) {
   std::vector<std::string> missing;
   for (std::string at = dir;; at = DirName(at)) {
     struct stat st;
-    if (files.StatAt(AT_FDCWD, at, &st, Links::kFollow)) {
+    if (Files::StatAt(AT_FDCWD, at, &st, Links::kFollow)) {
       if (!S_ISDIR(st.st_mode)) return files.Failed(at, ENOTDIR);
       break;
     }
@@ -281,7 +279,7 @@ bool MakeFolderChain(Files& files, const std::string& dir) {
 
 bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held) {
   if (files.Faulted(FileOp::kOpen, dir)) return false;
-  const int fd = files.OpenFolderAt(AT_FDCWD, dir, Links::kFollow);
+  const int fd = Files::OpenFolderAt(AT_FDCWD, dir, Links::kFollow);
   if (fd < 0) return files.Failed(dir, errno);
   held->Hold(fd, dir);
   return true;
@@ -291,12 +289,12 @@ bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& nam
                     FolderHandle* made) {
   const std::string path = Joined(in.path(), name);
   if (files.Faulted(FileOp::kCreate, path)) return false;
-  if (!files.MakeFolderAt(in.fd(), name, kFolderMode)) return files.Failed(path, errno);
+  if (!Files::MakeFolderAt(in.fd(), name, kFolderMode)) return files.Failed(path, errno);
   const int fd =
       SyncOpenFolder(files, in.fd(), in.path()) ? OpenFolderIn(files, in.fd(), path, name) : -1;
   if (fd < 0) {
     // Only an empty folder goes: never what was put in its place.
-    files.RemoveAt(in.fd(), name, true);
+    Files::RemoveAt(in.fd(), name, true);
     return false;
   }
   made->Hold(fd, path);
@@ -305,7 +303,7 @@ bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& nam
 
 bool RemoveEmptyFolder(Files& files, const FolderHandle& in, const std::string& name) {
   const std::string path = Joined(in.path(), name);
-  if (!files.RemoveAt(in.fd(), name, true)) return files.Failed(path, errno);
+  if (!Files::RemoveAt(in.fd(), name, true)) return files.Failed(path, errno);
   return SyncOpenFolder(files, in.fd(), in.path());
 }
 
@@ -324,14 +322,14 @@ MoveResult MoveNoReplaceBelow(Files& files, const std::string& from, const Folde
     copy = true;
   }
   const size_t slash = below.rfind('/');
-  Fd owned(files);
+  Fd owned;
   Target target;
   target.dir = OpenBelow(files, top, slash == std::string::npos ? "" : below.substr(0, slash),
                          &owned, &target.dir_path);
   if (target.dir < 0) return MoveResult::kFailed;
   target.name = below.substr(slash + 1);
   int error = EXDEV;
-  if (!copy) error = files.MoveNoReplace(from, target.dir, target.name) ? 0 : errno;
+  if (!copy) error = Files::MoveNoReplace(from, target.dir, target.name) ? 0 : errno;
   if (error == 0) {
     files.Changed(from);
     // Moved: a folder that then will not sync takes nothing back.
@@ -347,10 +345,10 @@ MoveResult MoveNoReplaceBelow(Files& files, const std::string& from, const Folde
   if (copied != MoveResult::kMoved) return copied;
   // The copy is on disk; only now may the original go.
   bool erased = !files.Faulted(FileOp::kErase, from);
-  if (erased && !files.RemoveAt(AT_FDCWD, from)) erased = files.Failed(from, errno);
+  if (erased && !Files::RemoveAt(AT_FDCWD, from)) erased = files.Failed(from, errno);
   if (!erased) {
     const int reason = files.error();
-    target.Remove(files);
+    target.Remove();
     files.Failed(from, reason);
     return MoveResult::kFailed;
   }

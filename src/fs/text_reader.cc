@@ -31,15 +31,15 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   // Non-blocking, so that a FIFO at the name cannot hang the open. A name that
   // opens as written is the one MapPath finds; only another needs its lookups.
   files.MapAsWritten(dos_path, &os_path_);
-  int fd = files.OpenToRead(os_path_);
-  if (fd < 0) fd = files.OpenToRead(files.MapPath(dos_path));
+  int fd = Files::OpenToRead(os_path_);
+  if (fd < 0) fd = Files::OpenToRead(files.MapPath(dos_path));
   if (fd < 0) return files.Failed(dos_path, errno);
   struct stat st;
   // Not a regular file is a reason of our own: errno stays 0 for it.
   errno = 0;
-  if (!files.StatOpen(fd, &st) || !S_ISREG(st.st_mode)) {
+  if (!Files::StatOpen(fd, &st) || !S_ISREG(st.st_mode)) {
     int error = errno != 0 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
-    files.Close(fd);
+    Files::Close(fd);
     return files.Failed(dos_path, error);
   }
   key_ = KeyOfStat(st);
@@ -50,7 +50,7 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   // All there is has been read: a failed close of the reading descriptor,
   // one of the plan's included, loses nothing and is passed over.
   (void)files.Faulted(FileOp::kClose, dos_path);
-  files.Close(fd);
+  Files::Close(fd);
   begin_ =
       data_.view().substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
   end_known_ = false;
@@ -83,7 +83,7 @@ void TextReader::ReadAll(int fd, size_t size) {
     size_t asked;
     if (same_as_before_) {
       asked = kCompareBlock;
-      n = files_->Read(fd, compare_.data(), asked);
+      n = Files::Read(fd, compare_.data(), asked);
       if (n > 0 &&
           (got + static_cast<size_t>(n) > kept ||
            std::memcmp(data_.data() + got, compare_.data(), static_cast<size_t>(n)) != 0)) {
@@ -98,7 +98,7 @@ void TextReader::ReadAll(int fd, size_t size) {
         data_.Grow(2 * data_.capacity());
       }
       asked = data_.capacity() - got;
-      n = files_->Read(fd, data_.data() + got, asked);
+      n = Files::Read(fd, data_.data() + got, asked);
     }
     if (n < 0) {
       read_error_ = true;
@@ -117,7 +117,7 @@ void TextReader::ReadAll(int fd, size_t size) {
 
 bool TextReader::KeyTrusted(int fd) const {
   struct stat after;
-  return !read_error_ && files_->StatOpen(fd, &after) && KeyOfStat(after) == key_ &&
+  return !read_error_ && Files::StatOpen(fd, &after) && KeyOfStat(after) == key_ &&
          KeepsFineTimes(fd);
 }
 
@@ -136,8 +136,8 @@ bool TextReader::Unchanged() {
   // By the name the open would take.
   struct stat st;
   files_->MapAsWritten(path_, &os_path_);
-  if (!files_->StatAt(AT_FDCWD, os_path_, &st, Links::kFollow) &&
-      !files_->StatAt(AT_FDCWD, files_->MapPath(path_), &st, Links::kFollow)) {
+  if (!Files::StatAt(AT_FDCWD, os_path_, &st, Links::kFollow) &&
+      !Files::StatAt(AT_FDCWD, files_->MapPath(path_), &st, Links::kFollow)) {
     return false;
   }
   return KeyOfStat(st) == key_;

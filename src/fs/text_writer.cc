@@ -14,7 +14,7 @@ constexpr size_t kWriteBlock = 65536;
 }  // namespace
 
 TextWriter::~TextWriter() {
-  if (fd_ >= 0) files_->Close(fd_);
+  if (fd_ >= 0) Files::Close(fd_);
 }
 
 bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_end) {
@@ -25,21 +25,21 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
   failed_ = false;
   if (files.Faulted(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
   std::string os_path = files.MapPath(dos_path);
-  int fd = files.CreateAt(AT_FDCWD, os_path, false, 0666);
+  int fd = Files::CreateAt(AT_FDCWD, os_path, false, 0666);
   if (fd < 0) return files.Failed(dos_path, errno);
   struct stat st;
-  if (files.StatOpen(fd, &st) && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+  if (Files::StatOpen(fd, &st) && S_ISREG(st.st_mode) && st.st_nlink > 1) {
     // Another name shares this file; emptying it would empty that one too.
     // The name gets a file of its own instead.
-    files.Close(fd);
-    if (!files.RemoveAt(AT_FDCWD, os_path)) return files.Failed(dos_path, errno);
-    fd = files.CreateAt(AT_FDCWD, os_path, true, 0666);
+    Files::Close(fd);
+    if (!Files::RemoveAt(AT_FDCWD, os_path)) return files.Failed(dos_path, errno);
+    fd = Files::CreateAt(AT_FDCWD, os_path, true, 0666);
     if (fd < 0) return files.Failed(dos_path, errno);
   }
   errno = 0;
-  if (!files.StatOpen(fd, &st) || !S_ISREG(st.st_mode) || !files.Truncate(fd)) {
+  if (!Files::StatOpen(fd, &st) || !S_ISREG(st.st_mode) || !Files::Truncate(fd)) {
     int error = errno;
-    files.Close(fd);
+    Files::Close(fd);
     return files.Failed(dos_path, error);
   }
   fd_ = fd;
@@ -55,11 +55,11 @@ bool TextWriter::CreateNew(Files& files, std::string_view dos_path, std::string_
   failed_ = false;
   if (files.Faulted(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
   const std::string os_path = files.MapPath(dos_path);
-  int fd = files.CreateAt(AT_FDCWD, os_path, true, 0600);
+  int fd = Files::CreateAt(AT_FDCWD, os_path, true, 0600);
   if (fd < 0) return files.Failed(dos_path, errno);
   struct stat st;
-  if (!NamesNoFile(model) && files.StatAt(AT_FDCWD, files.MapPath(model), &st, Links::kFollow)) {
-    files.CopyModeAndOwner(fd, os_path, st);
+  if (!NamesNoFile(model) && Files::StatAt(AT_FDCWD, files.MapPath(model), &st, Links::kFollow)) {
+    Files::CopyModeAndOwner(fd, os_path, st);
   }
   fd_ = fd;
   buffer_.reserve(kWriteBlock);
@@ -92,7 +92,7 @@ bool TextWriter::WriteLine(std::string_view line) {
 }
 
 bool TextWriter::Flush() {
-  bool ok = files_->WriteAll(fd_, buffer_.data(), buffer_.size());
+  bool ok = Files::WriteAll(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
   return ok;
 }
@@ -104,11 +104,11 @@ bool TextWriter::Close(Sync sync) {
   int error = 0;
   bool done = Flush();
   if (!done) error = errno;
-  if (sync == Sync::kNow && !files_->SyncOpen(fd_) && done) {
+  if (sync == Sync::kNow && !Files::SyncOpen(fd_) && done) {
     error = errno;
     done = false;
   }
-  if (!files_->Close(fd_) && done) {
+  if (!Files::Close(fd_) && done) {
     error = errno;
     done = false;
   }
