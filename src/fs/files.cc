@@ -464,7 +464,7 @@ bool Files::ListDirectory(std::string_view dos_dir, NameList* names) {
   if (Faulted(FileOp::kList, dos_dir)) return false;
   if (dos_dir.find('\0') != std::string_view::npos) return false;
   std::string path = dos_dir.empty() ? paths_.root_dir() : MapPath(dos_dir);
-  DIR* d = ::opendir(path.c_str());
+  DIR* d = OpenListing(AT_FDCWD, path);
   if (d == nullptr) {
     // A folder named in another case, looked for in a folder that could not
     // be read, is no answer either; error() keeps that listing's reason.
@@ -475,7 +475,7 @@ bool Files::ListDirectory(std::string_view dos_dir, NameList* names) {
   const bool read = paths_.ReadEntries(d, dos_dir, [names](const char* name) {
     if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->Add(name);
   });
-  ::closedir(d);
+  CloseListing(d);
   if (read) return true;
   names->Clear();
   paths_.set_unreadable(true);
@@ -589,20 +589,36 @@ bool Files::MoveNoReplace(const std::string& from, int at, const std::string& na
 bool Files::ListFolderAt(int fd, const std::string& dir, std::vector<std::string>* names) {
   if (Faulted(FileOp::kList, dir)) return false;
   // The listing takes a descriptor of its own; `fd` stays for the names in it.
-  const int own = ::dup(fd);
-  DIR* d = own < 0 ? nullptr : ::fdopendir(own);
-  if (d == nullptr) {
-    const int error = errno;
-    if (own >= 0) ::close(own);
-    return Failed(dir, error);
-  }
+  DIR* d = OpenListing(fd, dir);
+  if (d == nullptr) return Failed(dir, errno);
   const bool read = paths_.ReadEntries(d, dir, [names](const char* name) {
     if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->emplace_back(name);
   });
-  ::closedir(d);
+  CloseListing(d);
   // A read cut short is the folder's failure, by its path.
   return read || Failed(dir, failure_.error);
 }
+
+DIR* Files::OpenListing(int at, const std::string& dir) {
+  if (at == AT_FDCWD) return ::opendir(dir.empty() ? "." : dir.c_str());
+  const int own = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return nullptr;
+  DIR* d = ::fdopendir(own);
+  if (d == nullptr) {
+    const int error = errno;
+    ::close(own);
+    errno = error;
+  }
+  return d;
+}
+
+const char* Files::NextEntry(DIR* listing) {
+  errno = 0;
+  const dirent* e = ::readdir(listing);
+  return e == nullptr ? nullptr : e->d_name;
+}
+
+void Files::CloseListing(DIR* listing) { ::closedir(listing); }
 
 bool Files::SyncFolder(const std::string& os_dir, int fd, FolderSync how) const {
   const bool checked = how == FolderSync::kChecked;

@@ -207,6 +207,13 @@ class Files {
   // gone. False, errno telling why; EXDEV also where the file system has
   // neither: only a copy is left then.
   static bool MoveNoReplace(const std::string& from, int at, const std::string& name);
+  // A listing of the folder open as `at` (its own descriptor: `at` stays
+  // open), or (AT_FDCWD) at the path `dir`, "." for an empty one; nullptr
+  // when it failed. Its entries one by one, "." and ".." included; nullptr
+  // at the end, errno then 0, or when the read failed.
+  static DIR* OpenListing(int at, const std::string& dir);
+  static const char* NextEntry(DIR* listing);
+  static void CloseListing(DIR* listing);
   // The names in the open folder `fd`, at `dir` (which the plan is asked
   // with: kList, then kListEntry for each entry, as ListDirectory does), in
   // the order the folder gives them; false, the failure kept, when it could
