@@ -60,9 +60,8 @@ bool StatMapped(const std::string& path, const Looked& looked, struct stat* st) 
 std::string FollowLinks(const std::string& path, const Looked& looked) {
   struct stat st;
   if (!LStatMapped(path, looked, &st) || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+  std::string resolved;
+  return Files::RealPath(path, &resolved) ? resolved : path;
 }
 
 }  // namespace
@@ -597,6 +596,13 @@ bool Files::ListFolderAt(int fd, const std::string& dir, std::vector<std::string
   CloseListing(d);
   // A read cut short is the folder's failure, by its path.
   return read || Failed(dir, failure_.error);
+}
+
+bool Files::RealPath(const std::string& path, std::string* real) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return false;
+  real->assign(resolved);
+  return true;
 }
 
 DIR* Files::OpenListing(int at, const std::string& dir) {

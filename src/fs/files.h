@@ -207,6 +207,8 @@ class Files {
   // gone. False, errno telling why; EXDEV also where the file system has
   // neither: only a copy is left then.
   static bool MoveNoReplace(const std::string& from, int at, const std::string& name);
+  // The path with every link and "." or ".." on it resolved.
+  static bool RealPath(const std::string& path, std::string* real);
   // A listing of the folder open as `at` (its own descriptor: `at` stays
   // open), or (AT_FDCWD) at the path `dir`, "." for an empty one; nullptr
   // when it failed. Its entries one by one, "." and ".." included; nullptr

@@ -1,7 +1,6 @@
 #include "fs/moves.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -367,9 +366,8 @@ bool EntriesBelow(Files& files, const std::string& dir, std::vector<std::string>
 std::string AbsoluteEntryPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  char real[PATH_MAX];
-  if (::realpath(DirName(path).c_str(), real) == nullptr) return path;
-  const std::string folder = real;
+  std::string folder;
+  if (!Files::RealPath(DirName(path), &folder)) return path;
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
