@@ -1,7 +1,9 @@
 // File services over POSIX with DOS path semantics (see DosPaths): erase,
-// replace, rename, identify, lock, list, and the held folder. Tests hand them
-// a fault plan that fails chosen operations; the program runs without one.
-// TextReader and TextWriter read and write through them.
+// replace, rename, identify, lock, list, and the held folder. The one seam to
+// the system for a node's files: every system call on one is made in
+// files.cc, the reader's, the writer's and the moves' included, so that a
+// fault plan reaches each. Tests hand one that fails chosen operations; the
+// program runs without one.
 #ifndef ZELVANE_FS_FILES_H_
 #define ZELVANE_FS_FILES_H_
 
@@ -135,12 +137,11 @@ class Files {
   // IsAmong (fs/file_id.h) for this name: one lookup for both answers.
   bool IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there) const;
 
-  // The seam for the file layer's own pieces (the text reader and writer,
-  // the moves): every system call on a file goes through Files, so that the
-  // plan reaches each. The steps below take OS paths or descriptors, ask no
-  // plan and leave errno as the system call left it; a piece asks Faulted
+  // For the file layer's own pieces (the text reader and writer, the moves),
+  // built on the steps below. A step takes OS paths or descriptors, asks no
+  // plan and leaves errno as its system call left it; a piece asks Faulted
   // before a step, as the primitives above do, and keeps what failed with
-  // Failed.
+  // Failed. The steps hold no state, and no code above fs/ calls them.
 
   // True when the fault plan fails this operation; the failure is kept.
   bool Faulted(FileOp op, std::string_view path) const {
