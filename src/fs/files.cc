@@ -546,8 +546,7 @@ void Files::CopyTimes(int fd, const struct stat& model) {
   (void)::futimens(fd, times);
 }
 
-void Files::CopyLinkOwnerAndTimes(int at, const std::string& name,
-                                  const struct stat& model) {
+void Files::CopyLinkOwnerAndTimes(int at, const std::string& name, const struct stat& model) {
   (void)::fchownat(at, name.c_str(), model.st_uid, model.st_gid, AT_SYMLINK_NOFOLLOW);
   const struct timespec times[2] = {model.st_atim, model.st_mtim};
   (void)::utimensat(at, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
