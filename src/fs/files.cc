@@ -25,7 +25,9 @@
 namespace zelvane {
 namespace {
 
-// How often a lock held by another run is tried again.
+// How long a lock held by another run is waited for, and how often it is
+// tried again meanwhile.
+constexpr int kLockWaitMs = 5000;
 constexpr int kLockRetryMs = 20;
 
 void SleepMs(int ms) {
@@ -249,7 +251,7 @@ bool Files::KeyOf(std::string_view dos_path, FileKey* key) const {
 }
 
 LockResult Files::Lock(std::string_view dos_path, FileLock* lock) const {
-  return Lock(dos_path, lock, lock_wait_ms_);
+  return Lock(dos_path, lock, faults_ == nullptr ? kLockWaitMs : faults_->LockWaitMs(kLockWaitMs));
 }
 
 LockResult Files::Lock(std::string_view dos_path, FileLock* lock, int wait_ms) const {

@@ -101,13 +101,11 @@ class Files {
   // is none.
   bool KeyOf(std::string_view dos_path, FileKey* key) const;
   // Takes *lock on the folder of the file the name reaches (links, drive
-  // letters and case resolved), waiting for another run as long as
-  // lock_wait_ms() says. The system's reason of a refusal is error().
+  // letters and case resolved), waiting for another run up to 5 s (as the
+  // fault plan may say otherwise). The system's reason of a refusal is error().
   LockResult Lock(std::string_view dos_path, FileLock* lock) const;
   // The same, waiting `wait_ms` (0: one try).
   LockResult Lock(std::string_view dos_path, FileLock* lock, int wait_ms) const;
-  int lock_wait_ms() const { return lock_wait_ms_; }
-  void set_lock_wait_ms(int ms) { lock_wait_ms_ = ms; }
   // Renames `from` to `to` only when nothing is at `to`; false otherwise.
   bool RenameAside(std::string_view from, std::string_view to);
   // Puts `from` in place of `to` as it is, mode and owner included; false
@@ -270,7 +268,6 @@ class Files {
   FaultPlan* faults_;
   mutable Failure failure_;
   DosPaths paths_;
-  int lock_wait_ms_ = 5000;
   int held_fd_ = -1;
   std::string held_dos_;
   std::string held_os_;
