@@ -1,7 +1,6 @@
 #include "fs/moves.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
