@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "fs/moves.h"
 #include "fs/text_reader.h"
 #include "fs/text_writer.h"
 #include "testing/file_probes.h"
@@ -120,6 +121,50 @@ TEST(Files, ReplaceKeepsModeAndFollowsALink) {
   ASSERT_EQ(::stat((node.dir / "real/areas.cfg").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_FALSE(node.Has("areas.tmp"));
+}
+
+// The one copy of bits and owner, in each of its three uses: the bits a
+// change of owner clears (set-group-ID on a file its group may run) are set
+// after it, so that they stay.
+TEST(Files, EveryCopyOfModeAndOwnerKeepsTheSetIdBits) {
+  constexpr mode_t kMode = 02750;
+  struct Case {
+    const char* name;
+    // Makes `made` in the node's folder in the image of `model`.
+    std::function<bool(Node&)> make;
+    const char* made;
+  };
+  const Case cases[] = {
+      {"a replace", [](Node& n) { return n.files.Replace("areas.tmp", "model"); }, "model"},
+      {"a new file after a model",
+       [](Node& n) {
+         TextWriter writer;
+         return writer.CreateNew(n.files, "areas.bak.new", "model") && writer.Close();
+       },
+       "areas.bak.new"},
+      {"a copy into a held folder",
+       [](Node& n) {
+         FolderHandle in;
+         return HoldFolderAt(n.files, n.dir / "copies", &in) &&
+                CopyNewInto(n.files, n.dir / "model", in, "model");
+       },
+       "copies/model"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    MakeDir(node.dir / "copies");
+    node.Put("model", "old");
+    node.Put("areas.tmp", "new");
+    ASSERT_EQ(::chmod((node.dir / "model").c_str(), kMode), 0);
+    struct stat st;
+    ASSERT_EQ(::stat((node.dir / "model").c_str(), &st), 0);
+    // A file system or a group that does not keep the bit tells nothing here.
+    if ((st.st_mode & 07777) != kMode) GTEST_SKIP() << "set-group-ID not kept";
+    ASSERT_TRUE(c.make(node));
+    ASSERT_EQ(::stat((node.dir / c.made).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, kMode);
+  }
 }
 
 TEST(Files, SameFile) {
