@@ -55,8 +55,6 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
       data_.view().substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
   end_known_ = false;
   pos_ = 0;
-  saw_line_end_ = false;
-  line_end_ = LineEnd::kCrLf;
   stop_ = Stop::kNone;
   open_ = true;
   return true;
@@ -158,21 +156,9 @@ bool TextReader::NextView(std::string_view* line) {
     files_->Failed(path_, read_errno_);
   } else {
     stop_ = Stop::kNone;
-    *line = TakeLine();
+    *line = TextLineAt(text(), &pos_);
   }
   return stop_ == Stop::kNone;
-}
-
-std::string_view TextReader::TakeLine() {
-  const size_t start = pos_;
-  bool lone_lf = false;
-  const std::string_view line = TextLineAt(text(), &pos_, &lone_lf);
-  // A last line without a line end tells no style.
-  if (start + line.size() < text().size() && !saw_line_end_) {
-    saw_line_end_ = true;
-    line_end_ = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
-  }
-  return line;
 }
 
 size_t TextReader::TextEnd() {

@@ -81,8 +81,6 @@ class TextReader {
   // before the read), the clock has not gone back since, and the file's key
   // by that name now is the same. False: read it.
   bool Unchanged();
-  // The style of the first line end met: LF when it was a lone LF.
-  LineEnd line_end() const { return line_end_; }
 
  private:
   // Where the text ends: found only when first asked for.
@@ -92,8 +90,6 @@ class TextReader {
   // Whether key_ may stand for what the read of `fd` just gave, once its
   // times are found settled.
   bool KeyTrusted(int fd) const;
-  // The line at pos_, which it passes; its end's style noted.
-  std::string_view TakeLine();
 
   Files* files_ = nullptr;
   std::string path_;
@@ -115,9 +111,7 @@ class TextReader {
   bool open_ = false;
   bool read_error_ = false;
   int read_errno_ = 0;
-  bool saw_line_end_ = false;
   bool keep_storage_ = false;
-  LineEnd line_end_ = LineEnd::kCrLf;
   // Why the last NextView gave no line.
   enum class Stop { kNone, kEnd, kEndTestFailed, kReadFailed };
   Stop stop_ = Stop::kNone;

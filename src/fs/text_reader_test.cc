@@ -20,7 +20,7 @@ std::vector<std::string> ReadAll(Files& files, const std::string& name, LineEnd*
   std::vector<std::string> lines;
   std::string line;
   while (NextLine(reader, &line)) lines.push_back(line);
-  if (style) *style = reader.line_end();
+  if (style) *style = FirstLineEnd(reader.text());
   reader.Close();
   return lines;
 }

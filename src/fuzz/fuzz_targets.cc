@@ -324,14 +324,14 @@ int FuzzTextReader(const uint8_t* data, size_t size) {
     Require(reader.Open(files, "input.txt"), "a regular file did not open");
     Require(reader.bytes() == bytes, "the bytes read are not the file's");
     CheckReadAll(reader, true, expected, "by view");
-    Require(reader.line_end() == expected.first_end, "line-end style differs from the first met");
+    Require(FirstLineEnd(reader.text()) == expected.first_end, "line-end style differs from the first met");
     Require(reader.Close(), "close failed");
 
     // Again through the kept buffer, with copies, and by a name in other case.
     reader.KeepStorage();
     Require(reader.Open(files, "INPUT.TXT"), "the file did not open by its upper-case name");
     CheckReadAll(reader, false, expected, "by copy");
-    Require(reader.line_end() == expected.first_end, "line-end style changed on a second read");
+    Require(FirstLineEnd(reader.text()) == expected.first_end, "line-end style changed on a second read");
     Require(reader.Close(), "close failed");
   }
   return 0;

@@ -1,6 +1,6 @@
 // What tests and fuzz targets ask of the file layer beyond what the program
-// asks: a line copied out of a reader, the file a name reaches by one kind
-// of lookup. Built on the public interface of fs/ alone.
+// asks: a text's first line end, a line copied out of a reader, the file a
+// name reaches by one kind of lookup. Built on the public interface of fs/ alone.
 #ifndef ZELVANE_TESTING_FILE_PROBES_H_
 #define ZELVANE_TESTING_FILE_PROBES_H_
 
@@ -9,9 +9,22 @@
 
 #include "fs/file_id.h"
 #include "fs/files.h"
+#include "fs/text_lines.h"
 #include "fs/text_reader.h"
 
 namespace zelvane {
+
+// The style of the first line end a text meets: LF when it was a lone LF
+// (a last line without a line end tells none).
+inline LineEnd FirstLineEnd(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    bool lone_lf = false;
+    const std::string_view line = TextLineAt(text, &pos, &lone_lf);
+    if (start + line.size() < text.size()) return lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
+  }
+  return LineEnd::kCrLf;
+}
 
 // TextReader::NextView, the line copied.
 inline bool NextLine(TextReader& reader, std::string* line) {
