@@ -355,7 +355,7 @@ Node& PutNode(Node& node) {
   MakeDir(node.dir / "echo");
   node.Put("echo/aaa.sqd", "a");
   node.Put("echo/zzz.sqd", "dead");
-  node.files.set_lock_wait_ms(0);
+  node.faults.set_lock_wait_ms(0);
   return node;
 }
 
@@ -441,9 +441,8 @@ TEST(TwoRuns, TheListHoldsNoLock) {
   EXPECT_TRUE(run.lock.held());
   UnlockAreas(run);
   Files files(node.dir.path());
-  files.set_lock_wait_ms(0);
   FileLock lock;
-  EXPECT_EQ(files.Lock("areas.cfg", &lock), LockResult::kLocked);
+  EXPECT_EQ(files.Lock("areas.cfg", &lock, 0), LockResult::kLocked);
 }
 
 TEST(TwoRuns, AFileSystemThatRefusesLocksGetsAWarning) {

@@ -451,7 +451,7 @@ TEST(CommandEraseDead, ABusyNodeIsLeftAsItIs) {
   CommandNode t;
   t.Areas(kAreas, kBases);
   AgeAll(t, kHours2);
-  t.node.files.set_lock_wait_ms(0);
+  t.node.faults.set_lock_wait_ms(0);
   const Tree before = t.Files();
   const Lines orphan = t.OnDisk(Lines{"echo/orphan.sqd", "echo/orphan.sqi", "echo/orphan.sql"});
   {

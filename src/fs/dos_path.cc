@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
 #include "fs/file_key.h"
+#include "fs/files.h"
 
 namespace zelvane {
 namespace {
@@ -22,18 +22,13 @@ std::string AsciiLower(std::string_view s) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-DIR* OpenListing(int fd, const std::string& dir) {
-  if (fd == AT_FDCWD) return ::opendir(dir.empty() ? "." : dir.c_str());
-  int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return nullptr;
-  DIR* d = ::fdopendir(own);
-  if (d == nullptr) ::close(own);
-  return d;
+bool StatDir(int fd, const std::string& dir, struct stat* st) {
+  if (fd == AT_FDCWD) return Files::StatAt(AT_FDCWD, dir.empty() ? "." : dir, st, Links::kFollow);
+  return Files::StatOpen(fd, st);
 }
 
-bool StatDir(int fd, const std::string& dir, struct stat* st) {
-  if (fd == AT_FDCWD) return ::stat(dir.empty() ? "." : dir.c_str(), st) == 0;
-  return ::fstat(fd, st) == 0;
+bool IsFolder(const std::string& path, struct stat* st) {
+  return Files::StatAt(AT_FDCWD, path, st, Links::kFollow) && S_ISDIR(st->st_mode);
 }
 
 }  // namespace
@@ -86,9 +81,9 @@ std::string DosPaths::Map(std::string_view dos_path, Looked* looked) const {
   // A folder mapped before and still there leads where it led; one stat
   // instead of one lookup for each of its components.
   struct stat st;
-  if (folder != folder_dos_ || ::stat(folder_os_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (folder != folder_dos_ || !IsFolder(folder_os_, &st)) {
     folder_os_ = MapEachComponent(folder);
-    bool is_folder = ::stat(folder_os_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool is_folder = IsFolder(folder_os_, &st);
     folder_dos_ = is_folder ? std::string(folder) : std::string();
     if (!is_folder) return MapEachComponent(dos_path, looked);
   }
@@ -154,7 +149,7 @@ void DosPaths::ResolveIn(std::string* path, const std::string& name, Looked* loo
   AppendName(path, name);
   Looked here;
   if (looked == nullptr) looked = &here;
-  looked->there = ::lstat(path->c_str(), &looked->st) == 0;
+  looked->there = Files::StatAt(AT_FDCWD, *path, &looked->st, Links::kKeep);
   looked->error = looked->there ? 0 : errno;
   looked->taken = true;
   if (looked->there) return;
@@ -172,10 +167,9 @@ bool DosPaths::ReadEntries(DIR* d, std::string_view folder,
       *failure_ = Failure{0, std::string(folder), faults_->error()};
       return false;
     }
-    errno = 0;
-    const dirent* e = ::readdir(d);
-    if (e == nullptr) return errno == 0 || Failed(errno);
-    take(e->d_name);
+    const char* name = Files::NextEntry(d);
+    if (name == nullptr) return errno == 0 || Failed(errno);
+    take(name);
   }
 }
 
@@ -189,7 +183,7 @@ const std::string* DosPaths::FoldedEntry(int fd, const std::string& dir, const s
     folded.by_lower.clear();
     folded.crowded.clear();
     folded.mtime_ns = MTimeNs(dir_st);
-    DIR* d = OpenListing(fd, dir);
+    DIR* d = Files::OpenListing(fd, dir);
     bool read;
     if (d == nullptr) {
       // No folder there holds no entry; any other failure leaves no answer.
@@ -200,7 +194,7 @@ const std::string* DosPaths::FoldedEntry(int fd, const std::string& dir, const s
         auto added = folded.by_lower.emplace(AsciiLower(entry), entry);
         if (!added.second) folded.crowded.insert(added.first->first);
       });
-      ::closedir(d);
+      Files::CloseListing(d);
     }
     if (!read) {
       folded_.erase(dir);

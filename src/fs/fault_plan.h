@@ -56,6 +56,9 @@ class FaultPlan {
   // whether a key is trusted depends on the time a file was written: by
   // default the look fails, and a test sees the file read at every turn.
   virtual StatAnswer AnswerStat(std::string_view /*dos_path*/) { return StatAnswer::kFails; }
+  // How long a lock that another run holds is waited for, `wait_ms` being
+  // the program's own wait: a test that holds the lock itself may cut it.
+  virtual int LockWaitMs(int wait_ms) { return wait_ms; }
 };
 
 }  // namespace zelvane

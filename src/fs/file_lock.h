@@ -5,8 +5,6 @@
 #ifndef ZELVANE_FS_FILE_LOCK_H_
 #define ZELVANE_FS_FILE_LOCK_H_
 
-#include <string>
-
 namespace zelvane {
 
 enum class LockResult {
@@ -49,10 +47,11 @@ class FileLock {
     return *this;
   }
 
-  // Takes the lock on the folder `os_dir`, waiting up to `wait_ms` for a run
-  // that holds it (0: one try). *error gets the system's reason when it is
-  // not taken and not busy.
-  LockResult Take(const std::string& os_dir, int wait_ms, int* error);
+  // Takes over the locked folder's descriptor (Files::Lock takes the lock).
+  void Hold(int fd) {
+    Release();
+    fd_ = fd;
+  }
   void Release();
   bool held() const { return fd_ >= 0; }
 

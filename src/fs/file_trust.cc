@@ -4,10 +4,6 @@
 
 #include <algorithm>
 
-#ifdef __linux__
-#include <sys/vfs.h>
-#endif
-
 namespace zelvane {
 namespace {
 
@@ -45,27 +41,6 @@ long long CoarseNowNs() {
 long long TimestampTickNs() {
   static const long long kTick = MeasureTick();
   return kTick;
-}
-
-bool KeepsFineTimes(int fd) {
-#ifdef __linux__
-  struct statfs fs {};
-  if (::fstatfs(fd, &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53UL:      // ext2, ext3, ext4
-    case 0x58465342UL:  // xfs
-    case 0x9123683EUL:  // btrfs
-    case 0x01021994UL:  // tmpfs
-    case 0xF2F52010UL:  // f2fs
-    case 0x794C7630UL:  // overlay
-      return true;
-    default:
-      return false;
-  }
-#else
-  (void)fd;
-  return false;
-#endif
 }
 
 bool SettledBefore(const FileKey& key, long long read_ns) {

@@ -14,10 +14,6 @@ long long CoarseNowNs();
 // How far apart the kernel's file time stamps lie: the coarse clock's step,
 // measured the first time it is asked, and kept for the process.
 long long TimestampTickNs();
-// Whether the file open as `fd` is on a local file system whose times tell
-// every change apart: ext2/3/4, xfs, btrfs, tmpfs, f2fs, overlay. Network,
-// FUSE and FAT file systems are not.
-bool KeepsFineTimes(int fd);
 // Whether a file whose key is `key` was last changed in time before a read
 // that started at `read_ns` to be told from any change after it: the later
 // of its two times lies more than the time stamps' granularity before the

@@ -3,26 +3,40 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <utility>
+
+#include "fs/folder_handle.h"
+#include "process/write_all.h"
+
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 namespace zelvane {
 namespace {
 
-bool LStat(const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
+// How long a lock held by another run is waited for, and how often it is
+// tried again meanwhile.
+constexpr int kLockWaitMs = 5000;
+constexpr int kLockRetryMs = 20;
 
-void SyncDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+void SleepMs(int ms) {
+  timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }
+
+bool LStat(const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
 
 // The lstat of a path that mapping gave: the mapping's own when it took one,
 // errno left as the lstat left it.
@@ -48,9 +62,8 @@ bool StatMapped(const std::string& path, const Looked& looked, struct stat* st) 
 std::string FollowLinks(const std::string& path, const Looked& looked) {
   struct stat st;
   if (!LStatMapped(path, looked, &st) || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+  std::string resolved;
+  return Files::RealPath(path, &resolved) ? resolved : path;
 }
 
 }  // namespace
@@ -82,14 +95,14 @@ bool Files::HoldFolder(std::string_view dos_dir) {
   ReleaseFolder();
   if (NamesNoFile(dos_dir)) return false;
   held_os_ = paths_.MapEachComponent(dos_dir);
-  held_fd_ = ::open(held_os_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  held_fd_ = OpenFolderAt(AT_FDCWD, held_os_, Links::kFollow);
   if (held_fd_ < 0) return false;
   held_dos_ = std::string(dos_dir);
   return true;
 }
 
 void Files::ReleaseFolder() {
-  if (held_fd_ >= 0) ::close(held_fd_);
+  if (held_fd_ >= 0) Close(held_fd_);
   held_fd_ = -1;
   held_dos_.clear();
 }
@@ -163,11 +176,15 @@ bool Files::FoundAmong(const Found& found, const std::vector<FileId>& ids,
 
 bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path,
              bool* there) {
+  return files.IsAmong(ids, dos_path, there);
+}
+
+bool Files::IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there) const {
   struct stat st {};
-  Files::Found found;
-  if (!NamesNoFile(dos_path)) found = files.LookUp(dos_path, &st);
+  Found found;
+  if (!NamesNoFile(dos_path)) found = LookUp(dos_path, &st);
   if (there != nullptr) *there = found.there;
-  return found.there && Files::FoundAmong(found, ids, st);
+  return found.there && FoundAmong(found, ids, st);
 }
 
 bool Files::Erase(std::string_view dos_path) { return Erase(dos_path, {}); }
@@ -211,15 +228,9 @@ bool Files::Replace(std::string_view from, std::string_view to) {
   // What the mapping saw of `to` holds for the target only when no link led on.
   if (target != mapped) looked.taken = false;
   struct stat old_st;
-  if (StatMapped(target, looked, &old_st)) {
-    ::chmod(source.c_str(), old_st.st_mode & 07777);
-    // Only root may give a file away; elsewhere the owner simply stays ours.
-    if (::chown(source.c_str(), old_st.st_uid, old_st.st_gid) != 0) {
-      (void)::chown(source.c_str(), static_cast<uid_t>(-1), old_st.st_gid);
-    }
-  }
+  if (StatMapped(target, looked, &old_st)) CopyModeAndOwner(-1, source, old_st);
   if (::rename(source.c_str(), target.c_str()) != 0) return Failed(to, errno);
-  SyncDirectory(DirName(target));
+  SyncFolder(DirName(target), -1, FolderSync::kAfterRename);
   Changed(source);
   Changed(target);
   return true;
@@ -240,7 +251,7 @@ bool Files::KeyOf(std::string_view dos_path, FileKey* key) const {
 }
 
 LockResult Files::Lock(std::string_view dos_path, FileLock* lock) const {
-  return Lock(dos_path, lock, lock_wait_ms_);
+  return Lock(dos_path, lock, faults_ == nullptr ? kLockWaitMs : faults_->LockWaitMs(kLockWaitMs));
 }
 
 LockResult Files::Lock(std::string_view dos_path, FileLock* lock, int wait_ms) const {
@@ -253,9 +264,25 @@ LockResult Files::Lock(std::string_view dos_path, FileLock* lock, int wait_ms) c
   Looked looked;
   const std::string path = paths_.Map(dos_path, &looked);
   const std::string dir = DirName(FollowLinks(path, looked));
-  int error = 0;
-  LockResult result = lock->Take(dir, wait_ms, &error);
-  Failed(dos_path, error);
+  lock->Release();
+  const int fd = OpenFolderAt(AT_FDCWD, dir, Links::kFollow);
+  if (fd < 0) {
+    Failed(dos_path, errno);
+    return FolderOpenFailure(error());
+  }
+  for (int waited = 0;; waited += kLockRetryMs) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lock->Hold(fd);
+      return LockResult::kLocked;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || waited >= wait_ms) break;
+    SleepMs(kLockRetryMs);
+  }
+  const int failed = errno;
+  Close(fd);
+  const LockResult result = FlockFailure(failed);
+  Failed(dos_path, result == LockResult::kBusy ? 0 : failed);
   return result;
 }
 
@@ -280,7 +307,7 @@ bool Files::Move(std::string_view from, std::string_view to, bool over, Sync syn
     if (::link(source.c_str(), target.c_str()) != 0) return Failed(named, errno);
     if (::unlink(source.c_str()) != 0) return Failed(named, errno);
   }
-  if (sync == Sync::kNow) SyncDirectory(DirName(target));
+  if (sync == Sync::kNow) SyncFolder(DirName(target), -1, FolderSync::kAfterRename);
   Changed(source);
   Changed(target);
   return true;
@@ -315,29 +342,16 @@ bool Files::SyncFile(std::string_view dos_path) const {
   if (Faulted(FileOp::kSync, dos_path)) return false;
   if (NamesNoFile(dos_path)) return Failed(dos_path, ENOENT);
   const std::string path = MapPath(dos_path);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenToRead(path);
   if (fd < 0) return Failed(dos_path, errno);
-  const bool ok = ::fsync(fd) == 0;
+  const bool ok = SyncOpen(fd);
   const int error = errno;
-  ::close(fd);
+  Close(fd);
   if (!ok) return Failed(dos_path, error);
-  SyncDirectory(DirName(path));
+  SyncFolder(DirName(path), -1, FolderSync::kAfterRename);
   return true;
 }
 
-bool Files::Identify(std::string_view dos_path, Links links, FileId* id) const {
-  if (NamesNoFile(dos_path)) return false;
-  struct stat st;
-  const Found found = LookUp(dos_path, &st);
-  if (!found.there) return false;
-  if (links == Links::kFollow && S_ISLNK(st.st_mode) &&
-      ::fstatat(found.at, found.name.c_str(), &st, 0) != 0) {
-    return false;
-  }
-  id->device = static_cast<uint64_t>(st.st_dev);
-  id->inode = static_cast<uint64_t>(st.st_ino);
-  return true;
-}
 bool Files::Identities(std::string_view dos_path, FileId* entry, FileId* target) const {
   if (NamesNoFile(dos_path)) return false;
   struct stat st;
@@ -451,7 +465,7 @@ bool Files::ListDirectory(std::string_view dos_dir, NameList* names) {
   if (Faulted(FileOp::kList, dos_dir)) return false;
   if (dos_dir.find('\0') != std::string_view::npos) return false;
   std::string path = dos_dir.empty() ? paths_.root_dir() : MapPath(dos_dir);
-  DIR* d = ::opendir(path.c_str());
+  DIR* d = OpenListing(AT_FDCWD, path);
   if (d == nullptr) {
     // A folder named in another case, looked for in a folder that could not
     // be read, is no answer either; error() keeps that listing's reason.
@@ -462,11 +476,198 @@ bool Files::ListDirectory(std::string_view dos_dir, NameList* names) {
   const bool read = paths_.ReadEntries(d, dos_dir, [names](const char* name) {
     if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->Add(name);
   });
-  ::closedir(d);
+  CloseListing(d);
   if (read) return true;
   names->Clear();
   paths_.set_unreadable(true);
   return false;
+}
+
+int Files::OpenToRead(const std::string& os_path, Links links) {
+  const int nofollow = links == Links::kKeep ? O_NOFOLLOW : 0;
+  return ::open(os_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | nofollow);
+}
+
+int Files::CreateAt(int at, const std::string& name, bool exclusive, unsigned mode) {
+  const int excl = exclusive ? O_EXCL : 0;
+  return ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | excl,
+                  static_cast<mode_t>(mode));
+}
+
+int Files::OpenFolderAt(int at, const std::string& name, Links links) {
+  const int nofollow = links == Links::kKeep ? O_NOFOLLOW : 0;
+  return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow);
+}
+
+bool Files::MakeFolderAt(int at, const std::string& name, unsigned mode) {
+  return ::mkdirat(at, name.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool Files::RemoveAt(int at, const std::string& name, bool folder) {
+  return ::unlinkat(at, name.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
+}
+
+bool Files::StatAt(int at, const std::string& name, struct stat* st, Links links) {
+  return ::fstatat(at, name.c_str(), st, links == Links::kKeep ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+}
+
+bool Files::StatOpen(int fd, struct stat* st) { return ::fstat(fd, st) == 0; }
+
+long long Files::Read(int fd, char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return static_cast<long long>(n);
+  }
+}
+
+bool Files::WriteAll(int fd, const char* data, size_t size) {
+  return zelvane::WriteAll(fd, data, size) == size;
+}
+
+bool Files::Truncate(int fd) { return ::ftruncate(fd, 0) == 0; }
+
+bool Files::SyncOpen(int fd) { return ::fsync(fd) == 0; }
+
+bool Files::Close(int fd) { return ::close(fd) == 0; }
+
+void Files::CopyModeAndOwner(int fd, const std::string& os_path, const struct stat& model) {
+  const auto keep = static_cast<uid_t>(-1);
+  if (fd >= 0) {
+    if (::fchown(fd, model.st_uid, model.st_gid) != 0) (void)::fchown(fd, keep, model.st_gid);
+    (void)::fchmod(fd, model.st_mode & 07777);
+    return;
+  }
+  if (::chown(os_path.c_str(), model.st_uid, model.st_gid) != 0) {
+    (void)::chown(os_path.c_str(), keep, model.st_gid);
+  }
+  (void)::chmod(os_path.c_str(), model.st_mode & 07777);
+}
+
+void Files::CopyTimes(int fd, const struct stat& model) {
+  const struct timespec times[2] = {model.st_atim, model.st_mtim};
+  (void)::futimens(fd, times);
+}
+
+void Files::CopyLinkOwnerAndTimes(int at, const std::string& name, const struct stat& model) {
+  (void)::fchownat(at, name.c_str(), model.st_uid, model.st_gid, AT_SYMLINK_NOFOLLOW);
+  const struct timespec times[2] = {model.st_atim, model.st_mtim};
+  (void)::utimensat(at, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+bool Files::ReadLink(const std::string& os_path, size_t size, std::string* text) {
+  std::vector<char> link(size + 1);
+  const ssize_t n = ::readlink(os_path.c_str(), link.data(), link.size());
+  if (n < 0) return false;
+  // Longer than its lstat said: changed meanwhile.
+  if (static_cast<size_t>(n) >= link.size()) {
+    errno = EIO;
+    return false;
+  }
+  text->assign(link.data(), static_cast<size_t>(n));
+  return true;
+}
+
+bool Files::MakeLinkAt(const std::string& text, int at, const std::string& name) {
+  return ::symlinkat(text.c_str(), at, name.c_str()) == 0;
+}
+
+bool Files::MoveNoReplace(const std::string& from, int at, const std::string& name) {
+  if (::renameat2(AT_FDCWD, from.c_str(), at, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  // A second name fails when anything stands there already.
+  if (::linkat(AT_FDCWD, from.c_str(), at, name.c_str(), 0) != 0) {
+    if (errno == EPERM || errno == EOPNOTSUPP) errno = EXDEV;
+    return false;
+  }
+  if (::unlink(from.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlinkat(at, name.c_str(), 0);
+  errno = error;
+  return false;
+}
+
+bool Files::ListFolderAt(int fd, const std::string& dir, std::vector<std::string>* names) {
+  if (Faulted(FileOp::kList, dir)) return false;
+  // The listing takes a descriptor of its own; `fd` stays for the names in it.
+  DIR* d = OpenListing(fd, dir);
+  if (d == nullptr) return Failed(dir, errno);
+  const bool read = paths_.ReadEntries(d, dir, [names](const char* name) {
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->emplace_back(name);
+  });
+  CloseListing(d);
+  // A read cut short is the folder's failure, by its path.
+  return read || Failed(dir, failure_.error);
+}
+
+bool Files::RealPath(const std::string& path, std::string* real) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return false;
+  real->assign(resolved);
+  return true;
+}
+
+DIR* Files::OpenListing(int at, const std::string& dir) {
+  if (at == AT_FDCWD) return ::opendir(dir.empty() ? "." : dir.c_str());
+  const int own = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return nullptr;
+  DIR* d = ::fdopendir(own);
+  if (d == nullptr) {
+    const int error = errno;
+    ::close(own);
+    errno = error;
+  }
+  return d;
+}
+
+const char* Files::NextEntry(DIR* listing) {
+  errno = 0;
+  const dirent* e = ::readdir(listing);
+  return e == nullptr ? nullptr : e->d_name;
+}
+
+void Files::CloseListing(DIR* listing) { ::closedir(listing); }
+
+bool Files::SyncFolder(const std::string& os_dir, int fd, FolderSync how) const {
+  const bool checked = how == FolderSync::kChecked;
+  if (checked && Faulted(FileOp::kClose, os_dir)) return false;
+  if (fd >= 0) return ::fsync(fd) == 0 || (checked && Failed(os_dir, errno));
+  const int own = OpenFolderAt(AT_FDCWD, os_dir, Links::kFollow);
+  if (own < 0) return checked && Failed(os_dir, errno);
+  const bool synced = ::fsync(own) == 0;
+  const int error = errno;
+  ::close(own);
+  return synced || (checked && Failed(os_dir, error));
+}
+
+void FolderHandle::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void FileLock::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool KeepsFineTimes(int fd) {
+#ifdef __linux__
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x794C7630UL:  // overlay
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)fd;
+  return false;
+#endif
 }
 
 std::string SystemReason(const Files& files) { return SystemReason(files.error()); }

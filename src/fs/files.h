@@ -1,10 +1,13 @@
 // File services over POSIX with DOS path semantics (see DosPaths): erase,
-// replace, rename, identify, lock, list, and the held folder. Tests hand them
-// a fault plan that fails chosen operations; the program runs without one.
-// TextReader and TextWriter read and write through them.
+// replace, rename, identify, lock, list, and the held folder. The one seam to
+// the system for a node's files: every system call on one is made in
+// files.cc, the reader's, the writer's and the moves' included, so that a
+// fault plan reaches each. Tests hand one that fails chosen operations; the
+// program runs without one.
 #ifndef ZELVANE_FS_FILES_H_
 #define ZELVANE_FS_FILES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,7 +76,6 @@ class Files {
   // there: kUnknown, error() telling why. The fault plan is asked first (kStat).
   enum class Presence { kThere, kAbsent, kUnknown };
   Presence LookUpIdentities(std::string_view dos_path, FileId* entry, FileId* target) const;
-  bool Identify(std::string_view dos_path, Links links, FileId* id) const;
   // The path with its last name as the folder holds it, where that differs
   // only in case; the path as it is when nothing is there.
   std::string NameOnDisk(std::string_view dos_path) const;
@@ -99,13 +101,11 @@ class Files {
   // is none.
   bool KeyOf(std::string_view dos_path, FileKey* key) const;
   // Takes *lock on the folder of the file the name reaches (links, drive
-  // letters and case resolved), waiting for another run as long as
-  // lock_wait_ms() says. The system's reason of a refusal is error().
+  // letters and case resolved), waiting for another run up to 5 s (as the
+  // fault plan may say otherwise). The system's reason of a refusal is error().
   LockResult Lock(std::string_view dos_path, FileLock* lock) const;
   // The same, waiting `wait_ms` (0: one try).
   LockResult Lock(std::string_view dos_path, FileLock* lock, int wait_ms) const;
-  int lock_wait_ms() const { return lock_wait_ms_; }
-  void set_lock_wait_ms(int ms) { lock_wait_ms_ = ms; }
   // Renames `from` to `to` only when nothing is at `to`; false otherwise.
   bool RenameAside(std::string_view from, std::string_view to);
   // Puts `from` in place of `to` as it is, mode and owner included; false
@@ -132,13 +132,106 @@ class Files {
   bool HoldFolder(std::string_view dos_dir);
   void ReleaseFolder();
 
- private:
-  friend class TextReader;
-  friend class TextWriter;
-  friend class FileLayer;
-  friend bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_view dos_path,
-                      bool* there);
+  // IsAmong (fs/file_id.h) for this name: one lookup for both answers.
+  bool IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there) const;
 
+  // For the file layer's own pieces (the text reader and writer, the moves),
+  // built on the steps below. A step takes OS paths or descriptors, asks no
+  // plan and leaves errno as its system call left it; a piece asks Faulted
+  // before a step, as the primitives above do, and keeps what failed with
+  // Failed. The steps hold no state, and no code above fs/ calls them.
+
+  // True when the fault plan fails this operation; the failure is kept.
+  bool Faulted(FileOp op, std::string_view path) const {
+    return faults_ != nullptr && PlanFails(op, path);
+  }
+  // Keeps the failure of the file and returns false.
+  bool Failed(std::string_view path, int error) const;
+  // What the look at a file read before answers: as it is without a plan.
+  StatAnswer AnswerStat(std::string_view dos_path) const {
+    return faults_ == nullptr ? StatAnswer::kAsIs : faults_->AnswerStat(dos_path);
+  }
+  // The one hook for what a whole-file read no longer does. A TextReader
+  // reads its file in one system call, but a reader that read line by line
+  // asked the plan before each line (kEof) and each read (kRead), and tests
+  // still fail a file in its middle so. How many of `count` lines passed over
+  // are to be asked about: all with a plan, none without.
+  size_t LinesThePlanAsks(size_t count) const { return faults_ == nullptr ? 0 : count; }
+  // Whether the plan fails the next line's end test, or, short of the end,
+  // its read; *op then tells which. Asked for every line: without a plan it
+  // costs no call.
+  bool LineFaulted(std::string_view dos_path, bool at_end, FileOp* op) const {
+    return faults_ != nullptr && PlanFailsLine(dos_path, at_end, op);
+  }
+
+  // A file opened to read, non-blocking so that a FIFO cannot hang the open;
+  // with Links::kKeep a link at the name fails. -1 when it failed.
+  static int OpenToRead(const std::string& os_path, Links links = Links::kFollow);
+  // A file created at `name` in the folder `at` (AT_FDCWD: `name` is a path),
+  // never through a link at the name: emptied later by its writer, or, when
+  // `exclusive`, only where nothing stands. -1 when it failed.
+  static int CreateAt(int at, const std::string& name, bool exclusive, unsigned mode);
+  // A folder opened at `name` in `at` (AT_FDCWD: `name` is a path); with
+  // Links::kKeep never through a link at the name. -1 when it failed.
+  static int OpenFolderAt(int at, const std::string& name, Links links);
+  static bool MakeFolderAt(int at, const std::string& name, unsigned mode);
+  // Removes the name in `at` (AT_FDCWD: a path): a folder, when `folder`,
+  // only an empty one.
+  static bool RemoveAt(int at, const std::string& name, bool folder = false);
+  static bool StatAt(int at, const std::string& name, struct stat* st, Links links);
+  static bool StatOpen(int fd, struct stat* st);
+  // What one read gave, a read cut short by a signal retried; -1 when it failed.
+  static long long Read(int fd, char* buffer, size_t size);
+  // Writes all of it; false, errno telling why, when not.
+  static bool WriteAll(int fd, const char* data, size_t size);
+  static bool Truncate(int fd);
+  static bool SyncOpen(int fd);
+  // Closes the descriptor; false when the close failed (a write that may
+  // never have reached the disk).
+  static bool Close(int fd);
+  // The one copy of permission bits and owner, for a file that stands for
+  // `model`: by its descriptor, or (fd -1) by its path. The owner first, as
+  // a change of owner may clear the set-id bits; only root may give a file
+  // away, elsewhere the owner stays ours and the group is tried.
+  static void CopyModeAndOwner(int fd, const std::string& os_path, const struct stat& model);
+  // The times of `model`, so that a copy's age still tells.
+  static void CopyTimes(int fd, const struct stat& model);
+  // A symbolic link's owner (where allowed) and times, on the link itself.
+  static void CopyLinkOwnerAndTimes(int at, const std::string& name, const struct stat& model);
+  // The text of the link at `os_path`, of `size` bytes as its lstat said.
+  static bool ReadLink(const std::string& os_path, size_t size, std::string* text);
+  static bool MakeLinkAt(const std::string& text, int at, const std::string& name);
+  // Moves `from` to `name` in the folder `at` only where nothing stands: a
+  // rename that does not replace, or a second name and then the first one
+  // gone. False, errno telling why; EXDEV also where the file system has
+  // neither: only a copy is left then.
+  static bool MoveNoReplace(const std::string& from, int at, const std::string& name);
+  // The path with every link and "." or ".." on it resolved.
+  static bool RealPath(const std::string& path, std::string* real);
+  // A listing of the folder open as `at` (its own descriptor: `at` stays
+  // open), or (AT_FDCWD) at the path `dir`, "." for an empty one; nullptr
+  // when it failed. Its entries one by one, "." and ".." included; nullptr
+  // at the end, errno then 0, or when the read failed.
+  static DIR* OpenListing(int at, const std::string& dir);
+  static const char* NextEntry(DIR* listing);
+  static void CloseListing(DIR* listing);
+  // The names in the open folder `fd`, at `dir` (which the plan is asked
+  // with: kList, then kListEntry for each entry, as ListDirectory does), in
+  // the order the folder gives them; false, the failure kept, when it could
+  // not be read.
+  bool ListFolderAt(int fd, const std::string& dir, std::vector<std::string>* names);
+
+  // The one sync of a folder, so that the names made and removed in it last:
+  // by its open descriptor, or (fd -1) opened by its path. kChecked asks the
+  // plan first (kClose, as a file's sync does) and keeps the failure. After
+  // a rename of Files (kAfterRename) a failure is ignored on purpose and no
+  // plan asked: the rename has happened and nothing could take it back, and
+  // a folder that will not sync loses no file; the file's own sync was the
+  // one that could fail the step.
+  enum class FolderSync { kChecked, kAfterRename };
+  bool SyncFolder(const std::string& os_dir, int fd, FolderSync how) const;
+
+ private:
   // Where a lookup led: a name in the held folder, or (`at` being AT_FDCWD) a
   // whole OS path; `dir` is the OS folder it is in, and `dir_mtime_ns` its
   // time of change when the lookup saw it, else -1. When nothing is there,
@@ -152,30 +245,7 @@ class Files {
     long long dir_mtime_ns = -1;
   };
 
-  // What the look at a file read before answers: as it is without a plan.
-  StatAnswer AnswerStat(std::string_view dos_path) const {
-    return faults_ == nullptr ? StatAnswer::kAsIs : faults_->AnswerStat(dos_path);
-  }
-  // Every file primitive asks this first; true when the fault plan fails it.
-  bool Faulted(FileOp op, std::string_view dos_path) const {
-    return faults_ != nullptr && PlanFails(op, dos_path);
-  }
   bool PlanFails(FileOp op, std::string_view dos_path) const;
-  // For the primitives: keeps the failure of the file and returns false.
-  bool Failed(std::string_view dos_path, int error) const;
-
-  // The one hook for what a whole-file read no longer does. A TextReader
-  // reads its file in one system call, but a reader that read line by line
-  // asked the plan before each line (kEof) and each read (kRead), and tests
-  // still fail a file in its middle so. How many of `count` lines passed over
-  // are to be asked about: all with a plan, none without.
-  size_t LinesThePlanAsks(size_t count) const { return faults_ == nullptr ? 0 : count; }
-  // Whether the plan fails the next line's end test, or, short of the end,
-  // its read; *op then tells which. Asked for every line: without a plan it
-  // costs no call.
-  bool LineFaulted(std::string_view dos_path, bool at_end, FileOp* op) const {
-    return faults_ != nullptr && PlanFailsLine(dos_path, at_end, op);
-  }
   bool PlanFailsLine(std::string_view dos_path, bool at_end, FileOp* op) const;
 
   // lstat of where the name leads, which the result tells. Not there, with
@@ -198,7 +268,6 @@ class Files {
   FaultPlan* faults_;
   mutable Failure failure_;
   DosPaths paths_;
-  int lock_wait_ms_ = 5000;
   int held_fd_ = -1;
   std::string held_dos_;
   std::string held_os_;
@@ -210,17 +279,10 @@ std::string SystemReason(const Files& files);
 // The same for an errno value kept before: empty for 0.
 std::string SystemReason(int error);
 
-// For the file layer's pieces outside Files (fs/moves): they ask the
-// fault plan and keep their failures as the primitives of Files do.
-class FileLayer {
- public:
-  static bool Faulted(const Files& files, FileOp op, std::string_view path) {
-    return files.Faulted(op, path);
-  }
-  static bool Failed(const Files& files, std::string_view path, int error) {
-    return files.Failed(path, error);
-  }
-};
+// Whether the file open as `fd` is on a local file system whose times tell
+// every change apart: ext2/3/4, xfs, btrfs, tmpfs, f2fs, overlay. Network,
+// FUSE and FAT file systems are not.
+bool KeepsFineTimes(int fd);
 
 }  // namespace zelvane
 

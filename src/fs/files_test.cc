@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <functional>
 
+#include "fs/moves.h"
 #include "fs/text_reader.h"
 #include "fs/text_writer.h"
+#include "testing/file_probes.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -18,7 +20,7 @@ namespace {
 // included: the lookup that an erase makes, without the erase.
 bool Exists(const Files& files, std::string_view dos_path) {
   FileId id;
-  return files.Identify(dos_path, Links::kKeep, &id);
+  return Identify(files, dos_path, Links::kKeep, &id);
 }
 
 TEST(Files, StatTellsSizeAndTimeOfARegularFileOnly) {
@@ -64,7 +66,7 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
     EXPECT_EQ(::symlink("../areas.cfg", (node.dir / "echo/link.sqp").c_str()), 0);
     EXPECT_EQ(::link((node.dir / "areas.cfg").c_str(), (node.dir / "echo/hard.sqd").c_str()), 0);
     FileId areas;
-    EXPECT_TRUE(node.files.Identify("areas.cfg", Links::kFollow, &areas));
+    EXPECT_TRUE(Identify(node.files, "areas.cfg", Links::kFollow, &areas));
     const std::vector<FileId> spared = {areas};
     if (held) {
       EXPECT_TRUE(node.files.HoldFolder("ECHO"));
@@ -77,8 +79,8 @@ TEST(Files, AHeldFolderAnswersAsItsPath) {
       FileId followed;
       add(Exists(node.files, name));
       add(node.files.IsFile(name));
-      add(node.files.Identify(name, Links::kKeep, &id));
-      add(node.files.Identify(name, Links::kFollow, &followed) && followed == areas);
+      add(Identify(node.files, name, Links::kKeep, &id));
+      add(Identify(node.files, name, Links::kFollow, &followed) && followed == areas);
     }
     add(node.files.Erase("ECHO\\HARD.SQD", spared));
     add(node.files.Erase("ECHO\\LINK.SQP", spared));
@@ -121,6 +123,50 @@ TEST(Files, ReplaceKeepsModeAndFollowsALink) {
   EXPECT_FALSE(node.Has("areas.tmp"));
 }
 
+// The one copy of bits and owner, in each of its three uses: the bits a
+// change of owner clears (set-group-ID on a file its group may run) are set
+// after it, so that they stay.
+TEST(Files, EveryCopyOfModeAndOwnerKeepsTheSetIdBits) {
+  constexpr mode_t kMode = 02750;
+  struct Case {
+    const char* name;
+    // Makes `made` in the node's folder in the image of `model`.
+    std::function<bool(Node&)> make;
+    const char* made;
+  };
+  const Case cases[] = {
+      {"a replace", [](Node& n) { return n.files.Replace("areas.tmp", "model"); }, "model"},
+      {"a new file after a model",
+       [](Node& n) {
+         TextWriter writer;
+         return writer.CreateNew(n.files, "areas.bak.new", "model") && writer.Close();
+       },
+       "areas.bak.new"},
+      {"a copy into a held folder",
+       [](Node& n) {
+         FolderHandle in;
+         return HoldFolderAt(n.files, n.dir / "copies", &in) &&
+                CopyNewInto(n.files, n.dir / "model", in, "model");
+       },
+       "copies/model"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    MakeDir(node.dir / "copies");
+    node.Put("model", "old");
+    node.Put("areas.tmp", "new");
+    ASSERT_EQ(::chmod((node.dir / "model").c_str(), kMode), 0);
+    struct stat st;
+    ASSERT_EQ(::stat((node.dir / "model").c_str(), &st), 0);
+    // A file system or a group that does not keep the bit tells nothing here.
+    if ((st.st_mode & 07777) != kMode) GTEST_SKIP() << "set-group-ID not kept";
+    ASSERT_TRUE(c.make(node));
+    ASSERT_EQ(::stat((node.dir / c.made).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, kMode);
+  }
+}
+
 TEST(Files, SameFile) {
   Node node;
   node.Put("AREAS.BAK", "x");
@@ -140,10 +186,10 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   TextReader reader;
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   std::string line;
-  EXPECT_TRUE(reader.Next(&line));
-  EXPECT_FALSE(reader.Next(&line));
-  EXPECT_EQ(reader.stop(), ReadStop::kReadFailed);
-  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_TRUE(NextLine(reader, &line));
+  EXPECT_FALSE(NextLine(reader, &line));
+  EXPECT_TRUE(reader.failed() && !reader.end_test_failed());
+  EXPECT_TRUE(NextLine(reader, &line));
   EXPECT_EQ(line, "2");
   reader.Close();
 
@@ -154,9 +200,9 @@ TEST(Files, FaultHookFailsTheChosenOperationOnce) {
   EXPECT_TRUE(Exists(node.files, "a.txt"));  // not counted: no hookable operation
   ASSERT_TRUE(reader.Open(node.files, "a.txt"));
   EXPECT_EQ(node.faults.operations(), before + 2);
-  EXPECT_FALSE(reader.Next(&line));
-  EXPECT_EQ(reader.stop(), ReadStop::kEndTestFailed);
-  EXPECT_TRUE(reader.Next(&line));
+  EXPECT_FALSE(NextLine(reader, &line));
+  EXPECT_TRUE(reader.end_test_failed());
+  EXPECT_TRUE(NextLine(reader, &line));
   EXPECT_EQ(node.faults.operations(), before + 5);
 }
 
@@ -194,7 +240,7 @@ TEST(Files, KeepTheSystemsReasonForTheLastFailure) {
   node.Put("d.txt", "1\r\n");
   ASSERT_TRUE(reader.Open(node.files, "d.txt"));
   std::string line;
-  EXPECT_FALSE(reader.Next(&line));
+  EXPECT_FALSE(NextLine(reader, &line));
   expect(EIO, "d.txt");
 }
 
@@ -280,7 +326,7 @@ TEST(Files, ALookUpThatCannotAnswerIsNotNothingThere) {
     }
     if (c.presence == Presence::kThere) {
       FileId id;
-      ASSERT_TRUE(node.files.Identify("echo\\a.sqd", Links::kKeep, &id));
+      ASSERT_TRUE(Identify(node.files, "echo\\a.sqd", Links::kKeep, &id));
       EXPECT_EQ(entry, id);
       EXPECT_EQ(target, id);
     }

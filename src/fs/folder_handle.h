@@ -35,6 +35,7 @@ class FolderHandle {
     fd_ = fd;
     path_ = std::move(path);
   }
+  // Closes it (in fs/files.cc, with every system call on a file).
   void Release();
   bool held() const { return fd_ >= 0; }
   int fd() const { return fd_; }

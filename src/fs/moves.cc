@@ -1,12 +1,7 @@
 #include "fs/moves.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,36 +9,34 @@
 #include <vector>
 
 #include "fs/dos_path.h"
-#include "process/write_all.h"
 
 namespace zelvane {
 namespace {
 
 // The trash's folders are its user's alone.
-constexpr mode_t kFolderMode = 0700;
-constexpr int kFolderOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr unsigned kFolderMode = 0700;
+constexpr unsigned kCopyMode = 0600;
 
 // Closes a descriptor on every way out.
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
   ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) Files::Close(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Fd& operator=(Fd&& other) noexcept {
     if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
+      if (fd_ >= 0) Files::Close(fd_);
       fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
   }
   int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
   // Closes now: a close that fails may be a write that never reached the disk.
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+  bool Close() { return Files::Close(std::exchange(fd_, -1)); }
 
  private:
   int fd_;
@@ -57,24 +50,19 @@ std::string Joined(const std::string& dir, const std::string& name) {
 }
 
 bool SyncFolder(Files& files, const std::string& dir) {
-  if (FileLayer::Faulted(files, FileOp::kClose, dir)) return false;
-  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0 || ::fsync(fd.get()) != 0) return FileLayer::Failed(files, dir, errno);
-  return true;
+  return files.SyncFolder(dir, -1, Files::FolderSync::kChecked);
 }
 
 // The sync of an open folder, asked as that of its path.
 bool SyncOpenFolder(Files& files, int fd, const std::string& dir) {
-  if (FileLayer::Faulted(files, FileOp::kClose, dir)) return false;
-  if (::fsync(fd) != 0) return FileLayer::Failed(files, dir, errno);
-  return true;
+  return files.SyncFolder(dir, fd, Files::FolderSync::kChecked);
 }
 
 // Opens the folder `name` directly in `at` (at `path`), never through a link.
 int OpenFolderIn(Files& files, int at, const std::string& path, const std::string& name) {
-  if (FileLayer::Faulted(files, FileOp::kOpen, path)) return -1;
-  const int fd = ::openat(at, name.c_str(), kFolderOpen);
-  if (fd < 0) FileLayer::Failed(files, path, NotAFolder(errno));
+  if (files.Faulted(FileOp::kOpen, path)) return -1;
+  const int fd = Files::OpenFolderAt(at, name, Links::kKeep);
+  if (fd < 0) files.Failed(path, NotAFolder(errno));
   return fd;
 }
 
@@ -82,10 +70,10 @@ int OpenFolderIn(Files& files, int at, const std::string& path, const std::strin
 int OpenOrMakeFolderIn(Files& files, int at, const std::string& path, const std::string& name) {
   const int fd = OpenFolderIn(files, at, path, name);
   if (fd >= 0 || files.error() != ENOENT) return fd;
-  if (FileLayer::Faulted(files, FileOp::kCreate, path)) return -1;
+  if (files.Faulted(FileOp::kCreate, path)) return -1;
   // Made by another meanwhile: the open judges what stands there.
-  if (::mkdirat(at, name.c_str(), kFolderMode) != 0 && errno != EEXIST) {
-    FileLayer::Failed(files, path, errno);
+  if (!Files::MakeFolderAt(at, name, kFolderMode) && errno != EEXIST) {
+    files.Failed(path, errno);
     return -1;
   }
   if (!SyncOpenFolder(files, at, DirName(path))) return -1;
@@ -108,7 +96,7 @@ int OpenBelow(Files& files, const FolderHandle& top, const std::string& dir, Fd*
     *path = Joined(*path, name);
     // Nothing below may lead out of the held folder.
     if (name == "." || name == "..") {
-      FileLayer::Failed(files, *path, EINVAL);
+      files.Failed(*path, EINVAL);
       return -1;
     }
     Fd next(OpenOrMakeFolderIn(files, at, *path, name));
@@ -122,25 +110,19 @@ int OpenBelow(Files& files, const FolderHandle& top, const std::string& dir, Fd*
 bool CopyData(Files& files, int in, int out, const std::string& to) {
   std::vector<char> block(65536);
   for (;;) {
-    const ssize_t n = ::read(in, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileLayer::Failed(files, to, errno);
+    const long long n = Files::Read(in, block.data(), block.size());
+    if (n < 0) return files.Failed(to, errno);
     if (n == 0) return true;
-    if (FileLayer::Faulted(files, FileOp::kWrite, to)) return false;
-    const auto size = static_cast<size_t>(n);
-    if (WriteAll(out, block.data(), size) != size) return FileLayer::Failed(files, to, errno);
+    if (files.Faulted(FileOp::kWrite, to)) return false;
+    if (!Files::WriteAll(out, block.data(), static_cast<size_t>(n))) return files.Failed(to, errno);
   }
 }
 
 // The copy stands for the original: its bits, its owner where the process
 // may give it, and its times, so that its age still tells.
 void KeepAttributes(int fd, const struct stat& st) {
-  if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-    (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-  }
-  ::fchmod(fd, st.st_mode & 07777);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(fd, times);
+  Files::CopyModeAndOwner(fd, std::string(), st);
+  Files::CopyTimes(fd, st);
 }
 
 // A copy to `name` in the open folder `dir`, which is at `dir_path`.
@@ -149,34 +131,33 @@ struct Target {
   std::string dir_path;
   std::string name;
   std::string Path() const { return Joined(dir_path, name); }
-  void Remove() const { ::unlinkat(dir, name.c_str(), 0); }
+  void Remove() const { Files::RemoveAt(dir, name); }
 };
 
 MoveResult CopyRegular(Files& files, const std::string& from, const Target& target) {
   const std::string to = target.Path();
-  Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Fd in(Files::OpenToRead(from, Links::kKeep));
   struct stat st;
-  if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
-    FileLayer::Failed(files, from, errno);
+  if (in.get() < 0 || !Files::StatOpen(in.get(), &st)) {
+    files.Failed(from, errno);
     return MoveResult::kFailed;
   }
   // Changed into a pipe since it was looked at.
   if (!S_ISREG(st.st_mode)) {
-    FileLayer::Failed(files, from, EXDEV);
+    files.Failed(from, EXDEV);
     return MoveResult::kNotRegular;
   }
-  if (FileLayer::Faulted(files, FileOp::kCreate, to)) return MoveResult::kFailed;
-  Fd out(::openat(target.dir, target.name.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (files.Faulted(FileOp::kCreate, to)) return MoveResult::kFailed;
+  Fd out(Files::CreateAt(target.dir, target.name, true, kCopyMode));
   if (out.get() < 0) {
-    FileLayer::Failed(files, to, errno);
+    files.Failed(to, errno);
     return MoveResult::kFailed;
   }
   bool done = CopyData(files, in.get(), out.get(), to);
   if (done) {
     KeepAttributes(out.get(), st);
-    done = !FileLayer::Faulted(files, FileOp::kClose, to) &&
-           ((::fsync(out.get()) == 0 && out.Close()) || FileLayer::Failed(files, to, errno));
+    done = !files.Faulted(FileOp::kClose, to) &&
+           ((Files::SyncOpen(out.get()) && out.Close()) || files.Failed(to, errno));
   }
   done = done && SyncOpenFolder(files, target.dir, target.dir_path);
   if (done) return MoveResult::kMoved;
@@ -186,79 +167,42 @@ MoveResult CopyRegular(Files& files, const std::string& from, const Target& targ
 
 MoveResult CopyLink(Files& files, const std::string& from, const Target& target,
                     const struct stat& st) {
-  std::vector<char> link(static_cast<size_t>(st.st_size) + 1);
-  const ssize_t n = ::readlink(from.c_str(), link.data(), link.size());
-  if (n < 0 || static_cast<size_t>(n) >= link.size()) {
-    FileLayer::Failed(files, from, n < 0 ? errno : EIO);
+  std::string text;
+  if (!Files::ReadLink(from, static_cast<size_t>(st.st_size), &text)) {
+    files.Failed(from, errno);
     return MoveResult::kFailed;
   }
   const std::string to = target.Path();
-  if (FileLayer::Faulted(files, FileOp::kCreate, to)) return MoveResult::kFailed;
-  const std::string text(link.data(), static_cast<size_t>(n));
-  if (::symlinkat(text.c_str(), target.dir, target.name.c_str()) != 0) {
-    FileLayer::Failed(files, to, errno);
+  if (files.Faulted(FileOp::kCreate, to)) return MoveResult::kFailed;
+  if (!Files::MakeLinkAt(text, target.dir, target.name)) {
+    files.Failed(to, errno);
     return MoveResult::kFailed;
   }
-  (void)::fchownat(target.dir, target.name.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::utimensat(target.dir, target.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  Files::CopyLinkOwnerAndTimes(target.dir, target.name, st);
   if (SyncOpenFolder(files, target.dir, target.dir_path)) return MoveResult::kMoved;
   target.Remove();
   return MoveResult::kFailed;
 }
 
 MoveResult CopyTo(Files& files, const std::string& from, const Target& target) {
-  if (FileLayer::Faulted(files, FileOp::kOpen, from)) return MoveResult::kFailed;
+  if (files.Faulted(FileOp::kOpen, from)) return MoveResult::kFailed;
   struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) {
-    FileLayer::Failed(files, from, errno);
+  if (!Files::StatAt(AT_FDCWD, from, &st, Links::kKeep)) {
+    files.Failed(from, errno);
     return MoveResult::kFailed;
   }
   if (S_ISLNK(st.st_mode)) return CopyLink(files, from, target, st);
   // A pipe or a device has nothing a copy could keep.
   if (!S_ISREG(st.st_mode)) {
-    FileLayer::Failed(files, from, EXDEV);
+    files.Failed(from, EXDEV);
     return MoveResult::kNotRegular;
   }
   return CopyRegular(files, from, target);
 }
 
-// 0 when moved; else the reason. EXDEV also where the file system has
-// neither a rename that does not replace nor second names: only a copy is
-// left then.
-int RenameNoReplace(const std::string& from, const Target& target) {
-  const char* name = target.name.c_str();
-  if (::renameat2(AT_FDCWD, from.c_str(), target.dir, name, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-  // A second name fails when anything stands there already.
-  if (::linkat(AT_FDCWD, from.c_str(), target.dir, name, 0) != 0) {
-    return errno == EPERM || errno == EOPNOTSUPP ? EXDEV : errno;
-  }
-  if (::unlink(from.c_str()) == 0) return 0;
-  const int error = errno;
-  target.Remove();
-  return error;
-}
-
 // The names in an open folder, in name order; false when it cannot be read.
 bool NamesIn(Files& files, int fd, const std::string& dir, std::vector<std::string>* names) {
-  if (FileLayer::Faulted(files, FileOp::kList, dir)) return false;
-  // The listing takes a descriptor of its own; `fd` stays for the names in it.
-  const int own = ::dup(fd);
-  DIR* d = own < 0 ? nullptr : ::fdopendir(own);
-  if (d == nullptr) {
-    const int error = errno;
-    if (own >= 0) ::close(own);
-    return FileLayer::Failed(files, dir, error);
-  }
-  errno = 0;
-  for (const dirent* e; (e = ::readdir(d)) != nullptr; errno = 0) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names->push_back(name);
-  }
-  const int error = errno;
-  ::closedir(d);
-  if (error != 0) return FileLayer::Failed(files, dir, error);
+  if (!files.ListFolderAt(fd, dir, names)) return false;
   std::sort(names->begin(), names->end());
   return true;
 }
@@ -272,11 +216,11 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
     std::vector<std::string> names;
     size_t next = 0;
   };
-  std::vector<Frame> stack(1);
-  stack.back().dir = top;
-  stack.back().fd = Fd(::open(top.c_str(), kFolderOpen));
+  std::vector<Frame> stack;
+  stack.push_back(Frame{Fd(), top, {}, 0});
+  stack.back().fd = Fd(Files::OpenFolderAt(AT_FDCWD, top, Links::kKeep));
   if (stack.back().fd.get() < 0) {
-    return errno == ENOENT || FileLayer::Failed(files, top, NotAFolder(errno));
+    return errno == ENOENT || files.Failed(top, NotAFolder(errno));
   }
   if (!NamesIn(files, stack.back().fd.get(), top, &stack.back().names)) return false;
   while (!stack.empty()) {
@@ -288,16 +232,15 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
     const std::string& name = frame.names[frame.next++];
     std::string path = Joined(frame.dir, name);
     struct stat st;
-    if (::fstatat(frame.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return FileLayer::Failed(files, path, errno);
+    if (!Files::StatAt(frame.fd.get(), name, &st, Links::kKeep)) {
+      return files.Failed(path, errno);
     }
     if (!S_ISDIR(st.st_mode)) {
       paths->push_back(std::move(path));
       continue;
     }
-    Frame below;
-    below.fd = Fd(::openat(frame.fd.get(), name.c_str(), kFolderOpen));
-    if (below.fd.get() < 0) return FileLayer::Failed(files, path, NotAFolder(errno));
+    Frame below{Fd(Files::OpenFolderAt(frame.fd.get(), name, Links::kKeep)), {}, {}, 0};
+    if (below.fd.get() < 0) return files.Failed(path, NotAFolder(errno));
     below.dir = std::move(path);
     if (!NamesIn(files, below.fd.get(), below.dir, &below.names)) return false;
     stack.push_back(std::move(below));
@@ -308,8 +251,8 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
 }  // namespace
 
 bool MakeNewFolder(Files& files, const std::string& dir) {
-  if (FileLayer::Faulted(files, FileOp::kCreate, dir)) return false;
-  if (::mkdir(dir.c_str(), kFolderMode) != 0) return FileLayer::Failed(files, dir, errno);
+  if (files.Faulted(FileOp::kCreate, dir)) return false;
+  if (!Files::MakeFolderAt(AT_FDCWD, dir, kFolderMode)) return files.Failed(dir, errno);
   return SyncFolder(files, DirName(dir));
 }
 
@@ -318,11 +261,11 @@ bool MakeFolderChain(Files& files, const std::string& dir) {
   std::vector<std::string> missing;
   for (std::string at = dir;; at = DirName(at)) {
     struct stat st;
-    if (::stat(at.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return FileLayer::Failed(files, at, ENOTDIR);
+    if (Files::StatAt(AT_FDCWD, at, &st, Links::kFollow)) {
+      if (!S_ISDIR(st.st_mode)) return files.Failed(at, ENOTDIR);
       break;
     }
-    if (errno != ENOENT) return FileLayer::Failed(files, at, errno);
+    if (errno != ENOENT) return files.Failed(at, errno);
     missing.push_back(at);
     if (DirName(at) == at) break;
   }
@@ -333,9 +276,9 @@ bool MakeFolderChain(Files& files, const std::string& dir) {
 }
 
 bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held) {
-  if (FileLayer::Faulted(files, FileOp::kOpen, dir)) return false;
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FileLayer::Failed(files, dir, errno);
+  if (files.Faulted(FileOp::kOpen, dir)) return false;
+  const int fd = Files::OpenFolderAt(AT_FDCWD, dir, Links::kFollow);
+  if (fd < 0) return files.Failed(dir, errno);
   held->Hold(fd, dir);
   return true;
 }
@@ -343,15 +286,13 @@ bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held) {
 bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name,
                     FolderHandle* made) {
   const std::string path = Joined(in.path(), name);
-  if (FileLayer::Faulted(files, FileOp::kCreate, path)) return false;
-  if (::mkdirat(in.fd(), name.c_str(), kFolderMode) != 0) {
-    return FileLayer::Failed(files, path, errno);
-  }
+  if (files.Faulted(FileOp::kCreate, path)) return false;
+  if (!Files::MakeFolderAt(in.fd(), name, kFolderMode)) return files.Failed(path, errno);
   const int fd =
       SyncOpenFolder(files, in.fd(), in.path()) ? OpenFolderIn(files, in.fd(), path, name) : -1;
   if (fd < 0) {
     // Only an empty folder goes: never what was put in its place.
-    ::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR);
+    Files::RemoveAt(in.fd(), name, true);
     return false;
   }
   made->Hold(fd, path);
@@ -360,9 +301,7 @@ bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& nam
 
 bool RemoveEmptyFolder(Files& files, const FolderHandle& in, const std::string& name) {
   const std::string path = Joined(in.path(), name);
-  if (::unlinkat(in.fd(), name.c_str(), AT_REMOVEDIR) != 0) {
-    return FileLayer::Failed(files, path, errno);
-  }
+  if (!Files::RemoveAt(in.fd(), name, true)) return files.Failed(path, errno);
   return SyncOpenFolder(files, in.fd(), in.path());
 }
 
@@ -375,7 +314,7 @@ MoveResult MoveNoReplaceBelow(Files& files, const std::string& from, const Folde
                               const std::string& below) {
   // Asked first, so that a test may change the trash before the walk.
   bool copy = false;
-  if (FileLayer::Faulted(files, FileOp::kRename, from)) {
+  if (files.Faulted(FileOp::kRename, from)) {
     // A fault with EXDEV stands for another file system: the copy is tried.
     if (files.error() != EXDEV) return MoveResult::kFailed;
     copy = true;
@@ -387,7 +326,8 @@ MoveResult MoveNoReplaceBelow(Files& files, const std::string& from, const Folde
                          &owned, &target.dir_path);
   if (target.dir < 0) return MoveResult::kFailed;
   target.name = below.substr(slash + 1);
-  const int error = copy ? EXDEV : RenameNoReplace(from, target);
+  int error = EXDEV;
+  if (!copy) error = Files::MoveNoReplace(from, target.dir, target.name) ? 0 : errno;
   if (error == 0) {
     files.Changed(from);
     // Moved: a folder that then will not sync takes nothing back.
@@ -396,18 +336,18 @@ MoveResult MoveNoReplaceBelow(Files& files, const std::string& from, const Folde
     return MoveResult::kMoved;
   }
   if (error != EXDEV) {
-    FileLayer::Failed(files, from, error);
+    files.Failed(from, error);
     return MoveResult::kFailed;
   }
   const MoveResult copied = CopyTo(files, from, target);
   if (copied != MoveResult::kMoved) return copied;
   // The copy is on disk; only now may the original go.
-  bool erased = !FileLayer::Faulted(files, FileOp::kErase, from);
-  if (erased && ::unlink(from.c_str()) != 0) erased = FileLayer::Failed(files, from, errno);
+  bool erased = !files.Faulted(FileOp::kErase, from);
+  if (erased && !Files::RemoveAt(AT_FDCWD, from)) erased = files.Failed(from, errno);
   if (!erased) {
     const int reason = files.error();
     target.Remove();
-    FileLayer::Failed(files, from, reason);
+    files.Failed(from, reason);
     return MoveResult::kFailed;
   }
   files.Changed(from);
@@ -425,9 +365,8 @@ bool EntriesBelow(Files& files, const std::string& dir, std::vector<std::string>
 std::string AbsoluteEntryPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  char real[PATH_MAX];
-  if (::realpath(DirName(path).c_str(), real) == nullptr) return path;
-  const std::string folder = real;
+  std::string folder;
+  if (!Files::RealPath(DirName(path), &folder)) return path;
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 

@@ -6,7 +6,8 @@
 // kRename for the move (a fault with EXDEV makes the move copy, as across
 // file systems), kWrite and kClose for the copy's writes and its and its
 // folder's syncs, kErase for the original's removal after a copy, kList for
-// a folder listed. A failure's reason is files.error().
+// a folder listed and kListEntry for each of its entries. Every system call
+// of theirs is a step of Files. A failure's reason is files.error().
 //
 // Below a held folder nothing goes through a path: each folder on the way is
 // opened from the one above it, never through a link, so that a link planted

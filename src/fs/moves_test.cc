@@ -288,6 +288,13 @@ TEST(EntriesBelow, EveryEntryButFoldersInNameOrderLinksNotFollowed) {
   EXPECT_FALSE(EntriesBelow(files, dir / "t", &paths));
   EXPECT_EQ(files.error(), EIO);
   EXPECT_TRUE(paths.empty());
+  // A listing cut short part way is no listing either, as for Files'
+  // own listings: the folder's name and the reason come back.
+  faults.FailOn(FileOp::kListEntry, 2, "t/b/c", EIO);
+  EXPECT_FALSE(EntriesBelow(files, dir / "t", &paths));
+  EXPECT_EQ(files.error(), EIO);
+  EXPECT_EQ(files.failure().file, dir / "t/b/c");
+  EXPECT_TRUE(paths.empty());
   // Nor is the folder itself reached through a link.
   EXPECT_FALSE(EntriesBelow(files, dir / "t/a", &paths));
   EXPECT_EQ(files.error(), ENOTDIR);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -31,17 +30,16 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   if (files.Faulted(FileOp::kOpen, dos_path) || NamesNoFile(dos_path)) return false;
   // Non-blocking, so that a FIFO at the name cannot hang the open. A name that
   // opens as written is the one MapPath finds; only another needs its lookups.
-  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   files.MapAsWritten(dos_path, &os_path_);
-  int fd = ::open(os_path_.c_str(), flags);
-  if (fd < 0) fd = ::open(files.MapPath(dos_path).c_str(), flags);
+  int fd = Files::OpenToRead(os_path_);
+  if (fd < 0) fd = Files::OpenToRead(files.MapPath(dos_path));
   if (fd < 0) return files.Failed(dos_path, errno);
   struct stat st;
   // Not a regular file is a reason of our own: errno stays 0 for it.
   errno = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!Files::StatOpen(fd, &st) || !S_ISREG(st.st_mode)) {
     int error = errno != 0 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
-    ::close(fd);
+    Files::Close(fd);
     return files.Failed(dos_path, error);
   }
   key_ = KeyOfStat(st);
@@ -52,14 +50,12 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   // All there is has been read: a failed close of the reading descriptor,
   // one of the plan's included, loses nothing and is passed over.
   (void)files.Faulted(FileOp::kClose, dos_path);
-  ::close(fd);
+  Files::Close(fd);
   begin_ =
       data_.view().substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
   end_known_ = false;
   pos_ = 0;
-  saw_line_end_ = false;
-  line_end_ = LineEnd::kCrLf;
-  stop_ = ReadStop::kNone;
+  stop_ = Stop::kNone;
   open_ = true;
   return true;
 }
@@ -81,11 +77,11 @@ void TextReader::ReadAll(int fd, size_t size) {
   read_error_ = false;
   size_t got = 0;
   for (;;) {
-    ssize_t n;
+    long long n;
     size_t asked;
     if (same_as_before_) {
       asked = kCompareBlock;
-      n = ::read(fd, compare_.data(), asked);
+      n = Files::Read(fd, compare_.data(), asked);
       if (n > 0 &&
           (got + static_cast<size_t>(n) > kept ||
            std::memcmp(data_.data() + got, compare_.data(), static_cast<size_t>(n)) != 0)) {
@@ -100,9 +96,8 @@ void TextReader::ReadAll(int fd, size_t size) {
         data_.Grow(2 * data_.capacity());
       }
       asked = data_.capacity() - got;
-      n = ::read(fd, data_.data() + got, asked);
+      n = Files::Read(fd, data_.data() + got, asked);
     }
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       read_error_ = true;
       read_errno_ = errno;
@@ -120,7 +115,7 @@ void TextReader::ReadAll(int fd, size_t size) {
 
 bool TextReader::KeyTrusted(int fd) const {
   struct stat after;
-  return !read_error_ && ::fstat(fd, &after) == 0 && KeyOfStat(after) == key_ &&
+  return !read_error_ && Files::StatOpen(fd, &after) && KeyOfStat(after) == key_ &&
          KeepsFineTimes(fd);
 }
 
@@ -139,17 +134,11 @@ bool TextReader::Unchanged() {
   // By the name the open would take.
   struct stat st;
   files_->MapAsWritten(path_, &os_path_);
-  if (::stat(os_path_.c_str(), &st) != 0 && ::stat(files_->MapPath(path_).c_str(), &st) != 0) {
+  if (!Files::StatAt(AT_FDCWD, os_path_, &st, Links::kFollow) &&
+      !Files::StatAt(AT_FDCWD, files_->MapPath(path_), &st, Links::kFollow)) {
     return false;
   }
   return KeyOfStat(st) == key_;
-}
-
-bool TextReader::Next(std::string* line) {
-  std::string_view view;
-  bool ok = NextView(&view);
-  line->assign(view);
-  return ok;
 }
 
 bool TextReader::NextView(std::string_view* line) {
@@ -157,31 +146,19 @@ bool TextReader::NextView(std::string_view* line) {
   const bool at_end = pos_ >= text().size() && !read_error_;
   FileOp op;
   if (files_->LineFaulted(path_, at_end, &op)) {
-    stop_ = op == FileOp::kEof ? ReadStop::kEndTestFailed : ReadStop::kReadFailed;
+    stop_ = op == FileOp::kEof ? Stop::kEndTestFailed : Stop::kReadFailed;
   } else if (!open_) {
-    stop_ = ReadStop::kEndTestFailed;
+    stop_ = Stop::kEndTestFailed;
   } else if (at_end) {
-    stop_ = ReadStop::kEnd;
+    stop_ = Stop::kEnd;
   } else if (read_error_) {
-    stop_ = ReadStop::kReadFailed;
+    stop_ = Stop::kReadFailed;
     files_->Failed(path_, read_errno_);
   } else {
-    stop_ = ReadStop::kNone;
-    *line = TakeLine();
+    stop_ = Stop::kNone;
+    *line = TextLineAt(text(), &pos_);
   }
-  return stop_ == ReadStop::kNone;
-}
-
-std::string_view TextReader::TakeLine() {
-  const size_t start = pos_;
-  bool lone_lf = false;
-  const std::string_view line = TextLineAt(text(), &pos_, &lone_lf);
-  // A last line without a line end tells no style.
-  if (start + line.size() < text().size() && !saw_line_end_) {
-    saw_line_end_ = true;
-    line_end_ = lone_lf ? LineEnd::kLf : LineEnd::kCrLf;
-  }
-  return line;
+  return stop_ == Stop::kNone;
 }
 
 size_t TextReader::TextEnd() {
@@ -201,7 +178,7 @@ bool TextReader::PassLines(size_t count) {
   for (size_t n = files_->LinesThePlanAsks(count); n > 0; --n) {
     if (!NextView(&line)) return !failed();
   }
-  stop_ = read_error_ ? ReadStop::kReadFailed : ReadStop::kNone;
+  stop_ = read_error_ ? Stop::kReadFailed : Stop::kNone;
   return !read_error_;
 }
 

@@ -18,9 +18,6 @@ namespace zelvane {
 
 class Files;
 
-// Why TextReader::Next gave no line.
-enum class ReadStop { kNone, kEnd, kEndTestFailed, kReadFailed };
-
 // What a character 26 is to a TextReader. A control file's text ends at it, as
 // DOS editors wrote them; in the areas file it is an ordinary byte, so that a
 // stray one hides no line after it from the loader, the purge or a copy.
@@ -35,22 +32,21 @@ class TextReader {
 
   // Fails for an empty name, a missing file and anything but a regular file.
   bool Open(Files& files, std::string_view dos_path);
-  // The next line; false at the end of the text or when the read failed
+  // The next line, which stays in the reader's buffer and is valid until the
+  // next Open or Close; false at the end of the text or when the read failed
   // (the fault plan's end test or read of a line among the failures), which
-  // stop() then tells.
-  bool Next(std::string* line);
-  // Next without the copy: the line stays in the reader's buffer and is
-  // valid until the next Open or Close.
+  // failed() then tells, the reason in the Failure of its Files.
   bool NextView(std::string_view* line);
   // Goes on over `count` lines (to the end of the text for npos), for a
   // caller that judged the whole text() at once: false when the read failed,
-  // which stop() tells. It costs nothing; only a fault plan is asked about
-  // each line, as Next asks.
+  // which failed() tells. It costs nothing; only a fault plan is asked about
+  // each line, as NextView asks.
   bool PassLines(size_t count);
-  ReadStop stop() const { return stop_; }
-  bool failed() const {
-    return stop_ == ReadStop::kEndTestFailed || stop_ == ReadStop::kReadFailed;
-  }
+  // Whether the last line asked for failed rather than ended the text.
+  bool failed() const { return stop_ == Stop::kEndTestFailed || stop_ == Stop::kReadFailed; }
+  // Whether that failure was the test for the text's end (a control file
+  // gives no result code for it), not the read of a line.
+  bool end_test_failed() const { return stop_ == Stop::kEndTestFailed; }
 
   bool Close();
   // Keeps the buffer's storage, and what it holds, over Close, for a reader
@@ -85,8 +81,6 @@ class TextReader {
   // before the read), the clock has not gone back since, and the file's key
   // by that name now is the same. False: read it.
   bool Unchanged();
-  // The style of the first line end met: LF when it was a lone LF.
-  LineEnd line_end() const { return line_end_; }
 
  private:
   // Where the text ends: found only when first asked for.
@@ -96,8 +90,6 @@ class TextReader {
   // Whether key_ may stand for what the read of `fd` just gave, once its
   // times are found settled.
   bool KeyTrusted(int fd) const;
-  // The line at pos_, which it passes; its end's style noted.
-  std::string_view TakeLine();
 
   Files* files_ = nullptr;
   std::string path_;
@@ -119,10 +111,10 @@ class TextReader {
   bool open_ = false;
   bool read_error_ = false;
   int read_errno_ = 0;
-  bool saw_line_end_ = false;
   bool keep_storage_ = false;
-  LineEnd line_end_ = LineEnd::kCrLf;
-  ReadStop stop_ = ReadStop::kNone;
+  // Why the last NextView gave no line.
+  enum class Stop { kNone, kEnd, kEndTestFailed, kReadFailed };
+  Stop stop_ = Stop::kNone;
 };
 
 }  // namespace zelvane

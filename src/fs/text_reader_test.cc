@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/file_probes.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -18,8 +19,8 @@ std::vector<std::string> ReadAll(Files& files, const std::string& name, LineEnd*
   EXPECT_TRUE(reader.Open(files, name));
   std::vector<std::string> lines;
   std::string line;
-  while (reader.Next(&line)) lines.push_back(line);
-  if (style) *style = reader.line_end();
+  while (NextLine(reader, &line)) lines.push_back(line);
+  if (style) *style = FirstLineEnd(reader.text());
   reader.Close();
   return lines;
 }
@@ -160,12 +161,13 @@ TEST(TextReader, NextStopsAtTheEndOrAtAFailureAndSaysWhich) {
     bool fault;
     FileOp op;
     std::vector<std::string> lines;
-    ReadStop stop;
+    bool failed;
+    bool end_test_failed;
   };
   const Case cases[] = {
-      {"no fault", false, FileOp::kRead, {"1", "2"}, ReadStop::kEnd},
-      {"second end test fails", true, FileOp::kEof, {"1"}, ReadStop::kEndTestFailed},
-      {"second read fails", true, FileOp::kRead, {"1"}, ReadStop::kReadFailed},
+      {"no fault", false, FileOp::kRead, {"1", "2"}, false, false},
+      {"second end test fails", true, FileOp::kEof, {"1"}, true, true},
+      {"second read fails", true, FileOp::kRead, {"1"}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,10 +178,10 @@ TEST(TextReader, NextStopsAtTheEndOrAtAFailureAndSaysWhich) {
     ASSERT_TRUE(reader.Open(node.files, "a.txt"));
     std::vector<std::string> lines;
     std::string line;
-    while (reader.Next(&line)) lines.push_back(line);
+    while (NextLine(reader, &line)) lines.push_back(line);
     EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(reader.stop(), c.stop);
-    EXPECT_EQ(reader.failed(), c.stop != ReadStop::kEnd);
+    EXPECT_EQ(reader.failed(), c.failed);
+    EXPECT_EQ(reader.end_test_failed(), c.end_test_failed);
     reader.Close();
   }
 }

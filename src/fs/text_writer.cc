@@ -2,11 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-
-#include "process/write_all.h"
 
 namespace zelvane {
 namespace {
@@ -14,19 +11,10 @@ namespace {
 // What a TextWriter writes at a time.
 constexpr size_t kWriteBlock = 65536;
 
-// Gives `fd` the permission bits, owner and group of `model`; only root may
-// give a file away, elsewhere the owner stays ours and the group is tried.
-void CopyModeAndOwner(int fd, const struct stat& model) {
-  if (::fchown(fd, model.st_uid, model.st_gid) != 0) {
-    (void)::fchown(fd, static_cast<uid_t>(-1), model.st_gid);
-  }
-  ::fchmod(fd, model.st_mode & 07777);
-}
-
 }  // namespace
 
 TextWriter::~TextWriter() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) Files::Close(fd_);
 }
 
 bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_end) {
@@ -37,22 +25,21 @@ bool TextWriter::Create(Files& files, std::string_view dos_path, LineEnd line_en
   failed_ = false;
   if (files.Faulted(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
   std::string os_path = files.MapPath(dos_path);
-  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(os_path.c_str(), flags, 0666);
+  int fd = Files::CreateAt(AT_FDCWD, os_path, false, 0666);
   if (fd < 0) return files.Failed(dos_path, errno);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+  if (Files::StatOpen(fd, &st) && S_ISREG(st.st_mode) && st.st_nlink > 1) {
     // Another name shares this file; emptying it would empty that one too.
     // The name gets a file of its own instead.
-    ::close(fd);
-    if (::unlink(os_path.c_str()) != 0) return files.Failed(dos_path, errno);
-    fd = ::open(os_path.c_str(), flags | O_EXCL, 0666);
+    Files::Close(fd);
+    if (!Files::RemoveAt(AT_FDCWD, os_path)) return files.Failed(dos_path, errno);
+    fd = Files::CreateAt(AT_FDCWD, os_path, true, 0666);
     if (fd < 0) return files.Failed(dos_path, errno);
   }
   errno = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+  if (!Files::StatOpen(fd, &st) || !S_ISREG(st.st_mode) || !Files::Truncate(fd)) {
     int error = errno;
-    ::close(fd);
+    Files::Close(fd);
     return files.Failed(dos_path, error);
   }
   fd_ = fd;
@@ -68,12 +55,11 @@ bool TextWriter::CreateNew(Files& files, std::string_view dos_path, std::string_
   failed_ = false;
   if (files.Faulted(FileOp::kCreate, dos_path) || NamesNoFile(dos_path)) return false;
   const std::string os_path = files.MapPath(dos_path);
-  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(os_path.c_str(), flags, 0600);
+  int fd = Files::CreateAt(AT_FDCWD, os_path, true, 0600);
   if (fd < 0) return files.Failed(dos_path, errno);
   struct stat st;
-  if (!NamesNoFile(model) && ::stat(files.MapPath(model).c_str(), &st) == 0) {
-    CopyModeAndOwner(fd, st);
+  if (!NamesNoFile(model) && Files::StatAt(AT_FDCWD, files.MapPath(model), &st, Links::kFollow)) {
+    Files::CopyModeAndOwner(fd, os_path, st);
   }
   fd_ = fd;
   buffer_.reserve(kWriteBlock);
@@ -106,7 +92,7 @@ bool TextWriter::WriteLine(std::string_view line) {
 }
 
 bool TextWriter::Flush() {
-  bool ok = WriteAll(fd_, buffer_.data(), buffer_.size()) == buffer_.size();
+  bool ok = Files::WriteAll(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
   return ok;
 }
@@ -118,11 +104,11 @@ bool TextWriter::Close(Sync sync) {
   int error = 0;
   bool done = Flush();
   if (!done) error = errno;
-  if (sync == Sync::kNow && ::fsync(fd_) != 0 && done) {
+  if (sync == Sync::kNow && !Files::SyncOpen(fd_) && done) {
     error = errno;
     done = false;
   }
-  if (::close(fd_) != 0 && done) {
+  if (!Files::Close(fd_) && done) {
     error = errno;
     done = false;
   }

@@ -18,6 +18,7 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "testing/area_fields.h"
+#include "testing/file_probes.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -127,7 +128,7 @@ void CheckReadAll(TextReader& reader, bool by_view, const Lines& expected, const
   std::string copy;
   std::string_view line;
   size_t count = 0;
-  while (by_view ? reader.NextView(&line) : reader.Next(&copy)) {
+  while (by_view ? reader.NextView(&line) : NextLine(reader, &copy)) {
     if (!by_view) line = copy;
     Require(count < expected.text.size(), [&] {
       return std::string(how) + ": more than the " + std::to_string(expected.text.size()) +
@@ -139,8 +140,8 @@ void CheckReadAll(TextReader& reader, bool by_view, const Lines& expected, const
     });
     ++count;
   }
-  Require(reader.stop() != ReadStop::kEndTestFailed, "end-of-file test failed");
-  Require(reader.stop() != ReadStop::kReadFailed, "line read failed");
+  Require(!reader.end_test_failed(), "end-of-file test failed");
+  Require(!reader.failed(), "line read failed");
   Require(count == expected.text.size(), [&] {
     return std::string(how) + ": " + std::to_string(count) + " lines, expected " +
            std::to_string(expected.text.size());
@@ -325,14 +326,14 @@ int FuzzTextReader(const uint8_t* data, size_t size) {
     Require(reader.Open(files, "input.txt"), "a regular file did not open");
     Require(reader.bytes() == bytes, "the bytes read are not the file's");
     CheckReadAll(reader, true, expected, "by view");
-    Require(reader.line_end() == expected.first_end, "line-end style differs from the first met");
+    Require(FirstLineEnd(reader.text()) == expected.first_end, "line-end style differs from the first met");
     Require(reader.Close(), "close failed");
 
     // Again through the kept buffer, with copies, and by a name in other case.
     reader.KeepStorage();
     Require(reader.Open(files, "INPUT.TXT"), "the file did not open by its upper-case name");
     CheckReadAll(reader, false, expected, "by copy");
-    Require(reader.line_end() == expected.first_end, "line-end style changed on a second read");
+    Require(FirstLineEnd(reader.text()) == expected.first_end, "line-end style changed on a second read");
     Require(reader.Close(), "close failed");
   }
   return 0;

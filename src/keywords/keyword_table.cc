@@ -83,7 +83,7 @@ ReadResult KeywordTable::Read(std::string_view file_name, Files& files) {
   std::string_view line;
   while (reader.NextView(&line)) ApplyLine(line);
   // No result code covers a failed end-of-file test: it is a runtime error.
-  if (reader.stop() == ReadStop::kEndTestFailed) RuntimeError(kErrorDiskRead, "ReadKeywordFile");
+  if (reader.end_test_failed()) RuntimeError(kErrorDiskRead, "ReadKeywordFile");
   reader.Close();
   if (reader.failed()) return kReadError;
   for (KeywordEntry& entry : entries_) {

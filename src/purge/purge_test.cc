@@ -361,13 +361,11 @@ TEST_F(PurgeTest, ABaseGivenALineWhileTheQuestionStoodStays) {
 // Whether another run could take the lock while each question stood.
 class QuestionsProbeTheLock : public ScriptedConsole {
  public:
-  explicit QuestionsProbeTheLock(const std::string& dir) : files_(dir) {
-    files_.set_lock_wait_ms(0);
-  }
+  explicit QuestionsProbeTheLock(const std::string& dir) : files_(dir) {}
   void SetQuestion(bool standing) override {
     if (!standing) return;
     FileLock lock;
-    free_at_questions.push_back(files_.Lock("squish.cfg", &lock) == LockResult::kLocked);
+    free_at_questions.push_back(files_.Lock("squish.cfg", &lock, 0) == LockResult::kLocked);
   }
   std::vector<bool> free_at_questions;
 

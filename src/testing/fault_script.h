@@ -39,10 +39,13 @@ class FaultScript : public FaultPlan {
   // What the look at a file read before answers from now on; with kAsIs it
   // is a kStat operation, which FailOn can fail. Until set: kFails.
   void AnswerStats(StatAnswer answer) { stat_answer_ = answer; }
+  // How long the run waits for a lock another holds, from now on (ms).
+  void set_lock_wait_ms(int ms) { lock_wait_ms_ = ms; }
 
   bool Fails(FileOp op, std::string_view dos_path) override;
   StatAnswer AnswerStat(std::string_view dos_path) override;
   int error() const override { return error_; }
+  int LockWaitMs(int wait_ms) override { return lock_wait_ms_ < 0 ? wait_ms : lock_wait_ms_; }
 
  private:
   struct Fault {
@@ -64,6 +67,8 @@ class FaultScript : public FaultPlan {
   bool recording_ = false;
   int error_ = 0;
   StatAnswer stat_answer_ = StatAnswer::kFails;
+  // The program's own wait while negative.
+  int lock_wait_ms_ = -1;
   std::vector<FileOperation> recorded_;
 };
 

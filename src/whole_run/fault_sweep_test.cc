@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -463,6 +464,72 @@ TEST(FaultSweep, EveryFileOperationOfAWholeRunFailedInTurn) {
                                         << " " << OpName(std::get<1>(rule.first));
   }
 }
+
+// The files named `name` anywhere below the folder.
+Lines FoundBelow(const std::string& dir, const std::string& name) {
+  Lines found;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().filename() == name) found.push_back(it->path().string());
+  }
+  return found;
+}
+
+// The same run with a trash, every erase a move (by a rename, or by copies as
+// across file systems): each operation failed in turn, the moves' own
+// included, leaves every base file whole in exactly one place, the live ones
+// where they were, and the areas file the old one or the complete new one.
+class FaultSweepWithATrash : public testing::TestWithParam<bool> {};
+
+TEST_P(FaultSweepWithATrash, EveryFileOperationFailedInTurn) {
+  const bool copies = GetParam();
+  const auto put = [copies](Node& node) {
+    PutNode(node, Shape::kSquish);
+    node.Put("zelvane.ctl", CrLf({"; settings of a test node", "Squish areas.cfg", "Echo echo\\",
+                                  "Trash trash"}));
+    MakeDir(node.dir / "trash");
+    for (const std::string& base : kBases) {
+      node.Put("echo/" + base, base);
+      if (copies) node.faults.FailOn(FileOp::kRename, 1, "/echo/" + base, EXDEV);
+    }
+  };
+  Node clean;
+  put(clean);
+  clean.faults.RecordOperations();
+  ASSERT_EQ(clean.Run({"p"}), 0);
+  ASSERT_EQ(clean.Get("areas.cfg"), CrLf(kNewAreas));
+  ASSERT_EQ(Entries(clean.dir / "echo"), kLiveBases);
+  const std::vector<FileOperation> ops = Recorded(clean);
+  // The moves were met: their folders made, their files put there.
+  const auto in_trash = [](const FileOperation& op) {
+    return op.path.find("<node>/trash/") != std::string::npos;
+  };
+  ASSERT_GE(std::count_if(ops.begin(), ops.end(), in_trash), 5);
+
+  for (size_t k = 1; k <= ops.size(); ++k) {
+    SCOPED_TRACE("operation " + std::to_string(k) + ": " + OpName(ops[k - 1].op) + " " +
+                 ops[k - 1].path);
+    Node node;
+    put(node);
+    node.faults.FailNthOperation(static_cast<long>(k));
+    node.Run({"p"});
+    const std::string areas = node.Get("areas.cfg");
+    EXPECT_TRUE(areas == CrLf(kOldAreas) || areas == CrLf(kNewAreas)) << areas;
+    for (const std::string& base : kBases) {
+      Lines places = FoundBelow(node.dir / "trash", base);
+      if (node.Has("echo/" + base)) places.push_back(node.dir / ("echo/" + base));
+      ASSERT_EQ(places.size(), 1u) << base << "\n" << node.console.transcript();
+      EXPECT_EQ(ReadFile(places[0]), base);
+    }
+    for (const std::string& live : kLiveBases) EXPECT_TRUE(node.Has("echo/" + live)) << live;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, FaultSweepWithATrash, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& copies) {
+                           return copies.param ? "ByCopies" : "ByRenames";
+                         });
 
 }  // namespace
 }  // namespace zelvane
