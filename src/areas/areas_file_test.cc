@@ -727,7 +727,7 @@ Node& PutBackupNode(Node& node) {
   MakeDir(node.dir / "echo");
   node.Put("echo/aaa.sqd", "a");
   node.Put("echo/zzz.sqd", "dead");
-  node.files.set_lock_wait_ms(0);
+  node.faults.set_lock_wait_ms(0);
   return node;
 }
 

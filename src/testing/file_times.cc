@@ -7,6 +7,7 @@
 
 #include "fs/file_key.h"
 #include "fs/file_trust.h"
+#include "fs/files.h"
 
 namespace zelvane {
 
