@@ -47,6 +47,13 @@ class TextReader {
   // which stop() tells. It costs nothing; only a fault plan is asked about
   // each line, as Next asks.
   bool PassLines(size_t count);
+  // The lines again from the first, of the text as the open read it: a
+  // second pass that costs no read (a fault plan is asked about each line
+  // again).
+  void Rewind() {
+    pos_ = 0;
+    stop_ = ReadStop::kNone;
+  }
   ReadStop stop() const { return stop_; }
   bool failed() const {
     return stop_ == ReadStop::kEndTestFailed || stop_ == ReadStop::kReadFailed;
