@@ -13,6 +13,9 @@
 //   --send HEX    sends the bytes HEX gives ("1b1b": two Escs)
 // Without --pty the program reads /dev/null and writes to /dev/null.
 //
+// It waits for output and for the end without sleeping (a processor asleep
+// in a wait takes milliseconds to wake on a virtual machine).
+//
 // Prints one line: the exit status as waitpid gives it, the child's peak
 // resident set in KiB, then the microseconds from the spawn to the end of
 // each step and to the program's end. --transcript keeps what the terminal
@@ -79,11 +82,12 @@ bool ReadSome(int timeout_ms) {
   return true;
 }
 
+// Looks without sleeping: a processor that sleeps in a wait takes
+// milliseconds to wake on a virtual machine, which would be in every time.
 template <typename Done>
 bool ReadUntil(Done done, long long deadline) {
   while (!done()) {
-    const long long left = (deadline - NowUs()) / 1000;
-    if (left <= 0 || !ReadSome(static_cast<int>(left) + 1)) return false;
+    if (NowUs() > deadline || !ReadSome(0)) return false;
   }
   return true;
 }
@@ -182,7 +186,10 @@ int main(int argc, char** argv) {
   if (!ok) kill(pid, SIGKILL);
   int status = 0;
   struct rusage usage;
-  if (wait4(pid, &status, 0, &usage) != pid) return 1;
+  pid_t waited;
+  while ((waited = wait4(pid, &status, WNOHANG, &usage)) == 0) {
+  }
+  if (waited != pid) return 1;
   times.push_back(NowUs() - start);
   if (transcript != nullptr) {
     FILE* out = fopen(transcript, "wb");
