@@ -26,7 +26,10 @@ nothing is to change), and each figure is the median of its rounds.
 - "Spawned" rows run the built program (`build-bench/zelvane`, Release) as
   a user or cron starts it: `posix_spawn` from a small launcher
   (bench/launcher/launch.cc), which times it and takes its peak resident set
-  from `wait4`, on a pseudo-terminal of 80x25 for the screen runs. The
+  from `wait4`, on a pseudo-terminal of 80x25 for the screen runs. It waits
+  for output and for the end without sleeping: on a virtual machine a
+  processor asleep in `poll` takes milliseconds to wake, which would be in
+  every start (about 8 ms here, both sides alike). The
   screen's purge is `zelvane P`: the first screen, Esc, then the time from
   the moment "Purge mode activated" reaches the terminal to the program's
   end. `--erase-dead --min-age 0` is the whole process, start to exit, its
@@ -49,6 +52,9 @@ nothing is to change), and each figure is the median of its rounds.
   set is taken against the same shape at 100,000 entries.
 - Rows without "spawned" run the purge in-process on the scripted console,
   or fork the program from the benchmark process; they stay as extra rows.
+- The figures move with the machine's load (other builds running beside the
+  benchmark make the floors and the scripts slower too): compare rows of one
+  run, not figures of two.
 )";
 
 std::vector<TargetLine>& Lines() {
