@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
   struct rusage usage;
   pid_t waited;
   while ((waited = wait4(pid, &status, WNOHANG, &usage)) == 0) {
+    if (ok && NowUs() > deadline) {
+      ok = false;
+      kill(pid, SIGKILL);
+    }
   }
   if (waited != pid) return 1;
   times.push_back(NowUs() - start);
