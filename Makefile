@@ -29,7 +29,7 @@ demo: all
 
 bench:
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BENCH=ON -DZELVANE_TESTS=ON
-	cmake --build $(BUILD)-bench -j $(JOBS) --target zelvane_bench zelvane zelvane_peak_rss zelvane_start_reference
+	cmake --build $(BUILD)-bench -j $(JOBS) --target zelvane_bench zelvane zelvane_peak_rss zelvane_start_reference zelvane_launch
 	$(BUILD)-bench/zelvane_bench
 
 clean:

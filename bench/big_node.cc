@@ -1,10 +1,13 @@
 #include "big_node.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 
 #include "echoarea/message_base.h"
 
@@ -74,12 +77,21 @@ BigNode::BigNode(bool with_bases, NodeShape shape) : shape_(shape) {
   std::sort(liveFiles_.begin(), liveFiles_.end());
 }
 
+// Empty files made by their names in the held folder: a million of them
+// are put back in seconds.
 void BigNode::PutDeadBases() {
+  const int folder = ::open(echo_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) throw std::runtime_error("cannot open " + echo_);
+  std::string name;
   for (int i = 1; i <= shape_.deadBases; ++i) {
     for (const char* ext : MessageBase::Extensions()) {
-      WriteFile(echo_ + "/" + Numbered("dead", i) + "." + ext, "");
+      name.assign(Numbered("dead", i)).append(".").append(ext);
+      const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0) throw std::runtime_error("cannot write " + name);
+      ::close(fd);
     }
   }
+  ::close(folder);
 }
 
 std::vector<std::string> BigNode::DeadFiles() const {

@@ -40,6 +40,9 @@ struct TargetLine {
 void AddTargetLine(const TargetLine& line);
 // The table, in Markdown, on standard output.
 void PrintTargetLines();
+// The results file: how the figures are measured, the machine, then the
+// table. False when it cannot be written.
+bool WriteResults(const std::string& path);
 
 }  // namespace zelvane
 

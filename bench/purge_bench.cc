@@ -1,15 +1,10 @@
-// The purge, set against the two floors a purge cannot go below, side by side
-// in one run, each side on a folder with the dead bases put back, each checked
-// for the same result (the dead bases gone, every live file kept):
-// - the stat floor: one listing of the echo folder, then per entry judged one
-//   `fstatat` of the entry and one `stat` of the areas file, and the six
-//   unlinks of a dead base by their names as the folder holds them;
-// - the erase floor: the listing and the unlinks alone.
-// The purge runs in-process on a scripted console, as a purge without a
-// terminal: its key check per entry asks no terminal, and the floors make none.
-// Raw reads of the areas file, one per entry, are printed for information.
+// The purge in-process on a scripted console (a purge without a terminal:
+// its key check asks no terminal), set against the two floors (floors.h) side
+// by side in one run, each side on a folder with the dead bases put back,
+// each checked for the same result (the dead bases gone, every live file
+// kept). Raw reads of the areas file, one per entry, are printed for
+// information. The built program's purges are in spawned_bench.cc.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +17,7 @@
 #include <vector>
 
 #include "big_node.h"
+#include "floors.h"
 #include "echoarea/message_base.h"
 #include "measure.h"
 #include "fs/files.h"
@@ -61,61 +57,6 @@ bool RawReads(const std::string& path, int count, AlignedBuffer& buffer, size_t 
     benchmark::DoNotOptimize(buffer.bytes);
   }
   return true;
-}
-
-// The names in the folder open as `fd`, read once.
-std::vector<std::string> Listing(int fd) {
-  std::vector<std::string> names;
-  DIR* d = ::fdopendir(::dup(fd));
-  if (d == nullptr) return names;
-  while (dirent* e = ::readdir(d)) {
-    if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-  }
-  ::closedir(d);
-  return names;
-}
-
-// The stat floor; the count of the bases it erased. A base is dead when no
-// area's base has its name: the floor spends one hash look-up on it, where a
-// purge looks the name up in its index of the areas file.
-int StatFloor(const std::string& folder, const std::string& areas,
-              const std::unordered_set<std::string>& live) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  const std::vector<std::string> names = Listing(fd);
-  std::unordered_set<std::string> taken;
-  std::string stem;
-  std::string name;
-  int erased = 0;
-  struct stat entry;
-  struct stat areas_file;
-  for (const std::string& listed : names) {
-    stem.assign(listed, 0, listed.rfind('.'));
-    if (taken.count(stem) != 0) continue;
-    if (::fstatat(fd, listed.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (::stat(areas.c_str(), &areas_file) != 0) break;
-    if (live.count(stem) != 0) continue;
-    // The node's files are named in lower case, as the listing shows them.
-    for (const char* ext : MessageBase::Extensions()) {
-      name.assign(stem).append(".").append(ext);
-      ::unlinkat(fd, name.c_str(), 0);
-    }
-    taken.insert(stem);
-    ++erased;
-  }
-  ::close(fd);
-  return erased;
-}
-
-// The erase floor; the count of the files it erased.
-int EraseFloor(const std::string& folder, const std::vector<std::string>& dead) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  benchmark::DoNotOptimize(Listing(fd).size());
-  int erased = 0;
-  for (const std::string& name : dead) erased += ::unlinkat(fd, name.c_str(), 0) == 0 ? 1 : 0;
-  ::close(fd);
-  return erased;
 }
 
 // The purge as a run makes it, in normal mode and without the tests' fault

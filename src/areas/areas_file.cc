@@ -196,9 +196,7 @@ void SayOtherLinks(RunState& run, const std::string& path) {
   Tell(run, text);
 }
 
-}  // namespace
-
-Failure BackupAreasFile(RunState& run) {
+Failure BackupInto(RunState& run, TextReader* read) {
   Console& console = run.console;
   if (run.debug()) {
     console.WriteLine(kNoChanges);
@@ -209,7 +207,8 @@ Failure BackupAreasFile(RunState& run) {
   SayOtherLinks(run, path);
   console.Write("Backuping " + run.charset.ToCells(path) + "... ");
   LockAreasOrEnd(run);
-  TextReader areas(Character26::kOrdinary);
+  TextReader own(Character26::kOrdinary);
+  TextReader& areas = read != nullptr ? *read : own;
   OpenAreasOrEnd(run, areas);
   // The file is there now, under the lock: its name as the folder holds it
   // is the one the outputs take.
@@ -224,10 +223,16 @@ Failure BackupAreasFile(RunState& run) {
     if (run.list_warning.empty()) run.list_warning = FatalMessage(failed, path);
   }
   if (failed == kFatalBackupCreate) run.run_mode = run.debug_base + kSecureMode;
-  areas.Close();
+  if (read == nullptr) areas.Close();
   console.WriteLine("Done.");
   return failure;
 }
+
+}  // namespace
+
+Failure BackupAreasFile(RunState& run) { return BackupInto(run, nullptr); }
+
+Failure BackupAreasFileInto(RunState& run, TextReader& read) { return BackupInto(run, &read); }
 
 std::vector<KeptArea> LinesKept(const RunState& run) {
   const Drop drop = LinesToDrop(run);

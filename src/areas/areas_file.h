@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "areas/gate.h"
+#include "fs/text_reader.h"
 #include "run/output_names.h"
 #include "run/run_state.h"
 
@@ -18,6 +19,9 @@ namespace zelvane {
 // cannot be made at all the run goes on in secure mode. Returns the failure
 // it reported (its code 0 when there was none): the run goes on after it.
 Failure BackupAreasFile(RunState& run);
+// The same, the areas file read into `read` and left open there, for the load
+// (LoadAreasFrom) to take its lines from the same read.
+Failure BackupAreasFileInto(RunState& run, TextReader& read);
 // Outside debug mode, under the lock, writes the areas file anew through its
 // "tmp" name, leaving out the lines of the areas deleted in this run and
 // keeping every other byte, and puts it in place in one step; then erases the

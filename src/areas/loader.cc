@@ -45,12 +45,19 @@ bool TakeAreaLine(RunState& run, std::string_view line) {
 
 bool IsAreaLine(std::string_view line) { return line.substr(0, 8) == "EchoArea"; }
 
-void LoadAreas(RunState& run) {
+namespace {
+
+void Load(RunState& run, TextReader* read) {
   Console& console = run.console;
   const std::string& path = run.areas_file.path;
   console.Write("Reading " + run.charset.ToCells(path) + "... ");
-  TextReader areas(Character26::kOrdinary);
-  OpenAreasOrEnd(run, areas);
+  TextReader own(Character26::kOrdinary);
+  TextReader& areas = read != nullptr && read->is_open() ? *read : own;
+  if (&areas == read) {
+    areas.Rewind();
+  } else {
+    OpenAreasOrEnd(run, areas);
+  }
   ReleaseAreas(run);
   // The records refer into the reader's text, which the run then keeps.
   std::string_view line;
@@ -70,5 +77,11 @@ void LoadAreas(RunState& run) {
   for (AreaRecord& area : run.area_list) area.marked = false;
   SortAreas(run.area_list);
 }
+
+}  // namespace
+
+void LoadAreas(RunState& run) { Load(run, nullptr); }
+
+void LoadAreasFrom(RunState& run, TextReader& read) { Load(run, &read); }
 
 }  // namespace zelvane

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "fs/text_reader.h"
 #include "run/run_state.h"
 
 namespace zelvane {
@@ -14,6 +15,10 @@ bool IsAreaLine(std::string_view line);
 // Reads the area lines into run.area_list (within the area and memory limits),
 // pauses in debug mode, clears the marks and sorts by tag; or ends the run.
 void LoadAreas(RunState& run);
+// The same from `read` when it holds the areas file open (BackupAreasFileInto
+// read it under the lock): its lines again, the file not read twice before
+// the list.
+void LoadAreasFrom(RunState& run, TextReader& read);
 
 }  // namespace zelvane
 

@@ -244,8 +244,10 @@ class DeadFiles : public DeadBaseAction {
   DeadFiles(RunState& run, BaseFileReport report, bool erase, long long min_age_seconds)
       : run_(run), report_(std::move(report)), erase_(erase), min_age_seconds_(min_age_seconds) {}
   // Files erased are gone; those left (spared, or not erased) are taken.
+  // While none is left, no entry is looked up for it.
   bool Taken(const std::string& path) override {
-    return !failure_.empty() || taken_.count(OnDisk(run_.files, path)) != 0;
+    if (!failure_.empty()) return true;
+    return !taken_.empty() && taken_.count(OnDisk(run_.files, path)) != 0;
   }
   void Take(const std::string& /*name*/, const std::vector<std::string>& files,
             const std::vector<FileId>& spared) override {

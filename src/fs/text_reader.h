@@ -47,6 +47,13 @@ class TextReader {
   // Whether that failure was the test for the text's end (a control file
   // gives no result code for it), not the read of a line.
   bool end_test_failed() const { return stop_ == Stop::kEndTestFailed; }
+  // The lines again from the first, of the text as the open read it: a
+  // second pass that costs no read (a fault plan is asked about each line
+  // again).
+  void Rewind() {
+    pos_ = 0;
+    stop_ = Stop::kNone;
+  }
 
   bool Close();
   // Keeps the buffer's storage, and what it holds, over Close, for a reader

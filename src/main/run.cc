@@ -9,6 +9,7 @@
 #include "areas/areas_file.h"
 #include "areas/loader.h"
 #include "commands/commands.h"
+#include "fs/text_reader.h"
 #include "terminal/console.h"
 #include "process/run_exit.h"
 #include "purge/purge.h"
@@ -80,10 +81,12 @@ std::string BadUsage(const std::vector<std::string>& args) {
 void Phases(RunState& run, const std::vector<std::string>& args, const char** phase) {
   *phase = "StartUp";
   StartUp(run, args);
+  // The backup and the load share one read of the areas file.
+  TextReader areas(Character26::kOrdinary);
   *phase = "BackupAreasFile";
-  BackupAreasFile(run);
+  BackupAreasFileInto(run, areas);
   *phase = "LoadAreas";
-  LoadAreas(run);
+  LoadAreasFrom(run, areas);
   *phase = "SelectAreas";
   SelectAreas(run);
   *phase = "RewriteAreasFile";

@@ -353,11 +353,11 @@ TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
   };
   auto out_of_memory = [] { throw std::bad_alloc(); };
   auto other = [] { throw std::runtime_error("anything"); };
-  // The backup opens the areas file and reads its three lines first; the
-  // erase is the first of the deleted area's bases, once the areas file is
-  // the new one.
+  // The backup opens the areas file and reads its three lines first, and the
+  // load takes them again from that read; the erase is the first of the
+  // deleted area's bases, once the areas file is the new one.
   const Case cases[] = {
-      {"memory runs out while loading", FileOp::kOpen, "areas.cfg", 2, out_of_memory, 203,
+      {"memory runs out while loading", FileOp::kRead, "areas.cfg", 4, out_of_memory, 203,
        "LoadAreas"},
       {"another exception while loading", FileOp::kRead, "areas.cfg", 5, other, 217, "LoadAreas"},
       {"memory runs out erasing a deleted base", FileOp::kErase, "one.sqd", 1, out_of_memory, 203,
@@ -385,6 +385,65 @@ TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
     EXPECT_EQ(node.Get("areas.cfg"),
               listed ? CrLf({"; two areas", "EchoArea TWO two"}) : areas);
     EXPECT_FALSE(node.Has("areas.tmp"));
+  }
+}
+
+// Counts the opens of the areas file.
+class CountingOpens : public FaultPlan {
+ public:
+  bool Fails(FileOp op, std::string_view path) override {
+    if (op == FileOp::kOpen && path == "areas.cfg") ++opens;
+    return false;
+  }
+  int opens = 0;
+};
+
+// Notes how many opens were counted when the list starts.
+class ListNotesOpens : public ScriptedConsole {
+ public:
+  explicit ListNotesOpens(const CountingOpens& plan) : plan_(plan) {}
+  void BeginFullScreen() override {
+    opens_before_list = plan_.opens;
+    ScriptedConsole::BeginFullScreen();
+  }
+  int opens_before_list = -1;
+
+ private:
+  const CountingOpens& plan_;
+};
+
+// The backup and the load share one read of the areas file, whether the
+// backup is written, is the copy already, or (in debug mode) is not made.
+TEST(Run, TheAreasFileIsOpenedOnceBeforeTheList) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool backup_there;
+  };
+  const Case cases[] = {
+      {"the backup written", {}, false},
+      {"the backup the copy already", {}, true},
+      {"debug mode, no backup", {"d"}, false},
+  };
+  const std::string areas = CrLf({"; two areas", "EchoArea ONE one", "EchoArea TWO two"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+    node.Put("areas.cfg", areas);
+    if (c.backup_there) node.Put("areas.bak", areas);
+    CountingOpens plan;
+    ListNotesOpens console(plan);
+    Files files(node.dir.path(), "/", &plan);
+    console.Type("x");  // the debug pause's key; the list takes it as nothing
+    console.Pause(1);
+    console.Key(kEsc);
+    std::string err;
+    EXPECT_EQ(RunZelvane(c.args, console, files, node.heap, &err), 0) << err;
+    EXPECT_EQ(console.opens_before_list, 1);
+    EXPECT_EQ(console.full_screen_entries(), 1);
+    EXPECT_EQ(node.Get("areas.cfg"), areas);
+    EXPECT_EQ(node.Has("areas.bak"), c.args.empty());
   }
 }
 

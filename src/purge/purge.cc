@@ -1,7 +1,7 @@
 #include "purge/purge.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstddef>
 
 #include "areas/gate.h"
 #include "areas/run_files.h"
@@ -98,11 +98,28 @@ class ProgressLine {
   EndRun(run);
 }
 
-// A key waiting between two entries is taken; Esc ends the run.
-void CheckForAbort(RunState& run) {
-  if (!run.console.KeyWaiting() || run.console.ReadKey() != kEsc) return;
-  AbortPurge(run);
-}
+// A key waiting between two entries is taken; Esc ends the run. On a
+// terminal each look costs system calls, so the walk looks at most every few
+// milliseconds of the clock, which costs none: Esc still stops it between the
+// next two entries. In debug mode every entry looks, as each question reads
+// keys of its own.
+class AbortCheck {
+ public:
+  explicit AbortCheck(RunState& run) : run_(run) {}
+  void BetweenEntries() {
+    const long now = run_.console.NowMs();
+    if (looked_ && !run_.debug() && now - last_ < kEveryMs) return;
+    looked_ = true;
+    last_ = now;
+    if (run_.console.KeyWaiting() && run_.console.ReadKey() == kEsc) AbortPurge(run_);
+  }
+
+ private:
+  static constexpr long kEveryMs = 5;
+  RunState& run_;
+  long last_ = 0;
+  bool looked_ = false;
+};
 
 // The debug-mode question; true erases. Esc at the pause after it ends the run
 // before anything of this base is erased. A yes takes the lock, waiting for a
@@ -110,8 +127,9 @@ void CheckForAbort(RunState& run) {
 bool ConfirmErase(RunState& run, const std::string& base) {
   Console& console = run.console;
   UnlockAreas(run);
-  console.Write("Debug mode. Do you sure about deleting packet " + base + "? (y/n)");
-  bool yes = AskYesNo(run);
+  bool yes = AskYesNo(run, [&] {
+    console.Write("Debug mode. Do you sure about deleting packet " + base + "? (y/n)");
+  });
   console.EndLine();
   console.WriteLine("Press any key to continue or Esc to abort.");
   if (console.ReadKey() == kEsc) EndRun(run);
@@ -145,7 +163,7 @@ struct EraseDeadBases : DeadBaseAction {
   }
 
   RunState& run;
-  uint16_t count = 0;
+  size_t count = 0;
 };
 
 // A misspelt Echo finds nothing to erase; the operator is told, not left to
@@ -171,6 +189,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   areas.path = run.areas_file.path;
   areas.reader.KeepStorage();
   ProgressLine progress(run.console);
+  AbortCheck abort_check(run);
   size_t found = 0;
   size_t done = 0;
   std::string path;
@@ -189,7 +208,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       path.assign(echo).append("\\").append(entry);
       bool there = false;
       if (IsAmong(run_files, run.files, path, &there) || !there || action.Taken(path)) continue;
-      CheckForAbort(run);
+      abort_check.BetweenEntries();
       const std::string name = BaseName(entry, run.charset.folding());
       if (Referred(run, areas, name)) continue;
       // Erased by the names as listed: folded, a name may reach no file, and

@@ -426,6 +426,42 @@ TEST_F(PurgeTest, EscWhileTheDebugQuestionsGoOnStopsAtTheNextEntry) {
   EXPECT_EQ(Transcript().back(), "Purge mode aborted by user.");
 }
 
+// The count is exact past 65,535, where a 16-bit one wraps to 1.
+TEST_F(PurgeTest, CountsEveryDeadBasePastSixteenBits) {
+  constexpr int kBases = 65537;
+  Areas({});
+  for (int i = 0; i < kBases; ++i) {
+    WriteFile(node.dir / ("MAIL/ECHO/d" + std::to_string(i) + ".sqd"), "");
+  }
+  ASSERT_TRUE(Purge());
+  EXPECT_EQ(Transcript(), Expected({}, kBases));
+  EXPECT_FALSE(Has("d65536.sqd"));
+}
+
+// The debug question drops what was typed before it immediately before it
+// is drawn, never after: a key that arrives the moment it is on the screen
+// answers it. The walk's own look between entries takes the first key typed.
+TEST_F(PurgeTest, TheDebugQuestionDropsKeysTypedBeforeItIsDrawnNeverAfter) {
+  for (bool once_shown : {false, true}) {
+    SCOPED_TRACE(once_shown ? "a y typed once it is drawn answers" : "a y typed before is dropped");
+    Areas({});
+    run.run_mode = kDebugMode;
+    Bases({"foo.sqd"});
+    node.console = ScriptedConsole();
+    if (once_shown) {
+      node.console.TypeOnceShown("Do you sure about deleting packet FOO?", 'y');
+    } else {
+      node.console.Type(".y");
+    }
+    node.console.Pause(1);
+    node.console.Type(once_shown ? " " : "n ");
+    ASSERT_TRUE(Purge());
+    EXPECT_EQ(Has("foo.sqd"), !once_shown);
+    EXPECT_EQ(Transcript().back(), Finished(once_shown ? 1 : 0));
+    EXPECT_EQ(node.console.keys_left(), 0u);
+  }
+}
+
 // A node whose areas file names neither of the two bases in ECHO: both are
 // dead, so each costs a full pass.
 RunState TwoDeadBases(Node& node) {
@@ -894,6 +930,47 @@ struct LongPurge {
   Files files{node.dir.path(), "/", &plan};
   RunState run{node.console, files, node.heap};
 };
+
+// Counts the looks for a key.
+class CountingConsole : public ScriptedConsole {
+ public:
+  bool KeyWaiting() override {
+    ++looks;
+    return ScriptedConsole::KeyWaiting();
+  }
+  int looks = 0;
+};
+
+// A purge of 2000 live entries, each pass over the areas file 1 ms on the
+// clock: Esc typed at 300 ms stops it within 50 ms, and the walk looks for a
+// key far less often than once an entry, which on a terminal costs system
+// calls each time.
+TEST(PurgeAbort, EscStopsAPurgeOfManyEntriesWithinFiftyMilliseconds) {
+  constexpr int kEntries = 2000;
+  Node node;
+  CountingConsole console;
+  console.set_progress_line(false);
+  SlowAreasFile plan{console, 1};
+  Files files{node.dir.path(), "/", &plan};
+  RunState run{console, files, node.heap};
+  UseDefaultSettings(run, "squish.cfg");
+  run.settings_table->SetValue(kSettingEcho, "ECHO");
+  MakeDir(node.dir / "ECHO");
+  Lines areas;
+  for (int i = 10000; i < 10000 + kEntries; ++i) {
+    areas.push_back("EchoArea A" + std::to_string(i) + " ECHO\\a" + std::to_string(i));
+    node.Put("ECHO/a" + std::to_string(i) + ".sqd", "");
+  }
+  node.Put("squish.cfg", CrLf(areas));
+  console.Pause(300);
+  console.Key(kEsc);
+  EXPECT_FALSE(Completes(PurgeDeadBases, run));
+  EXPECT_EQ(TranscriptLines(console).back(), "Purge mode aborted by user.");
+  EXPECT_GE(console.now_ms(), 300);
+  EXPECT_LE(console.now_ms(), 350);
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_LT(console.looks, 300 / 2);
+}
 
 TEST(PurgeProgress, ShownAfterASecondAtMostFourTimesASecondAndErasedBeforeTheCount) {
   LongPurge purge(true);

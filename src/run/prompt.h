@@ -3,15 +3,17 @@
 #ifndef ZELVANE_RUN_PROMPT_H_
 #define ZELVANE_RUN_PROMPT_H_
 
+#include <functional>
+
 #include "run/run_state.h"
 
 namespace zelvane {
 
 // 2000 Hz for 500 ms, then silence.
 void Beep(RunState& run);
-// Reads keys typed from now on until Y or N in either case; true for Y.
-// Shows nothing.
-bool AskYesNo(RunState& run);
+// Drops the keys typed so far, immediately before `draw` shows the question,
+// then reads keys until Y or N in either case; true for Y.
+bool AskYesNo(RunState& run, const std::function<void()>& draw);
 
 }  // namespace zelvane
 

@@ -43,7 +43,7 @@ TEST(AskYesNo, WaitsForYOrNInEitherCase) {
     node.console.Pause(1);
     node.console.Type(c.keys);
     node.console.Key(kEsc);
-    EXPECT_EQ(AskYesNo(run), c.answer);
+    EXPECT_EQ(AskYesNo(run, [] {}), c.answer);
     EXPECT_EQ(node.console.keys_left(), 1u);
     EXPECT_EQ(node.console.transcript(), "");
     EXPECT_TRUE(node.console.tones().empty());
@@ -80,7 +80,7 @@ TEST(AskYesNo, KeysTypedBeforeTheQuestionNeverAnswerIt) {
       node.console.Key(static_cast<uint8_t>(t.key));
     }
     node.console.Wait(c.asked_at_ms);
-    EXPECT_EQ(AskYesNo(run), c.answer);
+    EXPECT_EQ(AskYesNo(run, [] {}), c.answer);
   }
 }
 

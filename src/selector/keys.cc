@@ -105,13 +105,14 @@ void DeleteKey(RunState& run, ListState& list) {
     ClearStatusRow(run);
     return;
   }
-  if (run.mark_keys_flag) {
-    std::string count = std::to_string(list.marked_count);
-    ShowMessage(run, ("Are YOU deleting these " + count + " area(s)??? (y/n)").c_str());
-  } else {
-    ShowMessage(run, "Are YOU deleting this area(s)??? (y/n)");
-  }
-  bool yes = AskYesNo(run);
+  bool yes = AskYesNo(run, [&] {
+    if (run.mark_keys_flag) {
+      std::string count = std::to_string(list.marked_count);
+      ShowMessage(run, ("Are YOU deleting these " + count + " area(s)??? (y/n)").c_str());
+    } else {
+      ShowMessage(run, "Are YOU deleting this area(s)??? (y/n)");
+    }
+  });
   list.last_key = yes ? 'Y' : 'N';
   ClearStatusRow(run);
   if (yes) DeleteMarked(run, list);

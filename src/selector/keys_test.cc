@@ -337,6 +337,35 @@ TEST_F(SelectorDelete, AnsweredNoChangesNothing) {
   }
 }
 
+// The question drops what was typed before it immediately before it is
+// drawn, never after: a key that arrives the moment it is on the screen
+// answers it.
+TEST_F(SelectorDelete, TheQuestionDropsKeysTypedBeforeItIsDrawnNeverAfter) {
+  struct AheadCase {
+    const char* what;
+    bool typed_once_shown;  // a y the moment the question is drawn
+    std::vector<KeyPress> keys;
+    bool deleted;
+  };
+  const AheadCase cases[] = {
+      {"a y typed with Del is dropped", false, {kDel, Typed('y'), Pause(1), Typed('n')}, false},
+      {"a y typed once it is drawn answers", true, {kDel, Pause(1)}, true},
+  };
+  for (const AheadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectorNode node;
+    node.AddNumbered(5);
+    ListState list = node.List(1, 2);
+    node.run.area_list[1].marked = true;
+    list.marked_count = 1;
+    if (c.typed_once_shown) node.console.TypeOnceShown(kQuestion, 'y');
+    RunKeys(node, list, c.keys);
+    EXPECT_EQ(list.list_count, c.deleted ? 4 : 5);
+    EXPECT_EQ(node.run.deleted_lines.size(), c.deleted ? 1u : 0u);
+    EXPECT_EQ(node.console.keys_left(), 0u);
+  }
+}
+
 TEST_F(SelectorDelete, AnsweredYesErasesExactlyTheMarkedAreasAndTheirBases) {
   t.node.heap = Heap(10000);
   t.console.SetTextColor(kWhite);

@@ -236,8 +236,9 @@ bool TerminalConsole::Accepts(uint8_t* key) {
   return false;
 }
 
-// The question reaches the terminal first; then whatever was typed until
-// now goes, from the terminal's queue and from the decoder alike.
+// Called just before a question is drawn: what the screen holds so far
+// reaches the terminal, then whatever was typed until now goes, from the
+// terminal's queue and from the decoder alike.
 void TerminalConsole::DiscardPendingInput() {
   Update();
   if (raw_mode_) tcflush(options_.in_fd, TCIFLUSH);

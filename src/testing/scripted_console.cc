@@ -28,6 +28,10 @@ void ScriptedConsole::Write(std::string_view text) {
   EraseProgress();
   screen_.Write(text);
   transcript_ += text;
+  if (!once_shown_.empty() && text.find(once_shown_) != std::string_view::npos) {
+    once_shown_.clear();
+    keys_.push_front({once_key_, now_ms_});
+  }
 }
 
 void ScriptedConsole::WriteCharacter(char32_t character) {

@@ -43,6 +43,13 @@ class ScriptedConsole : public Console {
   }
   // The keys queued after this arrive this much later than those before it.
   void Pause(int milliseconds) { typed_ms_ += milliseconds; }
+  // Once a text holding `shown` is written, `key` arrives at that moment on
+  // the clock, ahead of every key still queued: typed the instant the
+  // operator sees it.
+  void TypeOnceShown(std::string_view shown, uint8_t key) {
+    once_shown_ = shown;
+    once_key_ = key;
+  }
   size_t keys_left() const { return keys_.size(); }
   // The window's size from now on.
   void set_window(int cols, int rows) {
@@ -139,6 +146,8 @@ class ScriptedConsole : public Console {
   std::function<void()> next_hook_;
   long now_ms_ = 0;
   long typed_ms_ = 0;
+  std::string once_shown_;
+  uint8_t once_key_ = 0;
   bool full_screen_ = false;
   int full_screen_entries_ = 0;
   bool has_progress_line_ = true;

@@ -130,21 +130,21 @@ Role RoleOf(const FileOperation& op) {
 }
 
 // The phase of each operation of a whole run, from the order in which the
-// areas file is opened: backup, load, rewrite, then once per purged entry. The
-// deleted areas' bases are erased at the end of the rewrite; start-up reads
-// only zelvane.ctl and the ParToss configuration.
+// areas file is opened: backup, rewrite, then once per purged entry. The load
+// opens nothing: it takes the lines of the backup's read again, from the
+// first line read once the new backup has its name. The deleted areas' bases
+// are erased at the end of the rewrite; start-up reads only zelvane.ctl and
+// the ParToss configuration.
 std::vector<Phase> PhasesOf(const std::vector<FileOperation>& ops) {
   std::vector<Phase> phases;
   int opens = 0;
+  bool renamed = false;  // the new backup has its name
   Phase phase = Phase::kStartUp;
   for (const FileOperation& op : ops) {
     const Role role = RoleOf(op);
     if (op.op == FileOp::kOpen && role == Role::kAreas) {
       ++opens;
-      phase = opens == 1   ? Phase::kBackup
-              : opens == 2 ? Phase::kLoad
-              : opens == 3 ? Phase::kRewrite
-                           : Phase::kPurge;
+      phase = opens == 1 ? Phase::kBackup : opens == 2 ? Phase::kRewrite : Phase::kPurge;
     }
     // The lock is taken right before the backup and again for the rewrite:
     // the open of the folder, then the lock.
@@ -153,6 +153,11 @@ std::vector<Phase> PhasesOf(const std::vector<FileOperation>& ops) {
     }
     if (op.op == FileOp::kList) phase = Phase::kPurge;
     const bool control = role == Role::kControl || role == Role::kParToss;
+    if (phase == Phase::kBackup && op.op == FileOp::kRename) renamed = true;
+    if (renamed && phase == Phase::kBackup && role == Role::kAreas &&
+        (op.op == FileOp::kRead || op.op == FileOp::kEof)) {
+      phase = Phase::kLoad;
+    }
     phases.push_back(control ? Phase::kStartUp : phase);
   }
   return phases;
@@ -265,10 +270,8 @@ std::map<RuleKey, Rule> Rules() {
        GoesOn(kBackuping + kBackupWrite).Backup(Bak::kNone)},
       {{P::kBackup, O::kRename, R::kBackup}, GoesOn(kBackuping + kBackupWrite).Backup(Bak::kNone)},
 
-      {{P::kLoad, O::kOpen, R::kAreas}, Ends(kReading + kNotFound).Backup(Bak::kWhole)},
       {{P::kLoad, O::kRead, R::kAreas}, load_read},
       {{P::kLoad, O::kEof, R::kAreas}, load_read},
-      {{P::kLoad, O::kClose, R::kAreas}, ignored},
 
       {{P::kRewrite, O::kLock, R::kAreas}, GoesOn(kNoLock)},
       {{P::kRewrite, O::kLockFolder, R::kAreas},
