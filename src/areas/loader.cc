@@ -68,7 +68,7 @@ void LoadAreas(RunState& run) {
     console.ReadKey();
   }
   for (AreaRecord& area : run.area_list) area.marked = false;
-  SortAreas(run.area_list);
+  SortAreas(run.area_list, run.charset.tag_ranks());
 }
 
 }  // namespace zelvane
