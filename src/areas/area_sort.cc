@@ -39,7 +39,10 @@ struct TagKey {
 class TagOrder {
  public:
   TagOrder(const std::vector<std::string_view>& tags, const ByteRanks& ranks)
-      : tags_(tags), shared_(SharedPrefix(tags)), ranks_(ranks), byte_order_(ranks == ByteOrderRanks()) {}
+      : tags_(tags),
+        shared_(SharedPrefix(tags)),
+        ranks_(ranks),
+        byte_order_(ranks == ByteOrderRanks()) {}
 
   // In file order.
   std::vector<TagKey> Keys() const {

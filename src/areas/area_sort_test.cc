@@ -148,7 +148,8 @@ TEST(AreaSort, EqualsTheExchangeSortOnRandomLists) {
     std::mt19937 random(20240522);
     for (int round = 0; round < 400; ++round) {
       Lines lines = RandomLines(random, static_cast<size_t>(round % 61));
-      ASSERT_EQ(Sorted(lines, order.ranks), ReferenceSorted(lines, order.ranks)) << "round " << round;
+      ASSERT_EQ(Sorted(lines, order.ranks), ReferenceSorted(lines, order.ranks))
+          << "round " << round;
     }
     Lines large = RandomLines(random, 1500);
     EXPECT_EQ(Sorted(large, order.ranks), ReferenceSorted(large, order.ranks));
@@ -161,9 +162,8 @@ TEST(AreaSort, EqualsTheExchangeSortOnRandomLists) {
 // numbers. Many lines share each tag, so the queues turn far.
 Lines KeyBoundLines(std::mt19937& random, size_t count, size_t variety) {
   using namespace std::string_literals;
-  static const std::string kPieces[] = {"",        "\0"s,      "\0\0"s, "A",         "AB",
-                                        "ABCDEFG", "ABCDEFGH", "\xFF",  "ABCDEFGHI", "Z",
-                                        "\xB3",    "\xE1\xC1"};
+  static const std::string kPieces[] = {"",         "\0"s,  "\0\0"s,     "A", "AB",   "ABCDEFG",
+                                        "ABCDEFGH", "\xFF", "ABCDEFGHI", "Z", "\xB3", "\xE1\xC1"};
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
   const std::string shared = random() % 2 ? "XSU.LOCAL.MODERATED." : "";
   std::vector<std::string> tags;
@@ -187,7 +187,8 @@ TEST(AreaSort, EqualsTheExchangeSortAtTheBoundsOfItsKeys) {
     std::mt19937 random(20261224);
     for (int round = 0; round < 300; ++round) {
       Lines lines = KeyBoundLines(random, static_cast<size_t>(round % 150), 1 + random() % 8);
-      ASSERT_EQ(Sorted(lines, order.ranks), ReferenceSorted(lines, order.ranks)) << "round " << round;
+      ASSERT_EQ(Sorted(lines, order.ranks), ReferenceSorted(lines, order.ranks))
+          << "round " << round;
     }
     Lines large = KeyBoundLines(random, 2000, 3);
     EXPECT_EQ(Sorted(large, order.ranks), ReferenceSorted(large, order.ranks));
@@ -215,11 +216,9 @@ TEST(AreaSort, Koi8AndCp1251TagsInCodePage866Order) {
       // CP1251: Ё a8, ё b8, А c0, п ef, р f0, я ff, Ђ 80, 0x98 none.
       {"CP1251",
        {"EchoArea \x98 1", "EchoArea \xb8 2", "EchoArea \xff 3", "EchoArea \xa8 4",
-        "EchoArea \xf0 5", "EchoArea \x80 6", "EchoArea \xef 7", "EchoArea \xc0 8",
-        "EchoArea z 9"},
-       {"EchoArea z 9", "EchoArea \xc0 8", "EchoArea \xef 7", "EchoArea \xf0 5",
-        "EchoArea \xff 3", "EchoArea \xa8 4", "EchoArea \xb8 2", "EchoArea \x80 6",
-        "EchoArea \x98 1"}},
+        "EchoArea \xf0 5", "EchoArea \x80 6", "EchoArea \xef 7", "EchoArea \xc0 8", "EchoArea z 9"},
+       {"EchoArea z 9", "EchoArea \xc0 8", "EchoArea \xef 7", "EchoArea \xf0 5", "EchoArea \xff 3",
+        "EchoArea \xa8 4", "EchoArea \xb8 2", "EchoArea \x80 6", "EchoArea \x98 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);

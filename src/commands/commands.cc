@@ -280,6 +280,7 @@ class DeadFiles : public DeadBaseAction {
  private:
   bool Young(const std::vector<FoundFile>& files) const {
     std::vector<std::string> names;
+    names.reserve(files.size());
     for (const FoundFile& file : files) names.push_back(file.name);
     return BaseYoungerThan(run_.files, names, min_age_seconds_);
   }
@@ -387,7 +388,8 @@ int Dead(RunState& run, const Request& request, std::ostream& out, std::ostream&
   const bool started = Step(run, err, &status, start);
   // PurgeMinAge, read at start-up, stands in for a --min-age not given.
   int min_age = erase_dead ? request.min_age_minutes : 0;
-  if (erase_dead && !request.min_age_given && run.purge_min_age != kNoPurgeMinAge) min_age = run.purge_min_age;
+  if (erase_dead && !request.min_age_given && run.purge_min_age != kNoPurgeMinAge)
+    min_age = run.purge_min_age;
   DeadFiles dead(run, PrintFiles(run, out, err, &status), erase, min_age * 60LL);
   const auto walk = [&run, &dead] { WalkDeadBases(run, dead); };
   if (started && EchoFolderReadable(run, err, &status) && Step(run, err, &status, walk) &&

@@ -359,7 +359,10 @@ TEST(CommandEraseDead, SparesABaseYoungerThanTheMinimumAge) {
       {{}, all({ahead, mixed, old}), "", "PurgeMinAge 0"},
       {{}, {}, "zelvane: spared 3 bases younger than 1000 minutes\n", "PurgeMinAge 1000"},
       {{"--min-age", "0"}, all({ahead, mixed, old}), "", "PurgeMinAge 1000"},
-      {{"--min-age", "3"}, all({mixed, old}), "zelvane: spared 1 base younger than 3 minutes\n", "PurgeMinAge 0"},
+      {{"--min-age", "3"},
+       all({mixed, old}),
+       "zelvane: spared 1 base younger than 3 minutes\n",
+       "PurgeMinAge 0"},
   };
   for (const Case& c : cases) {
     CommandNode t;

@@ -6,7 +6,8 @@
 
 namespace zelvane {
 
-bool BaseYoungerThan(const Files& files, const std::vector<std::string>& names, long long min_age_seconds) {
+bool BaseYoungerThan(const Files& files, const std::vector<std::string>& names,
+                     long long min_age_seconds) {
   if (min_age_seconds <= 0) return false;
   bool any = false;
   long long newest = 0;
@@ -20,8 +21,8 @@ bool BaseYoungerThan(const Files& files, const std::vector<std::string>& names, 
 }
 
 std::string SparedDeadBasesText(int bases, int minutes) {
-  return "Spared " + std::to_string(bases) + (bases == 1 ? " dead base" : " dead bases") + " younger than " +
-         std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.");
+  return "Spared " + std::to_string(bases) + (bases == 1 ? " dead base" : " dead bases") +
+         " younger than " + std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.");
 }
 
 }  // namespace zelvane

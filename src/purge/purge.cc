@@ -214,7 +214,8 @@ void PurgeDeadBases(RunState& run) {
   SayMissingFolder(run);
   WalkDeadBases(run, erase);
   if (!erase.young_names.empty()) {
-    console.WriteLine(SparedDeadBasesText(static_cast<int>(erase.young_names.size()), run.purge_min_age));
+    console.WriteLine(
+        SparedDeadBasesText(static_cast<int>(erase.young_names.size()), run.purge_min_age));
   }
   console.WriteLine("Purge mode finished. Found&killed " + std::to_string(erase.count) +
                     " dead area's files");

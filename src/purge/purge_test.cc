@@ -613,6 +613,9 @@ TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
   EXPECT_LT(announced, bye);
 }
 
+constexpr long long kMinute = 60;
+constexpr long long kHour = 60 * kMinute;
+
 // Sets a file's time of last change to `seconds` from now.
 void Age(const std::string& path, long long seconds) {
   const struct timespec when = {static_cast<time_t>(std::time(nullptr) + seconds), 0};
@@ -651,14 +654,15 @@ TEST(PurgeMinAge, TheScreensPurgeSparesYoungDeadBases) {
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", c.ctl_line}));
     node.Put("areas.cfg", CrLf({"EchoArea LIVE echo/live"}));
     MakeDir(node.dir / "echo");
-    Lines all = {"live.sqd", "old.sqd", "old.sqi", "young.sqd", "young.sqi", "young.sql", "ahead.sqd", "ahead.sqi"};
+    Lines all = {"live.sqd",  "old.sqd",   "old.sqi",   "young.sqd",
+                 "young.sqi", "young.sql", "ahead.sqd", "ahead.sqi"};
     for (const std::string& name : all) {
       node.Put("echo/" + name, "");
-      Age(node.dir / ("echo/" + name), -2 * 3600);
+      Age(node.dir / ("echo/" + name), -2 * kHour);
     }
     // The base's newest file is five minutes old; the other's is ahead of the clock.
-    Age(node.dir / "echo/young.sqi", -5 * 60);
-    Age(node.dir / "echo/ahead.sqd", 3600);
+    Age(node.dir / "echo/young.sqi", -5 * kMinute);
+    Age(node.dir / "echo/ahead.sqd", kHour);
     const bool debug = std::string(c.switches) == "dp";
     node.console.Type(debug ? " \x1b" : "\x1b");
     if (debug) {
@@ -667,13 +671,15 @@ TEST(PurgeMinAge, TheScreensPurgeSparesYoungDeadBases) {
     }
     EXPECT_EQ(node.Run({c.switches}), 0) << node.err.str();
     for (const std::string& name : all) {
-      const bool kept = name == "live.sqd" || std::find(c.left.begin(), c.left.end(), name) != c.left.end();
+      const bool kept =
+          name == "live.sqd" || std::find(c.left.begin(), c.left.end(), name) != c.left.end();
       EXPECT_EQ(node.Has("echo/" + name), kept) << name;
     }
     const std::string& text = node.console.transcript();
     const std::string spared = *c.spared == '\0' ? "" : c.spared + std::string("\n");
     EXPECT_NE(text.find(spared + Finished(c.count) + "\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Spared"), *c.spared == '\0' ? std::string::npos : text.find(spared)) << text;
+    EXPECT_EQ(text.find("Spared"), *c.spared == '\0' ? std::string::npos : text.find(spared))
+        << text;
     if (debug) {
       EXPECT_NE(text.find("Do you sure about deleting packet OLD?"), std::string::npos) << text;
       EXPECT_EQ(text.find("packet YOUNG?"), std::string::npos) << text;

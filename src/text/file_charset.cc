@@ -41,9 +41,11 @@ ByteRanks Cp866Ranks(const std::array<char32_t, 256>& decoded) {
   }
   std::array<uint8_t, 256> bytes{};
   for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<uint8_t>(b);
-  std::sort(bytes.begin(), bytes.end(), [&place](uint8_t a, uint8_t b) { return place[a] < place[b]; });
+  std::sort(bytes.begin(), bytes.end(),
+            [&place](uint8_t a, uint8_t b) { return place[a] < place[b]; });
   ByteRanks ranks{};
-  for (size_t rank = 0; rank < bytes.size(); ++rank) ranks[bytes[rank]] = static_cast<uint8_t>(rank);
+  for (size_t rank = 0; rank < bytes.size(); ++rank)
+    ranks[bytes[rank]] = static_cast<uint8_t>(rank);
   return ranks;
 }
 

@@ -87,16 +87,19 @@ TEST(FileCharset, TagRanksFollowCodePage866ForKoi8AndCp1251) {
       // § is only a control byte's glyph there.
       {"CP1251", "\xb9\xa0", "\x80\x98\xa7"},
   };
-  const std::string letters = "0Az~АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё";
+  const std::string letters =
+      "0Az~АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
     const FileCharset charset(c.set, "UTF-8");
     const std::string bytes = charset.FromLocale(letters) + c.in866 + c.lacked;
     ASSERT_EQ(bytes.size(), 4 + 66 + c.in866.size() + c.lacked.size());
     const ByteRanks& ranks = charset.tag_ranks();
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(ranks[static_cast<uint8_t>(bytes[i])], static_cast<uint8_t>(bytes[i]));
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(ranks[static_cast<uint8_t>(bytes[i])], static_cast<uint8_t>(bytes[i]));
     for (size_t i = 1; i < bytes.size(); ++i) {
-      EXPECT_LT(ranks[static_cast<uint8_t>(bytes[i - 1])], ranks[static_cast<uint8_t>(bytes[i])]) << i;
+      EXPECT_LT(ranks[static_cast<uint8_t>(bytes[i - 1])], ranks[static_cast<uint8_t>(bytes[i])])
+          << i;
     }
   }
 }

@@ -209,7 +209,8 @@ struct RussianNode {
     node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Charset " + set}));
     const FileCharset from_utf8(set, "UTF-8");
     Lines areas;
-    for (const std::string& tag : kRussianTags) areas.push_back("EchoArea " + from_utf8.FromLocale(tag) + " x");
+    for (const std::string& tag : kRussianTags)
+      areas.push_back("EchoArea " + from_utf8.FromLocale(tag) + " x");
     node.Put("AREAS.BBS", CrLf(areas));
   }
   Node node;
@@ -231,7 +232,8 @@ TEST(CharsetCommands, ListOrderIsCodePage866sForKoi8AndCp1251) {
     RussianNode t(c.set);
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(RunCommand({"--list"}, t.node.files, t.node.heap, out, err, "UTF-8"), kCommandDone) << err.str();
+    ASSERT_EQ(RunCommand({"--list"}, t.node.files, t.node.heap, out, err, "UTF-8"), kCommandDone)
+        << err.str();
     std::string expected;
     for (const std::string& tag : c.order) expected += tag + "\tx\t\tHere\n";
     EXPECT_EQ(out.str(), expected);
@@ -247,7 +249,9 @@ TEST(CharsetScreen, TheListShowsKoi8TagsInCodePage866Order) {
   const FileCharset cp866("CP866", "UTF-8");
   for (size_t row = 0; row < kIn866Order.size(); ++row) {
     const std::string cells = cp866.FromLocale(kIn866Order[row]);
-    EXPECT_EQ(console.seen.front().RowText(kFirstListRow + static_cast<int>(row)).substr(kTagCol - 1, cells.size()),
+    EXPECT_EQ(console.seen.front()
+                  .RowText(kFirstListRow + static_cast<int>(row))
+                  .substr(kTagCol - 1, cells.size()),
               cells)
         << kIn866Order[row];
   }
