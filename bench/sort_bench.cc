@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "areas/area_sort.h"
@@ -16,6 +17,7 @@
 #include "run/ending.h"
 #include "run/startup.h"
 #include "testing/fixture.h"
+#include "text/file_charset.h"
 
 namespace zelvane {
 namespace {
@@ -165,6 +167,32 @@ void BM_SortAgainstStableSort(benchmark::State& state) {
                  "`std::stable_sort`, same keys", "≤ 1.5 ×, order exact", text, worst, 1.5});
 }
 BENCHMARK(BM_SortAgainstStableSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The sort by bytes and by KOI8-R's code page 866 order, on the node's tags
+// written in Cyrillic KOI8-R letters: the ranks must keep the sort as fast.
+void BM_SortByCharset(benchmark::State& state) {
+  const bool koi8 = state.range(0) == 1;
+  std::vector<std::string> lines = NodeLines(kMaxAreas, kNodeOrder);
+  // RU. -> "РУ." and AREA -> "ЭХО" in KOI8-R, so the keys differ in high bytes.
+  for (std::string& line : lines) {
+    for (auto [from, to] : {std::pair<std::string, std::string>{"RU.", "\xf2\xf5."},
+                            std::pair<std::string, std::string>{"AREA", "\xfc\xe8\xef"}}) {
+      const size_t at = line.find(from);
+      if (at != std::string::npos) line.replace(at, from.size(), to);
+    }
+  }
+  const std::vector<AreaRecord> input = Records(lines);
+  const ByteRanks ranks = koi8 ? FileCharset("KOI8-R", "").tag_ranks() : ByteOrderRanks();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<AreaRecord> areas = input;
+    state.ResumeTiming();
+    SortAreas(areas, ranks);
+    benchmark::DoNotOptimize(areas.data());
+  }
+  state.SetLabel(koi8 ? "KOI8-R" : "bytes");
+}
+BENCHMARK(BM_SortByCharset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelvane

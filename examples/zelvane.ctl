@@ -58,3 +58,10 @@ Trash F:\TRASH
 
 ; How many backups of the areas file are kept, 1 to 9: here .bak, .ba1 and .ba2.
 Backups 3
+
+; The purge spares a dead base whose newest file is younger than this many
+; minutes: the screen's (zelvane p), which without the line spares nothing,
+; and --erase-dead, which takes it for its --min-age (60 without the line).
+; A tosser may make a new area's base before it adds the area's line: 60 is
+; safe there. 0 spares nothing: the demo's bases are all just copied.
+PurgeMinAge 0

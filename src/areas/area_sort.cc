@@ -22,10 +22,12 @@ namespace {
 // The bytes of a tag held in one number of its key.
 constexpr size_t kKeyBytes = 8;
 
-// One tag as the sort sees it. The key holds the tag's first bytes after the
-// prefix that all tags share, first byte highest, zeros past its end: keys
-// that differ order their tags as the bytes do, so most comparisons never
-// read the line.
+// One tag as the sort sees it. The key holds the ranks of the tag's first
+// bytes after the prefix that all tags share, first byte highest, zeros past
+// its end: keys that differ order their tags as the bytes do, so most
+// comparisons never read the line. Ranks are a permutation of the bytes, so
+// the shared prefix is the same in bytes and ranks, and only the zero byte
+// ranks zero.
 struct TagKey {
   uint64_t high;
   uint64_t low;
@@ -36,8 +38,11 @@ struct TagKey {
 // Tag order over keys; the tags themselves are read only when keys are equal.
 class TagOrder {
  public:
-  explicit TagOrder(const std::vector<std::string_view>& tags)
-      : tags_(tags), shared_(SharedPrefix(tags)) {}
+  TagOrder(const std::vector<std::string_view>& tags, const ByteRanks& ranks)
+      : tags_(tags),
+        shared_(SharedPrefix(tags)),
+        ranks_(ranks),
+        byte_order_(ranks == ByteOrderRanks()) {}
 
   // In file order.
   std::vector<TagKey> Keys() const {
@@ -53,7 +58,7 @@ class TagOrder {
     if (a.low != b.low) return a.low < b.low ? -1 : 1;
     const size_t reach = shared_ + 2 * kKeyBytes;
     if (a.size <= reach && b.size <= reach) return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
-    return tags_[a.index].substr(shared_).compare(tags_[b.index].substr(shared_));
+    return CompareRest(tags_[a.index].substr(shared_), tags_[b.index].substr(shared_));
   }
   bool Less(const TagKey& a, const TagKey& b) const { return Compare(a, b) < 0; }
 
@@ -69,13 +74,23 @@ class TagOrder {
     }
     return shared.size();
   }
+  int CompareRest(std::string_view a, std::string_view b) const {
+    if (byte_order_) return a.compare(b);
+    const size_t size = std::min(a.size(), b.size());
+    for (size_t i = 0; i < size; ++i) {
+      const uint8_t ra = ranks_[static_cast<uint8_t>(a[i])];
+      const uint8_t rb = ranks_[static_cast<uint8_t>(b[i])];
+      if (ra != rb) return ra < rb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+  }
   TagKey KeyOf(size_t index) const {
     std::string_view rest = tags_[index].substr(shared_);
     unsigned char bytes[2 * kKeyBytes] = {};
-    if (rest.size() >= sizeof bytes) {
-      std::memcpy(bytes, rest.data(), sizeof bytes);
-    } else if (!rest.empty()) {
-      std::memcpy(bytes, rest.data(), rest.size());
+    const size_t size = std::min(rest.size(), sizeof bytes);
+    if (size > 0) std::memcpy(bytes, rest.data(), size);
+    if (!byte_order_) {
+      for (size_t i = 0; i < size; ++i) bytes[i] = ranks_[bytes[i]];
     }
     return {Number(bytes), Number(bytes + kKeyBytes), static_cast<uint32_t>(tags_[index].size()),
             static_cast<uint32_t>(index)};
@@ -89,6 +104,8 @@ class TagOrder {
 
   const std::vector<std::string_view>& tags_;
   const size_t shared_;
+  const ByteRanks& ranks_;
+  const bool byte_order_;
 };
 
 // A merge sort of the keys by tag, equal tags in file order, that counts for
@@ -201,9 +218,10 @@ void PlaceGroup(const TagKey* group, size_t size, size_t smaller, const Counting
 
 }  // namespace
 
-std::vector<size_t> ExchangeSortOrder(const std::vector<std::string_view>& tags) {
+std::vector<size_t> ExchangeSortOrder(const std::vector<std::string_view>& tags,
+                                      const ByteRanks& ranks) {
   const size_t n = tags.size();
-  const TagOrder tag_order(tags);
+  const TagOrder tag_order(tags, ranks);
   std::vector<TagKey> by_tag = tag_order.Keys();
   CountingSort counts(tag_order, by_tag);
   counts.Sort();
@@ -217,11 +235,11 @@ std::vector<size_t> ExchangeSortOrder(const std::vector<std::string_view>& tags)
   return order;
 }
 
-void SortAreas(std::vector<AreaRecord>& areas) {
+void SortAreas(std::vector<AreaRecord>& areas, const ByteRanks& ranks) {
   std::vector<std::string_view> tags;
   tags.reserve(areas.size());
   for (const AreaRecord& area : areas) tags.push_back(AreaTagView(area.line));
-  std::vector<size_t> order = ExchangeSortOrder(tags);
+  std::vector<size_t> order = ExchangeSortOrder(tags, ranks);
   // In place, cycle by cycle, without a second list: slot k takes the record
   // at order[k], and a slot done is marked by order[k] == k.
   for (size_t start = 0; start < areas.size(); ++start) {

@@ -8,27 +8,28 @@
 #include <utility>
 
 #include "echoarea/area_line.h"
+#include "text/file_charset.h"
 
 namespace zelvane {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// Unsigned bytes, a prefix before the longer string.
-bool TagLess(const std::string& a, const std::string& b) {
+// Byte by byte by the ranks of the bytes, a prefix before the longer string.
+bool TagLess(const std::string& a, const std::string& b, const ByteRanks& ranks) {
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    auto ca = static_cast<uint8_t>(a[i]);
-    auto cb = static_cast<uint8_t>(b[i]);
+    auto ca = ranks[static_cast<uint8_t>(a[i])];
+    auto cb = ranks[static_cast<uint8_t>(b[i])];
     if (ca != cb) return ca < cb;
   }
   return a.size() < b.size();
 }
 
 // The exchange sort as the original does it, over the line texts.
-void ReferenceSort(std::vector<AreaRecord>& areas) {
+void ReferenceSort(std::vector<AreaRecord>& areas, const ByteRanks& ranks) {
   for (size_t i = 0; i + 1 < areas.size(); ++i) {
     for (size_t j = i + 1; j < areas.size(); ++j) {
-      if (TagLess(AreaTag(areas[j].line), AreaTag(areas[i].line))) {
+      if (TagLess(AreaTag(areas[j].line), AreaTag(areas[i].line), ranks)) {
         std::swap(areas[i].line, areas[j].line);
       }
     }
@@ -48,16 +49,28 @@ Lines Texts(const std::vector<AreaRecord>& areas) {
   return lines;
 }
 
-Lines Sorted(const Lines& lines) {
+Lines Sorted(const Lines& lines, const ByteRanks& ranks = ByteOrderRanks()) {
   std::vector<AreaRecord> areas = Records(lines);
-  SortAreas(areas);
+  SortAreas(areas, ranks);
   return Texts(areas);
 }
 
-Lines ReferenceSorted(const Lines& lines) {
+Lines ReferenceSorted(const Lines& lines, const ByteRanks& ranks = ByteOrderRanks()) {
   std::vector<AreaRecord> areas = Records(lines);
-  ReferenceSort(areas);
+  ReferenceSort(areas, ranks);
   return Texts(areas);
+}
+
+// The orders the sort is run in: bytes, and the two sets whose letters take
+// code page 866's order.
+struct NamedRanks {
+  const char* name;
+  ByteRanks ranks;
+};
+std::vector<NamedRanks> EveryOrder() {
+  return {{"bytes", ByteOrderRanks()},
+          {"KOI8-R", FileCharset("KOI8-R", "").tag_ranks()},
+          {"CP1251", FileCharset("CP1251", "").tag_ranks()}};
 }
 
 TEST(AreaSort, KnownOrders) {
@@ -108,8 +121,11 @@ void Arrange(std::mt19937& random, Lines& lines) {
 // Lines with few distinct tags, many sharing a prefix, some with no tag; each
 // line is told apart by what follows its tag.
 Lines RandomLines(std::mt19937& random, size_t count) {
-  static const char* const kTags[] = {"",    "A", "AB", "ABC",  "ABCD", "B",
-                                      "B.X", "a", "Z",  "\xA0", "\xE0"};
+  // The high bytes are Cyrillic letters in each set, Ё and ё among them, a
+  // box-drawing character and a byte CP1251 lacks.
+  static const char* const kTags[] = {"",     "A",    "AB",   "ABC",  "ABCD", "B",    "B.X",
+                                      "a",    "Z",    "\xA0", "\xE0", "\xB3", "\xA3", "\xA8",
+                                      "\xB8", "\xC1", "\xE1", "\xFF", "\x98", "\x80", "\xE1\xC1"};
   std::uniform_int_distribution<size_t> pick(0, std::size(kTags) - 1);
   // Some lists draw from only two or three tags, to pile up ties.
   size_t variety = std::uniform_int_distribution<size_t>(1, std::size(kTags))(random);
@@ -127,13 +143,17 @@ Lines RandomLines(std::mt19937& random, size_t count) {
 }
 
 TEST(AreaSort, EqualsTheExchangeSortOnRandomLists) {
-  std::mt19937 random(20240522);
-  for (int round = 0; round < 400; ++round) {
-    Lines lines = RandomLines(random, static_cast<size_t>(round % 61));
-    ASSERT_EQ(Sorted(lines), ReferenceSorted(lines)) << "round " << round;
+  for (const NamedRanks& order : EveryOrder()) {
+    SCOPED_TRACE(order.name);
+    std::mt19937 random(20240522);
+    for (int round = 0; round < 400; ++round) {
+      Lines lines = RandomLines(random, static_cast<size_t>(round % 61));
+      ASSERT_EQ(Sorted(lines, order.ranks), ReferenceSorted(lines, order.ranks))
+          << "round " << round;
+    }
+    Lines large = RandomLines(random, 1500);
+    EXPECT_EQ(Sorted(large, order.ranks), ReferenceSorted(large, order.ranks));
   }
-  Lines large = RandomLines(random, 1500);
-  EXPECT_EQ(Sorted(large), ReferenceSorted(large));
 }
 
 // Few distinct tags, drawn once per list, whose bytes after a prefix they may
@@ -142,8 +162,8 @@ TEST(AreaSort, EqualsTheExchangeSortOnRandomLists) {
 // numbers. Many lines share each tag, so the queues turn far.
 Lines KeyBoundLines(std::mt19937& random, size_t count, size_t variety) {
   using namespace std::string_literals;
-  static const std::string kPieces[] = {"",        "\0"s,      "\0\0"s, "A",         "AB",
-                                        "ABCDEFG", "ABCDEFGH", "\xFF",  "ABCDEFGHI", "Z"};
+  static const std::string kPieces[] = {"",         "\0"s,  "\0\0"s,     "A", "AB",   "ABCDEFG",
+                                        "ABCDEFGH", "\xFF", "ABCDEFGHI", "Z", "\xB3", "\xE1\xC1"};
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
   const std::string shared = random() % 2 ? "XSU.LOCAL.MODERATED." : "";
   std::vector<std::string> tags;
@@ -162,13 +182,50 @@ Lines KeyBoundLines(std::mt19937& random, size_t count, size_t variety) {
 }
 
 TEST(AreaSort, EqualsTheExchangeSortAtTheBoundsOfItsKeys) {
-  std::mt19937 random(20261224);
-  for (int round = 0; round < 300; ++round) {
-    Lines lines = KeyBoundLines(random, static_cast<size_t>(round % 150), 1 + random() % 8);
-    ASSERT_EQ(Sorted(lines), ReferenceSorted(lines)) << "round " << round;
+  for (const NamedRanks& order : EveryOrder()) {
+    SCOPED_TRACE(order.name);
+    std::mt19937 random(20261224);
+    for (int round = 0; round < 300; ++round) {
+      Lines lines = KeyBoundLines(random, static_cast<size_t>(round % 150), 1 + random() % 8);
+      ASSERT_EQ(Sorted(lines, order.ranks), ReferenceSorted(lines, order.ranks))
+          << "round " << round;
+    }
+    Lines large = KeyBoundLines(random, 2000, 3);
+    EXPECT_EQ(Sorted(large, order.ranks), ReferenceSorted(large, order.ranks));
   }
-  Lines large = KeyBoundLines(random, 2000, 3);
-  EXPECT_EQ(Sorted(large), ReferenceSorted(large));
+}
+
+// KOI8-R and CP1251 tags in code page 866's order of their characters: Latin
+// first, then А..Я, а..п, р..я, Ё, ё; what 866 lacks last, by its own byte.
+// Byte order would put KOI8-R's small letters first and CP1251's Ё before А.
+TEST(AreaSort, Koi8AndCp1251TagsInCodePage866Order) {
+  struct Case {
+    const char* set;
+    Lines file;
+    Lines sorted;
+  };
+  const Case cases[] = {
+      // KOI8-R: Я f1, а c1, р d2, я d1, Ё b3, ё a3, Жук f6 d5 cb, Ж f6, © bf.
+      {"KOI8-R",
+       {"EchoArea \xd1 1", "EchoArea \xa3 2", "EchoArea \xb3 3", "EchoArea \xd2 4",
+        "EchoArea \xc1 5", "EchoArea \xf1 6", "EchoArea Z 7", "EchoArea \xf6\xd5\xcb 8",
+        "EchoArea \xbf 9", "EchoArea \xf6 10"},
+       {"EchoArea Z 7", "EchoArea \xf6 10", "EchoArea \xf6\xd5\xcb 8", "EchoArea \xf1 6",
+        "EchoArea \xc1 5", "EchoArea \xd2 4", "EchoArea \xd1 1", "EchoArea \xb3 3",
+        "EchoArea \xa3 2", "EchoArea \xbf 9"}},
+      // CP1251: Ё a8, ё b8, А c0, п ef, р f0, я ff, Ђ 80, 0x98 none.
+      {"CP1251",
+       {"EchoArea \x98 1", "EchoArea \xb8 2", "EchoArea \xff 3", "EchoArea \xa8 4",
+        "EchoArea \xf0 5", "EchoArea \x80 6", "EchoArea \xef 7", "EchoArea \xc0 8", "EchoArea z 9"},
+       {"EchoArea z 9", "EchoArea \xc0 8", "EchoArea \xef 7", "EchoArea \xf0 5", "EchoArea \xff 3",
+        "EchoArea \xa8 4", "EchoArea \xb8 2", "EchoArea \x80 6", "EchoArea \x98 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    const FileCharset charset(c.set, "");
+    EXPECT_EQ(Sorted(c.file, charset.tag_ranks()), c.sorted);
+    EXPECT_EQ(ReferenceSorted(c.file, charset.tag_ranks()), c.sorted);
+  }
 }
 
 TEST(AreaSort, OrderOfManyEqualTags) {

@@ -75,7 +75,7 @@ void Load(RunState& run, TextReader* read) {
     console.ReadKey();
   }
   for (AreaRecord& area : run.area_list) area.marked = false;
-  SortAreas(run.area_list);
+  SortAreas(run.area_list, run.charset.tag_ranks());
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include "echoarea/message_base.h"
 #include "fs/files.h"
 #include "process/heap.h"
-#include "process/local_time.h"
 #include "fs/moves.h"
 #include "process/run_exit.h"
+#include "purge/base_age.h"
 #include "purge/purge.h"
 #include "run/area_list.h"
 #include "run/ending.h"
@@ -39,7 +39,8 @@ constexpr const char* kUsage =
 enum class Command { kList, kDead, kEraseDead, kDelete, kTrashList };
 
 // A tosser may create a new area's base a while before it adds the area's
-// line: an unattended purge leaves a base this young alone.
+// line: an unattended purge leaves a base this young alone, unless
+// PurgeMinAge in zelvane.ctl says how young.
 constexpr int kDefaultMinAgeMinutes = 60;
 
 struct Request {
@@ -47,6 +48,7 @@ struct Request {
   std::vector<std::string> tags;
   bool dry_run = false;
   int min_age_minutes = kDefaultMinAgeMinutes;
+  bool min_age_given = false;
 };
 
 bool CommandOf(const std::string& arg, Command* command) {
@@ -106,6 +108,8 @@ bool ParseEraseDead(const std::vector<std::string>& args, Request* request, std:
       *error = "--min-age needs a number of minutes";
       if (i < args.size()) *error += ", not " + args[i];
       return false;
+    } else {
+      request->min_age_given = true;
     }
   }
   return true;
@@ -277,17 +281,10 @@ class DeadFiles : public DeadBaseAction {
 
  private:
   bool Young(const std::vector<FoundFile>& files) const {
-    if (min_age_seconds_ <= 0) return false;
-    bool any = false;
-    long long newest = 0;
-    for (const FoundFile& file : files) {
-      FileStat stat;
-      if (!run_.files.Stat(file.name, &stat)) continue;
-      newest = any ? std::max(newest, stat.mtime) : stat.mtime;
-      any = true;
-    }
-    // A time ahead of the clock is young too.
-    return any && NowSeconds() - newest < min_age_seconds_;
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const FoundFile& file : files) names.push_back(file.name);
+    return BaseYoungerThan(run_.files, names, min_age_seconds_);
   }
 
   RunState& run_;
@@ -398,16 +395,20 @@ std::string SparedText(int bases, int minutes) {
 int Dead(RunState& run, const Request& request, std::ostream& out, std::ostream& err) {
   const bool erase_dead = request.command == Command::kEraseDead;
   const bool erase = erase_dead && !request.dry_run;
-  const int min_age = erase_dead ? request.min_age_minutes : 0;
   int status = kCommandDone;
-  DeadFiles dead(run, PrintFiles(run, out, err, &status), erase, min_age * 60LL);
   const auto start = [&run, erase] {
     StartUp(run, {});
     if (erase) LockAreasOrEnd(run);
   };
+  const bool started = Step(run, err, &status, start);
+  // PurgeMinAge, read at start-up, stands in for a --min-age not given.
+  int min_age = erase_dead ? request.min_age_minutes : 0;
+  if (erase_dead && !request.min_age_given && run.purge_min_age != kNoPurgeMinAge)
+    min_age = run.purge_min_age;
+  DeadFiles dead(run, PrintFiles(run, out, err, &status), erase, min_age * 60LL);
   const auto walk = [&run, &dead] { WalkDeadBases(run, dead); };
-  if (Step(run, err, &status, start) && EchoFolderReadable(run, err, &status) &&
-      Step(run, err, &status, walk) && !dead.failure().empty()) {
+  if (started && EchoFolderReadable(run, err, &status) && Step(run, err, &status, walk) &&
+      !dead.failure().empty()) {
     err << kName << dead.failure() << '\n';
     status = kCommandFileFailed;
   }

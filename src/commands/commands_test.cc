@@ -331,11 +331,13 @@ TEST(CommandEraseDead, DottedBaseNamesGoWhole) {
 
 // A base goes only when its newest file is at least --min-age minutes old; a
 // base spared is spared whole, counted once, however many files it has.
+// PurgeMinAge in zelvane.ctl stands for a --min-age not given.
 TEST(CommandEraseDead, SparesABaseYoungerThanTheMinimumAge) {
   struct Case {
     Lines args;
     Lines erased;
     const char* err;
+    const char* ctl_line = "";
   };
   const Lines old = {"echo/old.sqd", "echo/old.sqi", "echo/old.sql"};
   const Lines mixed = {"echo/mixed.sqd", "echo/mixed.sqi", "echo/mixed.sql"};
@@ -353,9 +355,18 @@ TEST(CommandEraseDead, SparesABaseYoungerThanTheMinimumAge) {
        {},
        "zelvane: spared 3 bases younger than 1000 minutes\n"},
       {{"--min-age", "1"}, all({mixed, old}), "zelvane: spared 1 base younger than 1 minute\n"},
+      {{}, all({mixed, old}), "zelvane: spared 1 base younger than 3 minutes\n", "PurgeMinAge 3"},
+      {{}, all({ahead, mixed, old}), "", "PurgeMinAge 0"},
+      {{}, {}, "zelvane: spared 3 bases younger than 1000 minutes\n", "PurgeMinAge 1000"},
+      {{"--min-age", "0"}, all({ahead, mixed, old}), "", "PurgeMinAge 1000"},
+      {{"--min-age", "3"},
+       all({mixed, old}),
+       "zelvane: spared 1 base younger than 3 minutes\n",
+       "PurgeMinAge 0"},
   };
   for (const Case& c : cases) {
     CommandNode t;
+    t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Echo echo", c.ctl_line}));
     t.Areas({"EchoArea LIVE echo\\live"}, {"old", "mixed", "ahead"});
     AgeAll(t, kHours2);
     // Its newest file is five minutes old; the other base's time is ahead of the clock.
@@ -363,7 +374,7 @@ TEST(CommandEraseDead, SparesABaseYoungerThanTheMinimumAge) {
     Age(t.node.dir / "echo/ahead.sql", 60 * kMinute);
     Lines args = {"--erase-dead"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "default");
+    SCOPED_TRACE((c.args.size() > 1 ? c.args[1] : "default") + std::string(" ") + c.ctl_line);
     EXPECT_EQ(t.Run(args), kCommandDone);
     EXPECT_EQ(t.err, c.err);
     EXPECT_EQ(Split(t.out), t.OnDisk(c.erased));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <set>
 
 #include "areas/gate.h"
 #include "areas/run_files.h"
@@ -10,6 +11,7 @@
 #include "terminal/console.h"
 #include "fs/files.h"
 #include "fs/text_reader.h"
+#include "purge/base_age.h"
 #include "purge/echo_listing.h"
 #include "purge/path_index.h"
 #include "run/ending.h"
@@ -139,11 +141,18 @@ bool ConfirmErase(RunState& run, const std::string& base) {
 
 // The purge's own action: a dead base is erased (in debug mode only once the
 // operator says so), and counted when this run took at least one of its files.
+// With PurgeMinAge a young base is spared, and counted once.
 struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
-  bool Taken(const std::string& /*path*/) override { return false; }
+  bool Taken(const std::string& path) override { return young_files.count(path) != 0; }
   void Take(const std::string& name, const std::vector<std::string>& files,
             const std::vector<FileId>& spared) override {
+    if (young_names.count(name) != 0) return;
+    if (run.purge_min_age > 0 && BaseYoungerThan(run.files, files, run.purge_min_age * 60LL)) {
+      young_names.insert(name);
+      young_files.insert(files.begin(), files.end());
+      return;
+    }
     if (run.debug() && (!ConfirmErase(run, name) || StillReferred(name))) return;
     if (EraseFilesThroughGate(run, files, spared) > 0) ++count;
   }
@@ -164,6 +173,8 @@ struct EraseDeadBases : DeadBaseAction {
 
   RunState& run;
   size_t count = 0;
+  std::set<std::string> young_names;
+  std::set<std::string> young_files;
 };
 
 // A misspelt Echo finds nothing to erase; the operator is told, not left to
@@ -229,6 +240,10 @@ void PurgeDeadBases(RunState& run) {
   EraseDeadBases erase(run);
   SayMissingFolder(run);
   WalkDeadBases(run, erase);
+  if (!erase.young_names.empty()) {
+    console.WriteLine(
+        SparedDeadBasesText(static_cast<int>(erase.young_names.size()), run.purge_min_age));
+  }
   console.WriteLine("Purge mode finished. Found&killed " + std::to_string(erase.count) +
                     " dead area's files");
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 #include "process/run_exit.h"
@@ -661,6 +665,81 @@ TEST(PurgeRun, ADeletedAreaAndAnOrphanAreErasedAfterTheRewrite) {
   EXPECT_NE(announced, std::string::npos) << text;
   EXPECT_NE(bye, std::string::npos) << text;
   EXPECT_LT(announced, bye);
+}
+
+constexpr long long kMinute = 60;
+constexpr long long kHour = 60 * kMinute;
+
+// Sets a file's time of last change to `seconds` from now.
+void Age(const std::string& path, long long seconds) {
+  const struct timespec when = {static_cast<time_t>(std::time(nullptr) + seconds), 0};
+  const struct timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// PurgeMinAge spares a dead base whose newest file is younger, whole and
+// counted once, and says so before the count; without the line, or with 0,
+// the purge spares nothing. A debug purge asks only about the bases it may take.
+TEST(PurgeMinAge, TheScreensPurgeSparesYoungDeadBases) {
+  struct Case {
+    const char* ctl_line;
+    const char* switches;
+    Lines left;
+    const char* spared;  // the line before the count, or ""
+    int count;
+  };
+  const Lines young = {"young.sqd", "young.sqi", "young.sql"};
+  const Lines ahead = {"ahead.sqd", "ahead.sqi"};
+  auto both = [&young, &ahead] {
+    Lines lines = young;
+    lines.insert(lines.end(), ahead.begin(), ahead.end());
+    return lines;
+  };
+  const Case cases[] = {
+      {"", "p", {}, "", 3},
+      {"PurgeMinAge 0", "p", {}, "", 3},
+      {"PurgeMinAge 60", "p", both(), "Spared 2 dead bases younger than 60 minutes.", 1},
+      {"PurgeMinAge 3", "p", ahead, "Spared 1 dead base younger than 3 minutes.", 2},
+      {"PurgeMinAge 60", "dp", both(), "Spared 2 dead bases younger than 60 minutes.", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ctl_line) + " " + c.switches);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", c.ctl_line}));
+    node.Put("areas.cfg", CrLf({"EchoArea LIVE echo/live"}));
+    MakeDir(node.dir / "echo");
+    Lines all = {"live.sqd",  "old.sqd",   "old.sqi",   "young.sqd",
+                 "young.sqi", "young.sql", "ahead.sqd", "ahead.sqi"};
+    for (const std::string& name : all) {
+      node.Put("echo/" + name, "");
+      Age(node.dir / ("echo/" + name), -2 * kHour);
+    }
+    // The base's newest file is five minutes old; the other's is ahead of the clock.
+    Age(node.dir / "echo/young.sqi", -5 * kMinute);
+    Age(node.dir / "echo/ahead.sqd", kHour);
+    const bool debug = std::string(c.switches) == "dp";
+    node.console.Type(debug ? " \x1b" : "\x1b");
+    if (debug) {
+      node.console.Pause(1);
+      node.console.Type("y ");
+    }
+    EXPECT_EQ(node.Run({c.switches}), 0) << node.err.str();
+    for (const std::string& name : all) {
+      const bool kept =
+          name == "live.sqd" || std::find(c.left.begin(), c.left.end(), name) != c.left.end();
+      EXPECT_EQ(node.Has("echo/" + name), kept) << name;
+    }
+    const std::string& text = node.console.transcript();
+    const std::string spared = *c.spared == '\0' ? "" : c.spared + std::string("\n");
+    EXPECT_NE(text.find(spared + Finished(c.count) + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Spared"), *c.spared == '\0' ? std::string::npos : text.find(spared))
+        << text;
+    if (debug) {
+      EXPECT_NE(text.find("Do you sure about deleting packet OLD?"), std::string::npos) << text;
+      EXPECT_EQ(text.find("packet YOUNG?"), std::string::npos) << text;
+      EXPECT_EQ(text.find("packet AHEAD?"), std::string::npos) << text;
+    }
+  }
 }
 
 // A node laid out as Linux nodes are: dotted base names, ru.linux named by

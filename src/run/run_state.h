@@ -20,6 +20,8 @@
 
 namespace zelvane {
 
+constexpr int kNoPurgeMinAge = -1;
+
 class Console;
 class Files;
 class Heap;
@@ -59,6 +61,9 @@ struct RunState {
   bool mark_keys_flag = false;
   // Window Full: the list screen takes the terminal's whole window.
   bool window_full_flag = false;
+  // PurgeMinAge: a dead base whose newest file is younger than this many
+  // minutes is spared; kNoPurgeMinAge without the line.
+  int purge_min_age = kNoPurgeMinAge;
   // The set the areas file and zelvane.ctl are written in, and the locale's
   // set the commands write and are given tags in (the C locale's unless the
   // commands name it).

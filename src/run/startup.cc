@@ -1,6 +1,8 @@
 #include "run/startup.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "terminal/console.h"
 #include "fs/files.h"
@@ -70,6 +72,18 @@ void ReadBackups(RunState& run) {
   std::string line = "Backups";
   if (!value.empty()) line += " " + value;
   ReportFatalAbout(run, kFatalBadSetting, "Backups takes 1 to 9 (" + std::string(kControlFile) + ": " + line + ")");
+  EndRun(run);
+}
+
+// A bad PurgeMinAge ends the run as a bad Backups does: the purge must not
+// erase what the sysop meant it to spare.
+void ReadPurgeMinAge(RunState& run) {
+  std::string value = run.Setting(kSettingPurgeMinAge);
+  if (PurgeMinAgeFrom(value, &run.purge_min_age)) return;
+  value.erase(value.find_last_not_of(' ') + 1);
+  ReportFatalAbout(run, kFatalBadSetting,
+                   "PurgeMinAge takes a whole number of minutes (" + std::string(kControlFile) +
+                       ": PurgeMinAge " + value + ")");
   EndRun(run);
 }
 
@@ -194,6 +208,18 @@ uint8_t BackupsFrom(std::string_view value) {
   return static_cast<uint8_t>(value[0] - '0');
 }
 
+bool PurgeMinAgeFrom(std::string_view value, int* minutes) {
+  value = value.substr(0, value.find_last_not_of(' ') + 1);
+  if (value.empty()) {
+    *minutes = kNoPurgeMinAge;
+    return true;
+  }
+  if (value[0] < '0' || value[0] > '9') return false;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, *minutes);
+  return error == std::errc() && stop == end;
+}
+
 bool WindowFullFrom(std::string_view value) {
   std::string word(value);
   UpperString(word);
@@ -224,6 +250,7 @@ void StartUp(RunState& run, const std::vector<std::string>& args) {
   ChooseCharset(run);
   CutMark(run);
   ReadBackups(run);
+  ReadPurgeMinAge(run);
   MapDrives(run);
   ChooseAreasFile(run);
 }

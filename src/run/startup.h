@@ -24,6 +24,10 @@ uint8_t PathFirstCharsFrom(std::string_view value);
 // How many backups to keep: one digit 1 to 9, blanks after it passed over;
 // 0 for anything else, which the setting does not take.
 uint8_t BackupsFrom(std::string_view value);
+// The PurgeMinAge minutes: a whole number in decimal digits, blanks after it
+// passed over; kNoPurgeMinAge for no value. False for anything else, which
+// the setting does not take.
+bool PurgeMinAgeFrom(std::string_view value, int* minutes);
 // 1 for the Window value "Full" in any case; anything else keeps 80x25.
 bool WindowFullFrom(std::string_view value);
 

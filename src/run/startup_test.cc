@@ -249,6 +249,50 @@ TEST(StartUp, BackupsTakesOneToNine) {
   }
 }
 
+// PurgeMinAge is a whole number of minutes; without it the screen's purge
+// spares nothing. Anything else ends the run as a bad Backups does.
+TEST(StartUp, PurgeMinAgeTakesAWholeNumberOfMinutes) {
+  struct Case {
+    const char* line;
+    int minutes;
+    const char* shown;  // the bad entry, or "" when the run goes on
+  };
+  const Case cases[] = {
+      {"; nothing", kNoPurgeMinAge, ""},
+      {"PurgeMinAge 0", 0, ""},
+      {"PurgeMinAge 90  ", 90, ""},
+      {"PurgeMinAge 1440", 1440, ""},
+      {"PurgeMinAge ", kNoPurgeMinAge, ""},
+      {"PurgeMinAge x", 0, "PurgeMinAge x"},
+      {"PurgeMinAge -5", 0, "PurgeMinAge -5"},
+      {"PurgeMinAge 1.5", 0, "PurgeMinAge 1.5"},
+      {"PurgeMinAge 60m", 0, "PurgeMinAge 60m"},
+      {"PurgeMinAge 99999999999", 0, "PurgeMinAge 99999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Node node;
+    node.Put("zelvane.ctl", CrLf({c.line, "Squish areas.cfg"}));
+    RunState run = node.State();
+    if (*c.shown == '\0') {
+      StartUp(run, {});
+      EXPECT_EQ(run.purge_min_age, c.minutes);
+      continue;
+    }
+    const std::string message =
+        "PurgeMinAge takes a whole number of minutes (zelvane.ctl: " + std::string(c.shown) + ")";
+    EXPECT_THROW(StartUp(run, {}), RunExit);
+    const std::vector<std::string> lines = TranscriptLines(node.console);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Error!");
+    EXPECT_EQ(lines.back(), message);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(node.Command({"--erase-dead"}, &out, &err), 3);
+    EXPECT_EQ(err, "zelvane: " + message + "\n");
+  }
+}
+
 // With a Charset the mark is one character of the files' set, which in UTF-8
 // may take several bytes; without one it is one byte.
 TEST(StartUp, TheMarkIsOneCharacterOfTheFilesSet) {

@@ -23,6 +23,32 @@ bool NamedIn(const std::string& name, const char* const (&sets)[N]) {
                      [&name](const char* set) { return strcasecmp(name.c_str(), set) == 0; });
 }
 
+// ASCII keeps its place; another character takes the place of its byte in
+// code page 866, so that А..Я, а..я and Ё, ё fall where 866 puts them. The
+// glyphs 866 shows for control bytes are not its characters: a character
+// found only there, or one 866 lacks, or a byte that decodes to none, comes
+// after every character of 866, by its own byte.
+ByteRanks Cp866Ranks(const std::array<char32_t, 256>& decoded) {
+  std::array<int, 256> place{};
+  for (int b = 0; b < 256; ++b) {
+    const char32_t cp = decoded[static_cast<size_t>(b)];
+    const int in866 = cp == kNoCharacter || IsAscii(cp) ? -1 : Cp866FromUnicode(cp);
+    if (b < 128 && IsAscii(cp)) {
+      place[static_cast<size_t>(b)] = b;
+    } else {
+      place[static_cast<size_t>(b)] = in866 >= 128 ? in866 : 256 + b;
+    }
+  }
+  std::array<uint8_t, 256> bytes{};
+  for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<uint8_t>(b);
+  std::sort(bytes.begin(), bytes.end(),
+            [&place](uint8_t a, uint8_t b) { return place[a] < place[b]; });
+  ByteRanks ranks{};
+  for (size_t rank = 0; rank < bytes.size(); ++rank)
+    ranks[bytes[rank]] = static_cast<uint8_t>(rank);
+  return ranks;
+}
+
 }  // namespace
 
 bool FileCharset::Known(const std::string& name) { return NamedIn(name, kKnownSets); }
@@ -47,8 +73,10 @@ FileCharset::FileCharset(const std::string& name, const std::string& locale_code
     size_t pos = 0;
     decoded_[b] = files_->Next(std::string_view(&byte, 1), &pos);
   }
-  // Code page 866 folds as it always did, named or not.
-  if (strcasecmp(name.c_str(), "CP866") != 0) folding_ = Folding::OfBytes(decoded_);
+  // Code page 866 folds and sorts as it always did, named or not.
+  if (strcasecmp(name.c_str(), "CP866") == 0) return;
+  folding_ = Folding::OfBytes(decoded_);
+  tag_ranks_ = Cp866Ranks(decoded_);
 }
 
 std::vector<char32_t> FileCharset::Decode(std::string_view text) const {

@@ -21,6 +21,16 @@
 
 namespace zelvane {
 
+// Each byte's place in the order tags sort in: tags compare byte by byte by
+// these ranks, a permutation of the bytes.
+using ByteRanks = std::array<uint8_t, 256>;
+
+constexpr ByteRanks ByteOrderRanks() {
+  ByteRanks ranks{};
+  for (size_t b = 0; b < ranks.size(); ++b) ranks[b] = static_cast<uint8_t>(b);
+  return ranks;
+}
+
 class FileCharset {
  public:
   // No set named: bytes as code page 866, converted nowhere.
@@ -51,6 +61,10 @@ class FileCharset {
   char32_t FirstCodePoint(std::string_view text) const;
   // Typed cells in the files' set; false when the set lacks one of them.
   bool FromCells(std::string_view cells, std::string* text) const;
+  // The order of tags: byte order, but for KOI8-R and CP1251, whose bytes
+  // do not stand in the order a Russian reader knows, code page 866's order
+  // of the characters; a character 866 lacks comes after all it has.
+  const ByteRanks& tag_ranks() const { return tag_ranks_; }
 
  private:
   // The characters of a text, kNoCharacter for each byte that decodes to none.
@@ -63,6 +77,7 @@ class FileCharset {
   Folding folding_;
   // An 8-bit set's character of each byte.
   std::array<char32_t, 256> decoded_{};
+  ByteRanks tag_ranks_ = ByteOrderRanks();
   // The files' set, for UTF-8's characters; the locale's.
   std::shared_ptr<const Codec> files_;
   std::shared_ptr<const Codec> locale_;

@@ -66,6 +66,44 @@ TEST(FileCharset, WithoutASetNothingIsConverted) {
   EXPECT_EQ(none.folding().Folded("a\xa0\xe0"), "A\x80\x90");
 }
 
+// Tags sort by these ranks: byte order, except KOI8-R and CP1251, whose
+// letters take code page 866's order (ASCII, А..Я, а..п, р..я, Ё, ё), then
+// what 866 lacks, or shows only as the glyph of a control byte, by its own byte.
+TEST(FileCharset, TagRanksFollowCodePage866ForKoi8AndCp1251) {
+  for (const char* set : {"", "CP866", "UTF-8"}) {
+    const FileCharset charset = *set ? FileCharset(set, "UTF-8") : FileCharset();
+    EXPECT_EQ(charset.tag_ranks(), ByteOrderRanks()) << set;
+  }
+  struct Case {
+    const char* set;
+    std::string in866;   // after the letters, characters 866 has, in its order
+    std::string lacked;  // characters 866 lacks, in byte order
+  };
+  const Case cases[] = {
+      // No-break space is 866's last byte, so what follows it comes after all of 866.
+      // ≤ and © it lacks.
+      {"KOI8-R", "\x9a", "\x98\xbf"},
+      // № and no-break space are in 866; Ђ is not, 0x98 decodes to nothing,
+      // § is only a control byte's glyph there.
+      {"CP1251", "\xb9\xa0", "\x80\x98\xa7"},
+  };
+  const std::string letters =
+      "0Az~АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюяЁё";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    const FileCharset charset(c.set, "UTF-8");
+    const std::string bytes = charset.FromLocale(letters) + c.in866 + c.lacked;
+    ASSERT_EQ(bytes.size(), 4 + 66 + c.in866.size() + c.lacked.size());
+    const ByteRanks& ranks = charset.tag_ranks();
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(ranks[static_cast<uint8_t>(bytes[i])], static_cast<uint8_t>(bytes[i]));
+    for (size_t i = 1; i < bytes.size(); ++i) {
+      EXPECT_LT(ranks[static_cast<uint8_t>(bytes[i - 1])], ranks[static_cast<uint8_t>(bytes[i])])
+          << i;
+    }
+  }
+}
+
 TEST(FileCharset, KnowsTheFourSetsInAnyCase) {
   for (const char* name : {"CP866", "koi8-r", "Cp1251", "UTF-8", "utf-8"}) {
     EXPECT_TRUE(FileCharset::Known(name)) << name;

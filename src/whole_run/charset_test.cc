@@ -12,6 +12,7 @@
 #include "main/run.h"
 #include "codec/charset.h"
 #include "selector/list_screen.h"
+#include "text/file_charset.h"
 #include "testing/selector_testing.h"
 #include "testing/fixture.h"
 
@@ -150,7 +151,7 @@ TEST(CharsetCommands, ListAndDeleteForEachSetAndLocale) {
       SCOPED_TRACE(std::string(s.set) + " in " + locale);
       CharsetNode t(s.set, s.tag);
       ASSERT_EQ(t.Command({"--list"}, locale), kCommandDone) << t.err;
-      // In byte order: the Cyrillic tag's bytes sort after BAD and ZED in every set.
+      // The Cyrillic tag sorts after BAD and ZED in every set.
       EXPECT_EQ(t.out, "BAD\techo\\bad\t\tHere\nZED\techo\\zed\t\tHere\n" +
                            InLocale(s, locale, false) + "\techo\\mir\t\tHere\n")
           << t.err;
@@ -195,6 +196,65 @@ TEST(CharsetCommands, AnUnknownSetChangesNothing) {
             "zelvane: unknown Charset KOI8 in zelvane.ctl: CP866, KOI8-R, CP1251 or UTF-8 expected\n");
   EXPECT_EQ(t.node.Get("AREAS.BBS"), t.areas);
   EXPECT_TRUE(t.node.Has("echo/zed.sqd"));
+}
+
+// Russian tags in each set, given here in UTF-8, and the order --list and the
+// list screen give them: code page 866's for KOI8-R and CP1251 (and CP866,
+// whose bytes are that order), byte order for UTF-8, where Ё comes first.
+const Lines kRussianTags = {"ёлка", "Яма", "ZED", "рыба", "Ёж", "абв", "Арбуз"};
+const Lines kIn866Order = {"ZED", "Арбуз", "Яма", "абв", "рыба", "Ёж", "ёлка"};
+
+struct RussianNode {
+  explicit RussianNode(const std::string& set) {
+    node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Charset " + set}));
+    const FileCharset from_utf8(set, "UTF-8");
+    Lines areas;
+    for (const std::string& tag : kRussianTags)
+      areas.push_back("EchoArea " + from_utf8.FromLocale(tag) + " x");
+    node.Put("AREAS.BBS", CrLf(areas));
+  }
+  Node node;
+};
+
+TEST(CharsetCommands, ListOrderIsCodePage866sForKoi8AndCp1251) {
+  struct Case {
+    const char* set;
+    Lines order;
+  };
+  const Case cases[] = {
+      {"KOI8-R", kIn866Order},
+      {"CP1251", kIn866Order},
+      {"CP866", kIn866Order},
+      {"UTF-8", {"ZED", "Ёж", "Арбуз", "Яма", "абв", "рыба", "ёлка"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    RussianNode t(c.set);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunCommand({"--list"}, t.node.files, t.node.heap, out, err, "UTF-8"), kCommandDone)
+        << err.str();
+    std::string expected;
+    for (const std::string& tag : c.order) expected += tag + "\tx\t\tHere\n";
+    EXPECT_EQ(out.str(), expected);
+  }
+}
+
+TEST(CharsetScreen, TheListShowsKoi8TagsInCodePage866Order) {
+  RussianNode t("KOI8-R");
+  RecordingConsole console;
+  console.Key(kEsc);
+  ASSERT_EQ(t.node.RunOn(console), 0);
+  ASSERT_FALSE(console.seen.empty());
+  const FileCharset cp866("CP866", "UTF-8");
+  for (size_t row = 0; row < kIn866Order.size(); ++row) {
+    const std::string cells = cp866.FromLocale(kIn866Order[row]);
+    EXPECT_EQ(console.seen.front()
+                  .RowText(kFirstListRow + static_cast<int>(row))
+                  .substr(kTagCol - 1, cells.size()),
+              cells)
+        << kIn866Order[row];
+  }
 }
 
 // The purge's name match folds as the set does: a KOI8-R base named in small
