@@ -58,3 +58,9 @@ Trash F:\TRASH
 
 ; How many backups of the areas file are kept, 1 to 9: here .bak, .ba1 and .ba2.
 Backups 3
+
+; Every run that changes something appends what it did here, one line an
+; event: its start, each area deleted with its line as it stood, each file
+; erased or moved, the rewrite, the purge's count, a failure, its end. Leave
+; it out for no log; the file is made (mode 0600) when missing.
+Log F:\ZELVANE.LOG

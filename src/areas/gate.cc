@@ -19,6 +19,7 @@
 #include "process/process.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "run/run_log.h"
 
 namespace zelvane {
 namespace {
@@ -157,6 +158,12 @@ const FolderHandle* TrashRunFolder(RunState& run, int* reason) {
   return &run.trash_run;
 }
 
+// Said, and on record.
+void TellFailure(RunState& run, const std::string& text) {
+  Tell(run, text);
+  LogFailure(run, text);
+}
+
 // Moves a file into the run's folder of the trash, below its whole path;
 // a file that cannot be moved stays where it is, and the run says so. The
 // run's own files are spared as an erase spares them; a name that reaches
@@ -168,7 +175,7 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
   const std::string mapped = files.MapPath(name);
   const std::string from = AbsoluteEntryPath(mapped);
   const auto cannot = [&run, &from](int error) {
-    Tell(run, "cannot move " + from + " to the trash" + SystemReason(error));
+    TellFailure(run, "cannot move " + from + " to the trash" + SystemReason(error));
     return false;
   };
   int reason = 0;
@@ -180,18 +187,23 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
     case MoveResult::kFailed:
       return cannot(files.error());
     case MoveResult::kNotRegular:
-      Tell(run, from + " is not a regular file; it stays");
+      TellFailure(run, from + " is not a regular file; it stays");
       return false;
   }
   // The folder as the run names it may be another spelling of the real one.
   files.Changed(mapped);
+  LogEvent(run, "moved " + from + " to " + InTrash(folder->path(), from));
   return true;
 }
 
 // What an erase does: the file goes, or, with a trash, goes there.
 bool TakeAway(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
   if (TrashNamed(run)) return MoveToTrash(run, name, spared);
-  return run.files.Erase(name, spared);
+  // Named while it is there: a name in another case reaches it only then.
+  const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
+  if (!run.files.Erase(name, spared)) return false;
+  LogEvent(run, "erased " + path);
+  return true;
 }
 
 }  // namespace
@@ -311,6 +323,7 @@ void SayEraseFailed(RunState& run, const std::string& name, const std::vector<Fi
   bool there = false;
   if (IsAmong(spared, run.files, name, &there) || !there || !run.files.IsFile(name)) return;
   run.console.WriteLine(run.charset.ToCells("Cannot erase " + name + SystemReason(error)));
+  LogFailure(run, "cannot erase " + name + SystemReason(error));
 }
 
 std::string TrashPathOf(const RunState& run, const std::string& found) {
@@ -368,13 +381,16 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
         continue;
       }
       if (!users) users = UsersOf(run.files, kept);
-      const char* const kept_word = dry ? "would keep " : "kept ";
+      const auto keep = [&run, dry, &name](const std::string& why) {
+        Tell(run, (dry ? "would keep " : "kept ") + name + ": " + why);
+        if (!dry) LogEvent(run, run.notes.back());
+      };
       if (const std::string* tag = UserOf(*users, ids)) {
-        Tell(run, kept_word + name + ": still used by " + *tag);
+        keep("still used by " + *tag);
         continue;
       }
       if (!users->unknown.empty()) {
-        Tell(run, kept_word + name + ": " + users->unknown);
+        keep(users->unknown);
         continue;
       }
       done.push_back(ids.front());

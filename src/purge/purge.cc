@@ -15,6 +15,7 @@
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/prompt.h"
+#include "run/run_log.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -202,6 +203,7 @@ void PurgeDeadBases(RunState& run) {
   EraseDeadBases erase(run);
   SayMissingFolder(run);
   WalkDeadBases(run, erase);
+  if (erase.count > 0) LogEvent(run, "purge: " + std::to_string(erase.count) + " dead bases taken");
   console.WriteLine("Purge mode finished. Found&killed " + std::to_string(erase.count) +
                     " dead area's files");
 }

@@ -28,6 +28,7 @@ enum SettingIndex {
   kSettingTrash = 13,
   kSettingWindow = 14,
   kSettingCharset = 15,
+  kSettingLog = 16,
 };
 
 struct SettingDef {
@@ -56,6 +57,7 @@ constexpr SettingDef kSettings[] = {
     {kSettingTrash, "Trash ", kWholeValue, ""},
     {kSettingWindow, "Window ", 4, ""},
     {kSettingCharset, "Charset ", kWholeValue, ""},
+    {kSettingLog, "Log ", kWholeValue, ""},
 };
 
 constexpr bool SettingsInOrder() {
