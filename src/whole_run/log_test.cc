@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cerrno>
 #include <functional>
 #include <regex>
 #include <string>
@@ -151,6 +152,14 @@ const Case kCases[] = {
                     "moved " + t.Echo("bbb.sqd") + " to " + t.RunFolder() + t.Echo("bbb.sqd"),
                     "end, status 0"};
      }},
+    {"a tag with control bytes", {}, [](Node& n, std::string* said) {
+       n.Put("areas.cfg", CrLf({"EchoArea A\x1b[2J\x01" "A echo/aaa", "EchoArea BBB echo/bbb"}));
+       return Command(n, {"--delete", "A\x1b[2J\x01" "A"}, said);
+     }, [](const LogNode& t) {
+       return Lines{"start --delete A?[2J?A", "deleted A?[2J?A", "line: EchoArea A?[2J?A echo/aaa",
+                    "rewrote " + t.Areas() + ": 1 lines removed", "erased " + t.Echo("aaa.sqd"),
+                    "erased " + t.Echo("aaa.sqi"), "end, status 0"};
+     }},
     {"nothing changed", {}, [](Node& n, std::string* said) {
        std::string more;
        n.console.Key(kEsc);
@@ -172,6 +181,76 @@ TEST(Log, EachWayOfChangingTheNodeWritesItsEvents) {
     EXPECT_EQ(Count(said, "Cannot write the log"), 0u) << said;
     EXPECT_EQ(t.Events(), c.events(t));
   }
+}
+
+// A log that cannot be written: one warning, and the run makes every change
+// it would have made.
+TEST(Log, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
+  struct Broken {
+    const char* name;
+    std::function<void(Node&)> make;
+  };
+  const Broken kBroken[] = {
+      {"no such folder", [](Node& n) {
+         n.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Log logs/zelvane.log"}));
+       }},
+      {"a folder at the name", [](Node& n) { MakeDir(n.dir / "zelvane.log"); }},
+      {"a link at the name", [](Node& n) {
+         n.Put("other.txt", "not a log");
+         ASSERT_EQ(::symlink("other.txt", (n.dir / "zelvane.log").c_str()), 0);
+       }},
+      {"a write that fails", [](Node& n) {
+         n.faults.FailOn(FileOp::kWrite, 3, "zelvane.log", ENOSPC);
+       }},
+  };
+  struct Way {
+    const char* name;
+    std::function<int(Node&, std::string*)> run;
+    Lines gone;
+  };
+  const Way kWays[] = {
+      {"--delete", [](Node& n, std::string* said) { return Command(n, {"--delete", "AAA"}, said); },
+       {"echo/aaa.sqd", "echo/aaa.sqi"}},
+      {"Del on the screen", [](Node& n, std::string* said) {
+         TypeDeleteArea(n.console, 1);
+         return Screen(n, {}, said);
+       }, {"echo/aaa.sqd", "echo/aaa.sqi"}},
+      {"--erase-dead", [](Node& n, std::string* said) {
+         return Command(n, {"--erase-dead", "--min-age", "0"}, said);
+       }, {"echo/zzz.sqd"}},
+  };
+  for (const Broken& broken : kBroken) {
+    for (const Way& way : kWays) {
+      SCOPED_TRACE(std::string(broken.name) + ", " + way.name);
+      LogNode t;
+      broken.make(t.node);
+      std::string said;
+      ASSERT_EQ(way.run(t.node, &said), 0) << said;
+      // The screen's list shows the start of it too, cut to its message row.
+      EXPECT_EQ(Count(said, ". Going on without it."), 1u) << said;
+      for (const std::string& name : way.gone) EXPECT_FALSE(t.node.Has(name)) << name;
+      if (way.gone.size() == 2) {
+        EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
+      }
+      EXPECT_EQ(t.node.Get("echo/bbb.sqd"), "bbb.sqd");
+      if (t.node.Has("other.txt")) {
+        EXPECT_EQ(t.node.Get("other.txt"), "not a log");
+      }
+    }
+  }
+}
+
+// On the screen the warning stands on the list from its start.
+TEST(Log, TheScreenShowsTheWarningOnTheList) {
+  LogNode t;
+  MakeDir(t.node.dir / "zelvane.log");
+  t.node.console.Key(kEsc);
+  ASSERT_EQ(t.node.Run(), 0);
+  const std::string& text = t.node.console.transcript();
+  const std::string warning = "Warning! Cannot write the log zelvane.log: Is a directory.";
+  // Said at start-up, then on the list's message row.
+  EXPECT_EQ(Count(text, warning), 2u) << text;
+  EXPECT_LT(text.find(warning), text.find("Reading areas.cfg")) << text;
 }
 
 }  // namespace
