@@ -382,7 +382,9 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
       }
       if (!users) users = UsersOf(run.files, kept);
       const auto keep = [&run, dry, &name](const std::string& why) {
-        Tell(run, (dry ? "would keep " : "kept ") + name + ": " + why);
+        std::string text = dry ? "would keep " : "kept ";
+        text.append(name).append(": ").append(why);
+        Tell(run, text);
         if (!dry) LogEvent(run, run.notes.back());
       };
       if (const std::string* tag = UserOf(*users, ids)) {

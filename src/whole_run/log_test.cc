@@ -190,7 +190,7 @@ TEST(Log, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
     const char* name;
     std::function<void(Node&)> make;
   };
-  const Broken kBroken[] = {
+  const Broken broken_logs[] = {
       {"no such folder", [](Node& n) {
          n.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Log logs/zelvane.log"}));
        }},
@@ -208,7 +208,7 @@ TEST(Log, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
     std::function<int(Node&, std::string*)> run;
     Lines gone;
   };
-  const Way kWays[] = {
+  const Way ways[] = {
       {"--delete", [](Node& n, std::string* said) { return Command(n, {"--delete", "AAA"}, said); },
        {"echo/aaa.sqd", "echo/aaa.sqi"}},
       {"Del on the screen", [](Node& n, std::string* said) {
@@ -219,8 +219,8 @@ TEST(Log, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
          return Command(n, {"--erase-dead", "--min-age", "0"}, said);
        }, {"echo/zzz.sqd"}},
   };
-  for (const Broken& broken : kBroken) {
-    for (const Way& way : kWays) {
+  for (const Broken& broken : broken_logs) {
+    for (const Way& way : ways) {
       SCOPED_TRACE(std::string(broken.name) + ", " + way.name);
       LogNode t;
       broken.make(t.node);
