@@ -70,7 +70,8 @@ TEST(RunLog, ControlBytesShowAsQuestionMarks) {
 // start-up, on the list; the run tries it no more.
 TEST(RunLog, ALogThatCannotBeWrittenIsSaidOnce) {
   const std::string warning =
-      "Warning! Cannot write the log missing\\run.log: No such file or directory. Going on without it.";
+      "Warning! Cannot write the log missing\\run.log: No such file or directory. Going on without "
+      "it.";
   {
     Node node;
     RunState run = node.State();

@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -46,7 +46,9 @@ struct LogNode {
       node.Put(std::string("echo/") + name, name);
     }
   }
-  std::string Echo(const std::string& name) const { return RealPath(node.dir / "echo") + "/" + name; }
+  std::string Echo(const std::string& name) const {
+    return RealPath(node.dir / "echo") + "/" + name;
+  }
   // The one run folder of the trash.
   std::string RunFolder() const {
     std::error_code ec;
@@ -95,72 +97,120 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"Del on the screen", {}, [](Node& n, std::string* said) {
+    {"Del on the screen",
+     {},
+     [](Node& n, std::string* said) {
        TypeDeleteArea(n.console, 1);
        return Screen(n, {}, said);
-     }, [](const LogNode& t) {
-       return Lines{"start", "deleted AAA", "line: EchoArea AAA echo/aaa",
-                    "rewrote " + t.Areas() + ": 1 lines removed", "erased " + t.Echo("aaa.sqd"),
-                    "erased " + t.Echo("aaa.sqi"), "end, status 0"};
+     },
+     [](const LogNode& t) {
+       return Lines{"start",
+                    "deleted AAA",
+                    "line: EchoArea AAA echo/aaa",
+                    "rewrote " + t.Areas() + ": 1 lines removed",
+                    "erased " + t.Echo("aaa.sqd"),
+                    "erased " + t.Echo("aaa.sqi"),
+                    "end, status 0"};
      }},
-    {"the screen's purge", {}, [](Node& n, std::string* said) {
+    {"the screen's purge",
+     {},
+     [](Node& n, std::string* said) {
        n.console.Key(kEsc);
        return Screen(n, {"p"}, said);
-     }, [](const LogNode& t) {
+     },
+     [](const LogNode& t) {
        return Lines{"start p", "erased " + t.Echo("zzz.sqd"), "purge: 1 dead bases taken",
                     "end, status 0"};
      }},
-    {"--delete", {}, [](Node& n, std::string* said) {
+    {"--delete",
+     {},
+     [](Node& n, std::string* said) {
        return Command(n, {"--delete", "aaa"}, said);
-     }, [](const LogNode& t) {
-       return Lines{"start --delete aaa", "deleted AAA", "line: EchoArea AAA echo/aaa",
-                    "rewrote " + t.Areas() + ": 1 lines removed", "erased " + t.Echo("aaa.sqd"),
-                    "erased " + t.Echo("aaa.sqi"), "end, status 0"};
+     },
+     [](const LogNode& t) {
+       return Lines{"start --delete aaa",
+                    "deleted AAA",
+                    "line: EchoArea AAA echo/aaa",
+                    "rewrote " + t.Areas() + ": 1 lines removed",
+                    "erased " + t.Echo("aaa.sqd"),
+                    "erased " + t.Echo("aaa.sqi"),
+                    "end, status 0"};
      }},
-    {"--erase-dead", {}, [](Node& n, std::string* said) {
+    {"--erase-dead",
+     {},
+     [](Node& n, std::string* said) {
        return Command(n, {"--erase-dead", "--min-age", "0"}, said);
-     }, [](const LogNode& t) {
+     },
+     [](const LogNode& t) {
        return Lines{"start --erase-dead --min-age 0", "erased " + t.Echo("zzz.sqd"),
                     "purge: 1 dead bases taken", "end, status 0"};
      }},
-    {"a debug purge, told to erase", {}, [](Node& n, std::string* said) {
+    {"a debug purge, told to erase",
+     {},
+     [](Node& n, std::string* said) {
        n.console.Type(" \x1b");
        n.console.Pause(1);
        n.console.Type("y ");
        return Screen(n, {"dp"}, said);
-     }, [](const LogNode& t) {
+     },
+     [](const LogNode& t) {
        return Lines{"start dp", "erased " + t.Echo("zzz.sqd"), "purge: 1 dead bases taken",
                     "end, status 0"};
      }},
-    {"a debug run that deletes and is told no", {}, [](Node& n, std::string* said) {
+    {"a debug run that deletes and is told no",
+     {},
+     [](Node& n, std::string* said) {
        n.console.Type(" ");
        TypeDeleteArea(n.console, 1);
        n.console.Pause(1000);
        n.console.Type("n ");
        return Screen(n, {"dp"}, said);
-     }, [](const LogNode&) { return Lines{}; }},
-    {"--delete into the trash, a file kept", {"Trash trash"}, [](Node& n, std::string* said) {
+     },
+     [](const LogNode&) { return Lines{}; }},
+    {"--delete into the trash, a file kept",
+     {"Trash trash"},
+     [](Node& n, std::string* said) {
        // CCC keeps AAA's base.
-       n.Put("areas.cfg", CrLf({"EchoArea AAA echo/aaa", "EchoArea BBB echo/bbb",
-                                "EchoArea CCC echo/AAA"}));
+       n.Put("areas.cfg",
+             CrLf({"EchoArea AAA echo/aaa", "EchoArea BBB echo/bbb", "EchoArea CCC echo/AAA"}));
        return Command(n, {"--delete", "AAA", "BBB"}, said);
-     }, [](const LogNode& t) {
-       return Lines{"start --delete AAA BBB", "deleted AAA", "line: EchoArea AAA echo/aaa",
-                    "deleted BBB", "line: EchoArea BBB echo/bbb",
+     },
+     [](const LogNode& t) {
+       return Lines{"start --delete AAA BBB",
+                    "deleted AAA",
+                    "line: EchoArea AAA echo/aaa",
+                    "deleted BBB",
+                    "line: EchoArea BBB echo/bbb",
                     "rewrote " + t.Areas() + ": 2 lines removed",
-                    "kept echo/aaa.sqd: still used by CCC", "kept echo/aaa.sqi: still used by CCC",
+                    "kept echo/aaa.sqd: still used by CCC",
+                    "kept echo/aaa.sqi: still used by CCC",
                     "moved " + t.Echo("bbb.sqd") + " to " + t.RunFolder() + t.Echo("bbb.sqd"),
                     "end, status 0"};
      }},
-    {"a tag with control bytes", {}, [](Node& n, std::string* said) {
-       n.Put("areas.cfg", CrLf({"EchoArea A\x1b[2J\x01" "A echo/aaa", "EchoArea BBB echo/bbb"}));
-       return Command(n, {"--delete", "A\x1b[2J\x01" "A"}, said);
-     }, [](const LogNode& t) {
-       return Lines{"start --delete A?[2J?A", "deleted A?[2J?A", "line: EchoArea A?[2J?A echo/aaa",
-                    "rewrote " + t.Areas() + ": 1 lines removed", "erased " + t.Echo("aaa.sqd"),
-                    "erased " + t.Echo("aaa.sqi"), "end, status 0"};
+    {"a tag with control bytes",
+     {},
+     [](Node& n, std::string* said) {
+       n.Put("areas.cfg", CrLf({"EchoArea A\x1b[2J\x01"
+                                "A echo/aaa",
+                                "EchoArea BBB echo/bbb"}));
+       return Command(n,
+                      {"--delete",
+                       "A\x1b[2J\x01"
+                       "A"},
+                      said);
+     },
+     [](const LogNode& t) {
+       return Lines{"start --delete A?[2J?A",
+                    "deleted A?[2J?A",
+                    "line: EchoArea A?[2J?A echo/aaa",
+                    "rewrote " + t.Areas() + ": 1 lines removed",
+                    "erased " + t.Echo("aaa.sqd"),
+                    "erased " + t.Echo("aaa.sqi"),
+                    "end, status 0"};
      }},
-    {"nothing changed", {}, [](Node& n, std::string* said) {
+    {"nothing changed",
+     {},
+     [](Node& n, std::string* said) {
        std::string more;
        n.console.Key(kEsc);
        int code = Screen(n, {}, said);
@@ -169,7 +219,8 @@ const Case kCases[] = {
        code += Command(n, {"--erase-dead", "--dry-run", "--min-age", "0"}, &more);
        *said += more;
        return code;
-     }, [](const LogNode&) { return Lines{}; }},
+     },
+     [](const LogNode&) { return Lines{}; }},
 };
 
 TEST(Log, EachWayOfChangingTheNodeWritesItsEvents) {
@@ -191,17 +242,18 @@ TEST(Log, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
     std::function<void(Node&)> make;
   };
   const Broken broken_logs[] = {
-      {"no such folder", [](Node& n) {
+      {"no such folder",
+       [](Node& n) {
          n.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Log logs/zelvane.log"}));
        }},
       {"a folder at the name", [](Node& n) { MakeDir(n.dir / "zelvane.log"); }},
-      {"a link at the name", [](Node& n) {
+      {"a link at the name",
+       [](Node& n) {
          n.Put("other.txt", "not a log");
          ASSERT_EQ(::symlink("other.txt", (n.dir / "zelvane.log").c_str()), 0);
        }},
-      {"a write that fails", [](Node& n) {
-         n.faults.FailOn(FileOp::kWrite, 3, "zelvane.log", ENOSPC);
-       }},
+      {"a write that fails",
+       [](Node& n) { n.faults.FailOn(FileOp::kWrite, 3, "zelvane.log", ENOSPC); }},
   };
   struct Way {
     const char* name;
@@ -209,15 +261,22 @@ TEST(Log, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
     Lines gone;
   };
   const Way ways[] = {
-      {"--delete", [](Node& n, std::string* said) { return Command(n, {"--delete", "AAA"}, said); },
+      {"--delete",
+       [](Node& n, std::string* said) {
+         return Command(n, {"--delete", "AAA"}, said);
+       },
        {"echo/aaa.sqd", "echo/aaa.sqi"}},
-      {"Del on the screen", [](Node& n, std::string* said) {
+      {"Del on the screen",
+       [](Node& n, std::string* said) {
          TypeDeleteArea(n.console, 1);
          return Screen(n, {}, said);
-       }, {"echo/aaa.sqd", "echo/aaa.sqi"}},
-      {"--erase-dead", [](Node& n, std::string* said) {
+       },
+       {"echo/aaa.sqd", "echo/aaa.sqi"}},
+      {"--erase-dead",
+       [](Node& n, std::string* said) {
          return Command(n, {"--erase-dead", "--min-age", "0"}, said);
-       }, {"echo/zzz.sqd"}},
+       },
+       {"echo/zzz.sqd"}},
   };
   for (const Broken& broken : broken_logs) {
     for (const Way& way : ways) {
