@@ -161,7 +161,8 @@ void LogRewrite(RunState& run, const Drop& drop, size_t removed) {
     LogEvent(run, "deleted " + AreaTag(line));
     LogEvent(run, "line: " + line);
   }
-  LogEvent(run, "rewrote " + run.areas_file.mapped + ": " + std::to_string(removed) + " lines removed");
+  LogEvent(run,
+           "rewrote " + run.areas_file.mapped + ": " + std::to_string(removed) + " lines removed");
 }
 
 // A file at the temporary name is what a failed replace left on purpose (the
@@ -187,10 +188,13 @@ FileKey WriteWithout(RunState& run, TextReader& areas, TempFile& tmp, const Drop
   if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
   // Every line that stays may name a base, whatever its first word.
   *removed = 0;
-  const bool written = CopyLines(run, areas, tmp, drop, [kept](std::string_view line) {
-    KeptArea area;
-    if (kept != nullptr && KeptAreaOf(line, &area)) kept->push_back(std::move(area));
-  }, removed);
+  const bool written = CopyLines(
+      run, areas, tmp, drop,
+      [kept](std::string_view line) {
+        KeptArea area;
+        if (kept != nullptr && KeptAreaOf(line, &area)) kept->push_back(std::move(area));
+      },
+      removed);
   if (!written || !tmp.Close()) AbortCopy(run, kFatalTempWrite, areas, tmp);
   const FileKey key = areas.key();
   areas.Close();

@@ -45,7 +45,8 @@ namespace {
 
 std::string Trimmed(const std::string& value) {
   const size_t first = value.find_first_not_of(' ');
-  return first == std::string::npos ? "" : value.substr(first, value.find_last_not_of(' ') + 1 - first);
+  return first == std::string::npos ? ""
+                                    : value.substr(first, value.find_last_not_of(' ') + 1 - first);
 }
 
 void NormaliseSettings(RunState& run) {
