@@ -572,6 +572,7 @@ int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std
   std::ostream locale_out(&out_buffer);
   std::ostream locale_err(&err_buffer);
   const int status = Work(run, request, locale_out, locale_err, args[0]);
+  locale_err.flush();
   if (!locale_out.flush()) out.setstate(std::ios::badbit);
   *changed = run.changed;
   // The status RunCommand ends with: data that did not reach its reader fails.

@@ -234,6 +234,19 @@ TEST(Log, EachWayOfChangingTheNodeWritesItsEvents) {
   }
 }
 
+// What failed after a change is on record, and the status the run ended with.
+TEST(Log, AFailureAfterAChangeIsOnRecord) {
+  LogNode t;
+  t.node.faults.FailOn(FileOp::kErase, 1, "aaa.sqi", EACCES);
+  std::string said;
+  ASSERT_EQ(Command(t.node, {"--delete", "AAA"}, &said), 3) << said;
+  EXPECT_EQ(t.Events(),
+            (Lines{"start --delete AAA", "deleted AAA", "line: EchoArea AAA echo/aaa",
+                   "rewrote " + t.Areas() + ": 1 lines removed", "erased " + t.Echo("aaa.sqd"),
+                   "failed: cannot erase " + t.node.dir / "echo/aaa.sqi" + ": Permission denied",
+                   "end, status 3"}));
+}
+
 // A log that cannot be written: one warning, and the run makes every change
 // it would have made.
 TEST(Log, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
