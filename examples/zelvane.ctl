@@ -65,3 +65,8 @@ Backups 3
 ; A tosser may make a new area's base before it adds the area's line: 60 is
 ; safe there. 0 spares nothing: the demo's bases are all just copied.
 PurgeMinAge 0
+; Every run that changes something appends what it did here, one line an
+; event: its start, each area deleted with its line as it stood, each file
+; erased or moved, the rewrite, the purge's count, a failure, its end. Leave
+; it out for no log; the file is made (mode 0600) when missing.
+Log F:\ZELVANE.LOG

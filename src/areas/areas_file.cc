@@ -14,6 +14,7 @@
 #include "fs/temp_file.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "run/run_log.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -49,10 +50,11 @@ bool NextLine(RunState& run, TextReader& areas, TempFile& out, std::string_view*
 
 // Copies the areas file (read with character 26 an ordinary byte) into
 // `out`, every byte as it stands but the area lines in `drop`, each of which
-// goes with its own line end. Calls `kept` with each line written. False
-// when a write failed.
+// goes with its own line end. Calls `kept` with each line written, and
+// counts those left out in *dropped. False when a write failed.
 template <typename Kept>
-bool CopyLines(RunState& run, TextReader& areas, TempFile& out, const Drop& drop, Kept kept) {
+bool CopyLines(RunState& run, TextReader& areas, TempFile& out, const Drop& drop, Kept kept,
+               size_t* dropped = nullptr) {
   // What stands before the first line (a byte-order mark) stays.
   const std::string_view mark =
       areas.bytes().substr(0, areas.bytes().size() - areas.text().size());
@@ -60,7 +62,10 @@ bool CopyLines(RunState& run, TextReader& areas, TempFile& out, const Drop& drop
   std::string_view line;
   for (size_t from = areas.pos(); NextLine(run, areas, out, &line); from = areas.pos()) {
     const bool area = IsAreaLine(line);
-    if (area && drop.count(line) != 0) continue;
+    if (area && drop.count(line) != 0) {
+      if (dropped != nullptr) ++*dropped;
+      continue;
+    }
     if (!out.Write(areas.text().substr(from, areas.pos() - from))) return false;
     kept(line);
   }
@@ -146,6 +151,20 @@ Drop LinesToDrop(const RunState& run) {
   return drop;
 }
 
+// The areas the new file left out, each with its line as it stood, then the
+// rewrite itself. A rewrite that left every line in changed no line: the
+// list looked at and left is not on record.
+void LogRewrite(RunState& run, const Drop& drop, size_t removed) {
+  if (removed == 0) return;
+  for (const std::string& line : run.deleted_lines) {
+    if (drop.count(line) == 0) continue;
+    LogEvent(run, "deleted " + AreaTag(line));
+    LogEvent(run, "line: " + line);
+  }
+  LogEvent(run,
+           "rewrote " + run.areas_file.mapped + ": " + std::to_string(removed) + " lines removed");
+}
+
 // A file at the temporary name is what a failed replace left on purpose (the
 // new areas file, to be put in place by hand): it is moved aside, never
 // erased. Anything but a regular file there stays, and the create fails.
@@ -158,19 +177,24 @@ void MoveAsideOldTemp(RunState& run, const std::string& tmp) {
 
 // Writes the areas file, open in `areas`, anew at the temporary name, less
 // the dropped lines, and syncs it; returns the key of the areas file as it
-// was read. Ends the run on a failure, the areas file as it was.
+// was read, and how many lines were left out in *removed. Ends the run on a
+// failure, the areas file as it was.
 FileKey WriteWithout(RunState& run, TextReader& areas, TempFile& tmp, const Drop& drop,
-                     std::vector<KeptArea>* kept) {
+                     std::vector<KeptArea>* kept, size_t* removed) {
   const std::string& path = run.areas_file.path;
   if (OutputIsAreasFile(run, path, "tmp", tmp.name())) CloseReportEnd(run, areas, kFatalTempWrite);
   MoveAsideOldTemp(run, tmp.name());
   // Whatever stands at the name now is not ours to erase.
   if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
   // Every line that stays may name a base, whatever its first word.
-  const bool written = CopyLines(run, areas, tmp, drop, [kept](std::string_view line) {
-    KeptArea area;
-    if (kept != nullptr && KeptAreaOf(line, &area)) kept->push_back(std::move(area));
-  });
+  *removed = 0;
+  const bool written = CopyLines(
+      run, areas, tmp, drop,
+      [kept](std::string_view line) {
+        KeptArea area;
+        if (kept != nullptr && KeptAreaOf(line, &area)) kept->push_back(std::move(area));
+      },
+      removed);
   if (!written || !tmp.Close()) AbortCopy(run, kFatalTempWrite, areas, tmp);
   const FileKey key = areas.key();
   areas.Close();
@@ -289,12 +313,13 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   std::vector<KeptArea> kept;
   std::vector<KeptArea>* keep = bases.empty() ? nullptr : &kept;
   FileKey read;
+  size_t removed = 0;
   {
     TextReader areas(Character26::kOrdinary);
     areas.UseStorage(std::move(loaded));
     OpenAreasOrEnd(run, areas);
     console.Write("Writing changes to " + run.charset.ToCells(tmp.name()) + "... ");
-    read = WriteWithout(run, areas, tmp, drop, keep);
+    read = WriteWithout(run, areas, tmp, drop, keep, &removed);
   }
   console.WriteLine("Done.");
   console.Write(run.charset.ToCells("Renaming " + tmp.name() + " to " + path + "... "));
@@ -309,7 +334,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     kept.clear();
     TextReader areas(Character26::kOrdinary);
     OpenAreasOrEnd(run, areas);
-    read = WriteWithout(run, areas, tmp, drop, keep);
+    read = WriteWithout(run, areas, tmp, drop, keep, &removed);
   }
   // One step: at every moment the areas file is the old one or the new one.
   if (!ReplaceThroughGate(run, tmp, path)) {
@@ -319,6 +344,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     EndRun(run);
   }
   run.bases_pending = false;
+  LogRewrite(run, drop, removed);
   console.WriteLine("Done.");
   if (report.replaced) report.replaced();
   EraseDeletedBases(run, bases, kept, false, report);

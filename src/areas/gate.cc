@@ -19,6 +19,7 @@
 #include "process/process.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "run/run_log.h"
 
 namespace zelvane {
 namespace {
@@ -158,6 +159,12 @@ const FolderHandle* TrashRunFolder(RunState& run, int* reason) {
   return &run.trash_run;
 }
 
+// Said, and on record.
+void TellFailure(RunState& run, const std::string& text) {
+  Tell(run, text);
+  LogFailure(run, text);
+}
+
 // Moves a file into the run's folder of the trash, below its whole path;
 // a file that cannot be moved stays where it is, and the run says so. The
 // run's own files are spared as an erase spares them; a name that reaches
@@ -169,7 +176,7 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
   const std::string mapped = files.MapPath(name);
   const std::string from = AbsoluteEntryPath(mapped);
   const auto cannot = [&run, &from](int error) {
-    Tell(run, "cannot move " + from + " to the trash" + SystemReason(error));
+    TellFailure(run, "cannot move " + from + " to the trash" + SystemReason(error));
     return false;
   };
   int reason = 0;
@@ -181,18 +188,23 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
     case MoveResult::kFailed:
       return cannot(files.error());
     case MoveResult::kNotRegular:
-      Tell(run, from + " is not a regular file; it stays");
+      TellFailure(run, from + " is not a regular file; it stays");
       return false;
   }
   // The folder as the run names it may be another spelling of the real one.
   files.Changed(mapped);
+  LogEvent(run, "moved " + from + " to " + InTrash(folder->path(), from));
   return true;
 }
 
 // What an erase does: the file goes, or, with a trash, goes there.
 bool TakeAway(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
   if (TrashNamed(run)) return MoveToTrash(run, name, spared);
-  return run.files.Erase(name, spared);
+  // Named while it is there: a name in another case reaches it only then.
+  const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
+  if (!run.files.Erase(name, spared)) return false;
+  LogEvent(run, "erased " + path);
+  return true;
 }
 
 }  // namespace
@@ -312,6 +324,7 @@ void SayEraseFailed(RunState& run, const std::string& name, const std::vector<Fi
   bool there = false;
   if (IsAmong(spared, run.files, name, &there) || !there || !run.files.IsFile(name)) return;
   run.console.WriteLine(run.charset.ToCells("Cannot erase " + name + SystemReason(error)));
+  LogFailure(run, "cannot erase " + name + SystemReason(error));
 }
 
 std::string TrashPathOf(const RunState& run, const std::string& found) {
@@ -357,16 +370,19 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
   std::optional<Users> users;
   std::vector<FileId> done;
   std::vector<FileId> ids;
-  const char* const kept_word = dry ? "would keep " : "kept ";
   for (const std::string& base : bases) {
     for (const char* ext : MessageBase::Extensions()) {
       const std::string name = MessageBase::File(base, ext);
+      const auto keep = [&run, dry, &name](const std::string& why) {
+        std::string text = dry ? "would keep " : "kept ";
+        text.append(name).append(": ").append(why);
+        Tell(run, text);
+        if (!dry) LogEvent(run, run.notes.back());
+      };
       // A file that cannot be looked up may be there: it is not taken for
       // one that is not, and stays.
       if (IdsOf(run.files, name, &ids) == Files::Presence::kUnknown) {
-        std::string text = kept_word;
-        text.append(name).append(": cannot look up ").append(name);
-        Tell(run, text.append(SystemReason(run.files)));
+        keep("cannot look up " + name + SystemReason(run.files));
         if (report.unknown) report.unknown();
         continue;
       }
@@ -380,11 +396,11 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
       }
       if (!users) users = UsersOf(run.files, kept);
       if (const std::string* tag = UserOf(*users, ids)) {
-        Tell(run, kept_word + name + ": still used by " + *tag);
+        keep("still used by " + *tag);
         continue;
       }
       if (!users->unknown.empty()) {
-        Tell(run, kept_word + name + ": " + users->unknown);
+        keep(users->unknown);
         if (report.unknown) report.unknown();
         continue;
       }

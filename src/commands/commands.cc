@@ -23,6 +23,7 @@
 #include "run/area_list.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "run/run_log.h"
 #include "run/startup.h"
 #include "text/shown.h"
 #include "text/upper.h"
@@ -261,8 +262,10 @@ class DeadFiles : public DeadBaseAction {
       ++young_;
       return;
     }
+    bool taken = false;
     for (const FoundFile& file : found) {
       if (!erase_ || EraseThroughGate(run_, file.name, spared)) {
+        taken = true;
         // An erased file is not there to be found again: only those left
         // need keeping, and a purge of thousands keeps few.
         if (erase_) taken_.erase(file.found);
@@ -271,12 +274,14 @@ class DeadFiles : public DeadBaseAction {
         report_.failed(file.name, file.found);
       }
     }
+    if (taken) ++bases_;
   }
   bool Unreadable(const std::string& echo) override {
     failure_ = CannotReadFolder(run_.files, echo);
     return false;
   }
   int young() const { return young_; }
+  int bases() const { return bases_; }
   const std::string& failure() const { return failure_; }
 
  private:
@@ -293,6 +298,7 @@ class DeadFiles : public DeadBaseAction {
   const long long min_age_seconds_;
   std::set<std::string> taken_;
   int young_ = 0;
+  int bases_ = 0;
   std::string failure_;
 };
 
@@ -336,7 +342,7 @@ std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>&
 // Prints each file erased (or, for a dry run, to be erased) as found on
 // disk; a file that could not be erased fails the command. (A move to the
 // trash that failed the gate has said already.)
-BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& err, int* status) {
+BaseFileReport PrintFiles(RunState& run, std::ostream& out, std::ostream& err, int* status) {
   BaseFileReport report;
   report.erased = [&out](const std::string& /*name*/, const std::string& found) {
     out << Clean(found) << '\n';
@@ -344,6 +350,7 @@ BaseFileReport PrintFiles(const RunState& run, std::ostream& out, std::ostream& 
   report.failed = [&run, &err, status](const std::string& /*name*/, const std::string& found) {
     if (!TrashNamed(run)) {
       err << kName << "cannot erase " << Clean(found) << SystemReason(run.files) << '\n';
+      LogFailure(run, "cannot erase " + Clean(found) + SystemReason(run.files));
     }
     *status = kCommandFileFailed;
   };
@@ -410,7 +417,11 @@ int Dead(RunState& run, const Request& request, std::ostream& out, std::ostream&
   if (started && EchoFolderReadable(run, err, &status) && Step(run, err, &status, walk) &&
       !dead.failure().empty()) {
     err << kName << dead.failure() << '\n';
+    LogFailure(run, dead.failure());
     status = kCommandFileFailed;
+  }
+  if (erase && dead.bases() > 0) {
+    LogEvent(run, "purge: " + std::to_string(dead.bases()) + " dead bases taken");
   }
   if (dead.young() > 0) err << kName << SparedText(dead.young(), min_age) << '\n';
   ReleaseRun(run);
@@ -566,19 +577,24 @@ int Work(RunState& run, const Request& request, std::ostream& out, std::ostream&
 
 // *changed tells whether the run changed the node's files.
 int Run(const Request& request, Files& files, Heap& heap, std::ostream& out, std::ostream& err,
-        const std::string& name, const std::string& locale_codeset, bool* changed) {
+        const std::vector<std::string>& args, const std::string& locale_codeset, bool* changed) {
   QuietConsole console;
   RunState run(console, files, heap);
+  LogStartOf(run, args);
   run.locale_codeset = locale_codeset;
   // Data and messages go out in the locale's set once the files' set is known.
   LocaleBuffer out_buffer(out.rdbuf(), run.charset);
   LocaleBuffer err_buffer(err.rdbuf(), run.charset);
   std::ostream locale_out(&out_buffer);
   std::ostream locale_err(&err_buffer);
-  const int status = Work(run, request, locale_out, locale_err, name);
+  const int status = Work(run, request, locale_out, locale_err, args[0]);
   locale_err.flush();
   if (!locale_out.flush()) out.setstate(std::ios::badbit);
   *changed = run.changed;
+  // The status RunCommand ends with: data that did not reach its reader fails.
+  LogEnd(run, out.flush() ? status : kCommandFileFailed);
+  PrintNotes(run, locale_err);
+  locale_err.flush();
   return status;
 }
 
@@ -602,7 +618,7 @@ int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, s
     return kCommandBadUsage;
   }
   bool changed = false;
-  int status = Run(request, files, heap, out, err, args[0], locale_codeset, &changed);
+  int status = Run(request, files, heap, out, err, args, locale_codeset, &changed);
   // Data that did not reach its reader (a full disk, a closed pipe) is a
   // failure too; a script that reads nothing must still know what was done.
   if (!out.flush() && status != kCommandFileFailed) {

@@ -670,6 +670,25 @@ bool KeepsFineTimes(int fd) {
 #endif
 }
 
+bool Files::AppendLine(std::string_view dos_path, std::string_view line) {
+  if (Faulted(FileOp::kOpen, dos_path)) return false;
+  if (NamesNoFile(dos_path)) return Failed(dos_path, ENOENT);
+  const std::string path = MapPath(dos_path);
+  // Non-blocking: a pipe at the name with no reader fails, never hangs the run.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return Failed(dos_path, errno);
+  Changed(path);
+  bool ok = !Faulted(FileOp::kWrite, dos_path);
+  if (ok && !line.empty()) {
+    const ssize_t n = ::write(fd, line.data(), line.size());
+    // A part of a line is no line: said as a failed write.
+    ok = n == static_cast<ssize_t>(line.size()) || Failed(dos_path, n < 0 ? errno : EIO);
+  }
+  if (::close(fd) != 0 && ok) ok = Failed(dos_path, errno);
+  return ok;
+}
+
 std::string SystemReason(const Files& files) { return SystemReason(files.error()); }
 
 std::string SystemReason(int error) {

@@ -132,6 +132,13 @@ class Files {
   bool HoldFolder(std::string_view dos_dir);
   void ReleaseFolder();
 
+  // Appends `line` to the file the name reaches in one write of O_APPEND, so
+  // that lines of runs at once never mix; opened for this line alone (a file
+  // rotated away is made anew) and created 0600 when missing. A symbolic
+  // link at the name is refused (ELOOP), nothing written through it. The plan
+  // is asked before the open (kOpen) and the write (kWrite).
+  bool AppendLine(std::string_view dos_path, std::string_view line);
+
   // IsAmong (fs/file_id.h) for this name: one lookup for both answers.
   bool IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there) const;
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <utility>
 
 #include "fs/moves.h"
 #include "fs/text_reader.h"
@@ -332,6 +333,55 @@ TEST(Files, ALookUpThatCannotAnswerIsNotNothingThere) {
     }
     ::chmod((node.dir / "echo").c_str(), 0755);
   }
+}
+
+// A line appended goes at the end as written, to a file made 0600 whatever
+// the umask, by a DOS name in any case; each call opens the file anew, so a
+// log rotated away between two is made again.
+TEST(Files, AppendLineAddsToTheEndAndMakesAPrivateFile) {
+  Node node;
+  const mode_t umask_before = ::umask(0);
+  EXPECT_TRUE(node.files.AppendLine("Run.Log", "one\n"));
+  ::umask(umask_before);
+  struct stat st;
+  ASSERT_EQ(::stat((node.dir / "Run.Log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_TRUE(node.files.AppendLine("RUN.LOG", "two\n"));
+  EXPECT_TRUE(node.files.AppendLine("run.log", ""));
+  EXPECT_EQ(node.Get("Run.Log"), "one\ntwo\n");
+  ASSERT_EQ(::rename((node.dir / "Run.Log").c_str(), (node.dir / "Run.Log.1").c_str()), 0);
+  EXPECT_TRUE(node.files.AppendLine("Run.Log", "three\n"));
+  EXPECT_EQ(node.Get("Run.Log"), "three\n");
+  EXPECT_EQ(node.Get("Run.Log.1"), "one\ntwo\n");
+}
+
+// Nothing is written through a link at the name, nor to a folder or a name
+// whose folder is missing; each failure keeps its reason. The plan fails the
+// open, or the write of an opened file.
+TEST(Files, AppendLineRefusesALinkAndKeepsTheReason) {
+  Node node;
+  node.Put("target.txt", "kept");
+  ASSERT_EQ(::symlink("target.txt", (node.dir / "run.log").c_str()), 0);
+  MakeDir(node.dir / "folder.log");
+  const std::pair<const char*, int> cases[] = {
+      {"run.log", ELOOP}, {"folder.log", EISDIR}, {"missing\\run.log", ENOENT}, {"", ENOENT}};
+  for (const auto& [name, error] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(node.files.AppendLine(name, "line\n"));
+    EXPECT_EQ(node.files.error(), error);
+    EXPECT_EQ(node.files.failure().file, name);
+  }
+  EXPECT_EQ(node.Get("target.txt"), "kept");
+  node.faults.FailOn(FileOp::kOpen, 1, "a.log", EACCES);
+  EXPECT_FALSE(node.files.AppendLine("a.log", "line\n"));
+  EXPECT_EQ(node.files.error(), EACCES);
+  EXPECT_FALSE(node.Has("a.log"));
+  node.faults.FailOn(FileOp::kWrite, 1, "a.log", ENOSPC);
+  EXPECT_FALSE(node.files.AppendLine("a.log", "line\n"));
+  EXPECT_EQ(node.files.error(), ENOSPC);
+  EXPECT_EQ(node.Get("a.log"), "");
+  EXPECT_TRUE(node.files.AppendLine("a.log", "line\n"));
+  EXPECT_EQ(node.Get("a.log"), "line\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "purge/purge.h"
 #include "run/banner.h"
 #include "run/ending.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "selector/select_areas.h"
@@ -81,6 +82,7 @@ std::string BadUsage(const std::vector<std::string>& args) {
 void Phases(RunState& run, const std::vector<std::string>& args, const char** phase) {
   *phase = "StartUp";
   StartUp(run, args);
+  CheckLog(run);
   // The backup and the load share one read of the areas file.
   TextReader areas(Character26::kOrdinary);
   *phase = "BackupAreasFile";
@@ -106,10 +108,28 @@ void RestoreConsole(Console& console) {
   console.SetBackground(kBlack);
 }
 
-int Unhandled(Console& console, std::string* err, int code, const char* phase) {
-  RestoreConsole(console);
+int Unhandled(RunState& run, std::string* err, int code, const char* phase) {
+  RestoreConsole(run.console);
   *err += RuntimeErrorText(code, phase) + "\n";
+  LogFailure(run, RuntimeErrorText(code, phase));
   return code;
+}
+
+int RunPhases(RunState& run, const std::vector<std::string>& args, std::string* err) {
+  const char* phase = "StartUp";
+  try {
+    Phases(run, args, &phase);
+  } catch (const RunExit& exit) {
+    if (!exit.message.empty()) *err += exit.message + "\n";
+    if (exit.code != 0) LogFailure(run, exit.message);
+    return exit.code;
+  } catch (const std::bad_alloc&) {
+    // Unwinding has given back what the failed allocation wanted.
+    return Unhandled(run, err, kErrorHeapOverflow, phase);
+  } catch (...) {
+    return Unhandled(run, err, kErrorUnhandled, phase);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -159,19 +179,10 @@ int RunZelvane(const std::vector<std::string>& args, Console& console, Files& fi
     return kCommandBadUsage;
   }
   RunState run(console, files, heap);
-  const char* phase = "StartUp";
-  try {
-    Phases(run, args, &phase);
-  } catch (const RunExit& exit) {
-    if (!exit.message.empty()) *err += exit.message + "\n";
-    return exit.code;
-  } catch (const std::bad_alloc&) {
-    // Unwinding has given back what the failed allocation wanted.
-    return Unhandled(console, err, kErrorHeapOverflow, phase);
-  } catch (...) {
-    return Unhandled(console, err, kErrorUnhandled, phase);
-  }
-  return 0;
+  LogStartOf(run, args);
+  const int code = RunPhases(run, args, err);
+  LogEnd(run, code);
+  return code;
 }
 
 }  // namespace zelvane

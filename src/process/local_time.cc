@@ -23,6 +23,10 @@ std::string LocalDateTime(long long seconds) {
   return Formatted(static_cast<time_t>(seconds), "%Y-%m-%d %H:%M", false, "unknown date");
 }
 
+std::string LocalDateTimeSeconds(long long seconds) {
+  return Formatted(static_cast<time_t>(seconds), "%Y-%m-%d %H:%M:%S", false, "unknown date");
+}
+
 std::string LocalStamp() { return Formatted(::time(nullptr), "%Y%m%d-%H%M%S", false, "unknown"); }
 
 std::string UtcStamp() { return Formatted(::time(nullptr), "%Y%m%dT%H%M%SZ", true, "unknown"); }

@@ -10,6 +10,8 @@ namespace zelvane {
 long long NowSeconds();
 // "YYYY-MM-DD HH:MM" for seconds since 1970 (UTC).
 std::string LocalDateTime(long long seconds);
+// "YYYY-MM-DD HH:MM:SS" for seconds since 1970 (UTC).
+std::string LocalDateTimeSeconds(long long seconds);
 // "YYYYMMDD-HHMMSS" for now: a stamp that sorts by time in a file name.
 std::string LocalStamp();
 // "YYYYMMDDTHHMMSSZ" for now, in UTC: a stamp that sorts by time whatever the

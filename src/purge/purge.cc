@@ -17,6 +17,7 @@
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/prompt.h"
+#include "run/run_log.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -244,6 +245,7 @@ void PurgeDeadBases(RunState& run) {
     console.WriteLine(
         SparedDeadBasesText(static_cast<int>(erase.young_names.size()), run.purge_min_age));
   }
+  if (erase.count > 0) LogEvent(run, "purge: " + std::to_string(erase.count) + " dead bases taken");
   console.WriteLine("Purge mode finished. Found&killed " + std::to_string(erase.count) +
                     " dead area's files");
 }

@@ -6,6 +6,7 @@
 #include "fs/text_reader.h"
 #include "run/ending.h"
 #include "run/output_names.h"
+#include "run/run_log.h"
 
 namespace zelvane {
 
@@ -174,6 +175,7 @@ std::string OutputOf(const RunState& run, uint8_t code) {
 void Report(RunState& run, uint8_t code, const std::string& subject, const std::string& output) {
   RecordFailure(run, code, subject);
   run.last_failure.output = output.empty() ? OutputOf(run, code) : output;
+  LogFailure(run, FailureText(run.files, run.last_failure));
   run.console.SetTextColor(kLightRed);
   run.console.WriteLine("Error!");
   run.console.WriteLine(run.charset.ToCells(FatalMessage(code, subject, run.last_failure.error)));

@@ -13,6 +13,7 @@
 #include "fs/file_lock.h"
 #include "fs/folder_handle.h"
 #include "run/output_names.h"
+#include "run/run_log.h"
 #include "run/run_mode.h"
 #include "run/settings.h"
 #include "text/file_charset.h"
@@ -99,6 +100,8 @@ struct RunState {
   // With a Trash folder named: the run's own folder in it, held open once
   // the first file erased was moved there, every later move made through it.
   FolderHandle trash_run;
+  // The Log line's file and what the run has written to it.
+  RunLog log;
 
   bool debug() const { return run_mode.debug; }
   bool secure() const { return run_mode.secure; }

@@ -29,6 +29,7 @@ enum SettingIndex {
   kSettingWindow = 14,
   kSettingCharset = 15,
   kSettingPurgeMinAge = 16,
+  kSettingLog = 17,
 };
 
 struct SettingDef {
@@ -58,6 +59,7 @@ constexpr SettingDef kSettings[] = {
     {kSettingWindow, "Window ", 4, ""},
     {kSettingCharset, "Charset ", kWholeValue, ""},
     {kSettingPurgeMinAge, "PurgeMinAge ", kWholeValue, ""},
+    {kSettingLog, "Log ", kWholeValue, ""},
 };
 
 constexpr bool SettingsInOrder() {

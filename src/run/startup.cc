@@ -45,6 +45,12 @@ void CreateSettingsTables(RunState& run) {
 
 namespace {
 
+std::string Trimmed(const std::string& value) {
+  const size_t first = value.find_first_not_of(' ');
+  return first == std::string::npos ? ""
+                                    : value.substr(first, value.find_last_not_of(' ') + 1 - first);
+}
+
 void NormaliseSettings(RunState& run) {
   std::string mark = run.Setting(kSettingMark);
   if (mark.empty() || static_cast<uint8_t>(mark[0]) < ' ') {
@@ -60,6 +66,7 @@ void NormaliseSettings(RunState& run) {
   run.area_info_flag = ReadYesNo(run.Setting(kSettingAreaInfo), false);
   run.mark_keys_flag = ReadYesNo(run.Setting(kSettingMarkKeys), false);
   run.window_full_flag = WindowFullFrom(run.Setting(kSettingWindow));
+  run.log.file = Trimmed(run.Setting(kSettingLog));
 }
 
 // A value of ours that the setting does not take ends the run, as a bad

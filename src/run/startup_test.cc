@@ -200,6 +200,24 @@ TEST(StartUp, CharsetIsOffUnlessASetIsNamed) {
   EXPECT_EQ(run.charset.ToLocale("\xcc\xe8\xf0"), "Мир");
 }
 
+// The Log line names the file, blanks around it aside; no line, no log, and
+// start-up writes nothing to it.
+TEST(StartUp, LogIsOffUnlessAFileIsNamed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"; nothing", ""},
+      {"Log zelvane.log", "zelvane.log"},
+      {"Log   F:\\LOGS\\ZELVANE.LOG  ", "F:\\LOGS\\ZELVANE.LOG"},
+      {"Log ", ""},
+      {"log zelvane.log", ""},
+  };
+  for (const auto& [line, file] : cases) {
+    SCOPED_TRACE(line);
+    StartedRun s({line, "Squish areas.cfg"});
+    EXPECT_EQ(s.run.log.file, file);
+    EXPECT_FALSE(s.node.Has("zelvane.log"));
+  }
+}
+
 // A set the program does not know ends the run before the areas file is read.
 TEST(StartUp, AnUnknownCharsetEndsTheRun) {
   Node node;
