@@ -63,8 +63,8 @@ Backups 3
 ; minutes: the screen's (zelvane p), which without the line spares nothing,
 ; and --erase-dead, which takes it for its --min-age (60 without the line).
 ; A tosser may make a new area's base before it adds the area's line: 60 is
-; safe there. 0 spares nothing: the demo's bases are all just copied.
-PurgeMinAge 0
+; safe there; 0 spares nothing.
+PurgeMinAge 60
 ; Every run that changes something appends what it did here, one line an
 ; event: its start, each area deleted with its line as it stood, each file
 ; erased or moved, the rewrite, the purge's count, a failure, its end. Leave
