@@ -68,8 +68,8 @@ struct Press {
 
 struct KeyCase {
   template <typename... Fields>
-  KeyCase(const char* what, Press pressed, Fields... fields)
-      : name(what), keys(std::move(pressed.keys)) {
+  KeyCase(const char* what, const Press& pressed, Fields... fields)
+      : name(what), keys(pressed.keys) {
     (Set(fields), ...);
   }
   void Set(Areas f) { areas = f.count; }
