@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,19 @@
 
 namespace zelvane {
 namespace {
+
+// The length of a log line's head, "YYYY-MM-DD HH:MM:SS " and `pid`; 0 when
+// the line does not start so.
+size_t LogHeadLength(const std::string& line, const std::string& pid) {
+  const std::string shape = "dddd-dd-dd dd:dd:dd ";
+  if (line.size() < shape.size() + pid.size()) return 0;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return 0;
+  }
+  if (line.compare(shape.size(), pid.size(), pid) != 0) return 0;
+  return shape.size() + pid.size();
+}
 
 using Lines = std::vector<std::string>;
 
@@ -62,15 +74,13 @@ struct LogNode {
     if (!node.Has("zelvane.log")) return events;
     const std::string text = node.Get("zelvane.log");
     EXPECT_TRUE(text.empty() || text.back() == '\n') << text;
-    const std::regex head("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\[" +
-                          std::to_string(ProcessId()) + "\\] ");
+    const std::string pid = "[" + std::to_string(ProcessId()) + "] ";
     size_t from = 0;
     for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
       const std::string line = text.substr(from, end - from);
-      std::smatch match;
-      EXPECT_TRUE(std::regex_search(line, match, head, std::regex_constants::match_continuous))
-          << line;
-      events.push_back(match.empty() ? line : line.substr(match.length(0)));
+      const size_t head = LogHeadLength(line, pid);
+      EXPECT_NE(head, 0u) << line;
+      events.push_back(head == 0 ? line : line.substr(head));
     }
     return events;
   }
