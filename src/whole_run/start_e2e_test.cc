@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 const std::string kNoTerminal =
     "zelvane: the list screen needs a terminal on standard input and output; without one, use "
-    "--list, --dead, --erase-dead, --delete TAG... or --trash-list (zelvane --help)\n";
+    "--list, --dead, --erase-dead, --delete TAG..., --trash-list or --undo (zelvane --help)\n";
 
 // A node that a screen run would change at once: the backup, and with P the
 // purge of a dead base.
