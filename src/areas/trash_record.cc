@@ -1,5 +1,6 @@
 #include "areas/trash_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 
@@ -136,7 +137,8 @@ std::string_view WithoutLineEnd(std::string_view line) {
   return line;
 }
 
-std::string WithLinesBack(std::string_view bytes, const std::vector<const RemovedLine*>& lines) {
+std::string WithLinesBack(std::string_view bytes, const std::vector<const RemovedLine*>& lines,
+                          const std::vector<const RemovedLine*>& left) {
   const size_t mark = bytes.substr(0, kMark.size()) == kMark ? kMark.size() : 0;
   const std::string_view text = bytes.substr(mark);
   const std::string line_end = LineEndOf(text, lines);
@@ -145,12 +147,20 @@ std::string WithLinesBack(std::string_view bytes, const std::vector<const Remove
   // back last, itself the neighbour of the one after it.
   size_t from = 0;
   for (const RemovedLine* removed : lines) {
+    std::string_view before = removed->before;
+    // Each step goes to a line that stood earlier in the file: the chain ends.
+    for (size_t steps = 0; !before.empty() && steps < left.size(); ++steps) {
+      const auto out = std::find_if(left.begin(), left.end(),
+                                    [before](const RemovedLine* l) { return l->line == before; });
+      if (out == left.end()) break;
+      before = (*out)->before;
+    }
     size_t at = pieces.size();
-    if (removed->before.empty()) {
+    if (before.empty()) {
       at = 0;
     } else {
       for (size_t i = from; i < pieces.size(); ++i) {
-        if (pieces[i] == removed->before) {
+        if (pieces[i] == before) {
           at = i + 1;
           break;
         }

@@ -39,8 +39,11 @@ std::string_view WithoutLineEnd(std::string_view line);
 // before it where that line still stands (the first one from the last line
 // put back on), at the start (after a byte-order mark) when it was the first,
 // else at the end; a line that comes to stand before another gets the file's
-// line end when it has none. Every other byte stays.
-std::string WithLinesBack(std::string_view bytes, const std::vector<const RemovedLine*>& lines);
+// line end when it has none. Every other byte stays. A line whose neighbour
+// is one of the `left` (removed with it, staying out for now) goes where
+// that one would, so that it stands before it once a later undo puts it back.
+std::string WithLinesBack(std::string_view bytes, const std::vector<const RemovedLine*>& lines,
+                          const std::vector<const RemovedLine*>& left = {});
 
 }  // namespace zelvane
 

@@ -165,12 +165,14 @@ class Undo {
       if (!reason.empty()) {
         SayLeft(say_, tag, reason, dry_);
         all_ = false;
+        left_.push_back(&removed);
         continue;
       }
       bool whole = true;
       for (const std::string& file : removed.files) whole = Back(file) && whole;
       if (!whole) {
         all_ = false;
+        left_.push_back(&removed);
       } else if (!there) {
         back_.push_back(&removed);
       }
@@ -207,7 +209,7 @@ class Undo {
     if (back_.empty()) return;
     if (!dry_) {
       ReplaceAreasFileWith(run_, [this](std::string_view bytes) {
-        return WithLinesBack(bytes, back_);
+        return WithLinesBack(bytes, back_, left_);
       });
     }
     for (const RemovedLine* removed : back_) {
@@ -237,6 +239,7 @@ class Undo {
   const Say& say_;
   std::set<std::string> claimed_;
   std::vector<const RemovedLine*> back_;
+  std::vector<const RemovedLine*> left_;
   bool all_ = true;
 };
 
