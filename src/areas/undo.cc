@@ -40,6 +40,14 @@ bool Taken(const Files& files, const std::string& path) {
   return files.IsFile(path) || files.IsFolder(path);
 }
 
+// Whether a file is there, as a name that reaches something; kUnknown when
+// a folder on its way cannot be read.
+Files::Presence PresenceOf(const Files& files, const std::string& path) {
+  FileId entry;
+  FileId target;
+  return files.LookUpIdentities(path, &entry, &target);
+}
+
 // The run folder the request names, as *folder; false, said, when there is
 // none to undo.
 UndoOutcome ChooseFolder(RunState& run, const UndoRequest& request, std::string* folder,
@@ -121,7 +129,15 @@ std::string BlockingFile(const RunState& run, const std::string& folder,
                          const RemovedLine& removed) {
   const Files& files = run.files;
   for (const std::string& file : removed.files) {
-    if (files.IsFile(folder + file) && Taken(files, file)) return file + " exists";
+    switch (PresenceOf(files, folder + file)) {
+      case Files::Presence::kThere:
+        if (Taken(files, file)) return file + " exists";
+        break;
+      case Files::Presence::kAbsent:
+        break;
+      case Files::Presence::kUnknown:
+        return "cannot look up " + folder + file + SystemReason(files);
+    }
   }
   const std::string base = AreaPath(WithoutLineEnd(removed.line));
   if (base.empty()) return {};
@@ -223,7 +239,15 @@ class Undo {
   // Moves a file of the record back; one not in the trash came back before.
   bool Back(const std::string& path) {
     const std::string from = folder_ + path;
-    if (!files_.IsFile(from)) return true;
+    switch (PresenceOf(files_, from)) {
+      case Files::Presence::kThere:
+        break;
+      case Files::Presence::kAbsent:
+        return true;
+      case Files::Presence::kUnknown:
+        say_("cannot look up " + from + SystemReason(files_));
+        return false;
+    }
     if (!dry_ && !RestoreThroughGate(run_, from, path)) {
       say_("cannot move " + from + " back to " + path + SystemReason(files_));
       return false;
