@@ -68,7 +68,9 @@ bool CopyLines(RunState& run, TextReader& areas, TempFile& out, const Drop& drop
     const bool area = IsAreaLine(line);
     const std::string_view whole = areas.text().substr(from, areas.pos() - from);
     if (area && drop.count(line) != 0) {
-      if (removed != nullptr) removed->push_back(RemovedLine{std::string(before), std::string(whole), {}});
+      if (removed != nullptr) {
+        removed->push_back(RemovedLine{std::string(before), std::string(whole), {}});
+      }
       before = whole;
       continue;
     }
@@ -303,10 +305,14 @@ void ReplaceAreasFileWith(RunState& run, const std::function<std::string(std::st
   for (int tries = 1;; ++tries) {
     TextReader areas(Character26::kOrdinary);
     OpenAreasOrEnd(run, areas);
-    if (OutputIsAreasFile(run, path, "tmp", tmp.name())) CloseReportEnd(run, areas, kFatalTempWrite);
+    if (OutputIsAreasFile(run, path, "tmp", tmp.name())) {
+      CloseReportEnd(run, areas, kFatalTempWrite);
+    }
     MoveAsideOldTemp(run, tmp.name());
     if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
-    if (!tmp.Write(edit(areas.bytes())) || !tmp.Close()) AbortCopy(run, kFatalTempWrite, areas, tmp);
+    if (!tmp.Write(edit(areas.bytes())) || !tmp.Close()) {
+      AbortCopy(run, kFatalTempWrite, areas, tmp);
+    }
     const FileKey read = areas.key();
     areas.Close();
     if (StillAsRead(run, path, read)) break;

@@ -14,7 +14,8 @@ TEST(TrashRecord, EveryByteComesBackAndAnythingShortIsNoRecord) {
   TrashRecord record;
   record.areas = "/srv/fido/areas \n.cfg";
   record.lines.push_back({"", "EchoArea A\t1 a\r\n", {}});
-  record.lines.push_back({"EchoArea A\t1 a\r\n", std::string("EchoArea B\0\n b", 14),
+  record.lines.push_back({"EchoArea A\t1 a\r\n",
+                          std::string("EchoArea B\0\n b", 14),
                           {"/srv/fido/b.sqd", "/srv/fido/\nb.sqi"}});
   record.lines.push_back({"x\r", "EchoArea C c", {"/c 2"}});
   const std::string text = TrashRecordText(record);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "areas/areas_file.h"
 #include "areas/gate.h"
@@ -62,9 +63,9 @@ UndoOutcome ChooseFolder(RunState& run, const UndoRequest& request, std::string*
   if (!request.run.empty()) {
     std::string wanted = request.run;
     while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();
-    const auto named = std::find_if(folders.begin(), folders.end(), [&wanted](const std::string& f) {
-      return f == wanted || LastName(f) == wanted;
-    });
+    const auto named = std::find_if(
+        folders.begin(), folders.end(),
+        [&wanted](const std::string& f) { return f == wanted || LastName(f) == wanted; });
     if (named == folders.end()) {
       say("no run " + request.run + " in the trash");
       return UndoOutcome::kNoSuchRun;
@@ -125,8 +126,7 @@ AreasNow AreasNowOf(const RunState& run, std::string_view bytes) {
 // Why an area's files cannot come back: a file of its base stands at its
 // path, one that is in the trash still or one it never had. Empty when none
 // does.
-std::string BlockingFile(const RunState& run, const std::string& folder,
-                         const RemovedLine& removed) {
+std::string BlockingFile(const RunState& run, std::string folder, const RemovedLine& removed) {
   const Files& files = run.files;
   for (const std::string& file : removed.files) {
     switch (PresenceOf(files, folder + file)) {
@@ -136,7 +136,7 @@ std::string BlockingFile(const RunState& run, const std::string& folder,
       case Files::Presence::kAbsent:
         break;
       case Files::Presence::kUnknown:
-        return "cannot look up " + folder + file + SystemReason(files);
+        return "cannot look up " + folder.append(file) + SystemReason(files);
     }
   }
   const std::string base = AreaPath(WithoutLineEnd(removed.line));
@@ -153,8 +153,8 @@ std::string BlockingFile(const RunState& run, const std::string& folder,
 
 class Undo {
  public:
-  Undo(RunState& run, const std::string& folder, bool dry, const Say& say)
-      : run_(run), files_(run.files), folder_(folder), dry_(dry), say_(say) {}
+  Undo(RunState& run, std::string folder, bool dry, const Say& say)
+      : run_(run), files_(run.files), folder_(std::move(folder)), dry_(dry), say_(say) {}
 
   // Each area of the record, its files moved back when none stands in
   // their way and its tag is not defined again.
@@ -224,9 +224,8 @@ class Undo {
   void Lines() {
     if (back_.empty()) return;
     if (!dry_) {
-      ReplaceAreasFileWith(run_, [this](std::string_view bytes) {
-        return WithLinesBack(bytes, back_, left_);
-      });
+      ReplaceAreasFileWith(
+          run_, [this](std::string_view bytes) { return WithLinesBack(bytes, back_, left_); });
     }
     for (const RemovedLine* removed : back_) {
       SayRestored(say_, AreaTag(WithoutLineEnd(removed->line)), dry_);
@@ -284,7 +283,10 @@ bool TrashRunFolders(Files& files, const std::string& trash, std::vector<std::st
   for (const std::string& name : names) {
     std::string in_trash = trash;
     in_trash.append("\\").append(name);
-    if (IsTrashRunName(name) && files.IsFolder(in_trash)) folders->push_back(folder + "/" + name);
+    if (IsTrashRunName(name) && files.IsFolder(in_trash)) {
+      std::string run_folder = folder;
+      folders->push_back(run_folder.append("/").append(name));
+    }
   }
   return true;
 }

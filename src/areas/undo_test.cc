@@ -31,20 +31,17 @@ bool Has(const std::string& text, const std::string& part) {
 Tree TreeOf(const std::string& dir) {
   Tree tree;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) tree[e.path().string().substr(dir.size())] = ReadFile(e.path().string());
+    if (e.is_regular_file())
+      tree[e.path().string().substr(dir.size())] = ReadFile(e.path().string());
   }
   return tree;
 }
 
 const Lines kAreaLines = {
-    "; the node's areas",
-    "EchoArea T01 echo/t01",
-    "EchoArea T02 echo/t02",
-    "EchoArea T03 echo/t03",
-    "; netmail is elsewhere",
-    "EchoArea T04 echo/t04",
-    "EchoArea T05 echo/t05",
-    "; end",
+    "; the node's areas",     "EchoArea T01 echo/t01",
+    "EchoArea T02 echo/t02",  "EchoArea T03 echo/t03",
+    "; netmail is elsewhere", "EchoArea T04 echo/t04",
+    "EchoArea T05 echo/t05",  "; end",
 };
 
 // A node with a Trash and five areas: T02 has two base files, T03 one, T05
@@ -100,10 +97,10 @@ TEST(Undo, AScreenDeletionComesBackAfterItsOldNeighboursAroundTheSysopsEdits) {
   t.node.Put("areas.cfg", CrLf({"EchoArea NEW1 echo/new1", kAreaLines[0], kAreaLines[1],
                                 kAreaLines[5], "EchoArea NEW2 echo/new2", kAreaLines[7]}));
   EXPECT_EQ(t.Command({"--undo"}), 0) << t.err;
-  EXPECT_EQ(t.node.Get("areas.cfg"),
-            CrLf({"EchoArea NEW1 echo/new1", kAreaLines[0], kAreaLines[1], kAreaLines[2],
-                  kAreaLines[3], kAreaLines[5], kAreaLines[6], "EchoArea NEW2 echo/new2",
-                  kAreaLines[7]}));
+  EXPECT_EQ(
+      t.node.Get("areas.cfg"),
+      CrLf({"EchoArea NEW1 echo/new1", kAreaLines[0], kAreaLines[1], kAreaLines[2], kAreaLines[3],
+            kAreaLines[5], kAreaLines[6], "EchoArea NEW2 echo/new2", kAreaLines[7]}));
   Tree bases = t.Result();
   bases.erase("areas.cfg");
   Tree bases_before = before;
@@ -142,7 +139,7 @@ TEST(Undo, AnAreaInTheWayStaysInTheTrashWholeAndALaterUndoFinishesIt) {
   EXPECT_FALSE(t.node.Has("echo/t02.sqi"));
   EXPECT_FALSE(t.node.Has("echo/t03.sqd"));
   EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({kAreaLines[0], kAreaLines[1], kAreaLines[4],
-                                            kAreaLines[5], kAreaLines[6], kAreaLines[7], again}));
+                                           kAreaLines[5], kAreaLines[6], kAreaLines[7], again}));
   ASSERT_EQ(t.Command({"--trash-list"}), 0);
   EXPECT_FALSE(Has(t.out, "undone")) << t.out;
 
@@ -171,9 +168,11 @@ TEST(Undo, ALineGoesBackByItsNeighbourOrAtTheEnd) {
        "EchoArea A1 a1\r\nEchoArea A2 a2", "A2", "EchoArea A1 a1\r\nEchoArea B b",
        "EchoArea A1 a1\r\nEchoArea A2 a2\r\nEchoArea B b"},
       {"the first line, after a byte-order mark", bom + "EchoArea A1 a1\nEchoArea A2 a2\n", "A1",
-       bom + "EchoArea A2 a2\nEchoArea C c\n", bom + "EchoArea A1 a1\nEchoArea A2 a2\nEchoArea C c\n"},
-      {"its neighbour gone: at the end, after the file's line end", "EchoArea A1 a1\nEchoArea A2 a2\n",
-       "A2", "EchoArea A1 other\nEchoArea Q q", "EchoArea A1 other\nEchoArea Q q\nEchoArea A2 a2\n"},
+       bom + "EchoArea A2 a2\nEchoArea C c\n",
+       bom + "EchoArea A1 a1\nEchoArea A2 a2\nEchoArea C c\n"},
+      {"its neighbour gone: at the end, after the file's line end",
+       "EchoArea A1 a1\nEchoArea A2 a2\n", "A2", "EchoArea A1 other\nEchoArea Q q",
+       "EchoArea A1 other\nEchoArea Q q\nEchoArea A2 a2\n"},
       {"its neighbour's line end changed: at the end", "EchoArea A1 a1\r\nEchoArea A2 a2\r\n", "A2",
        "EchoArea A1 a1\nEchoArea Q q\n", "EchoArea A1 a1\nEchoArea Q q\nEchoArea A2 a2\r\n"},
       {"a bare CR ends its line", "EchoArea A1 a1\rEchoArea A2 a2\rEchoArea A3 a3\r", "A2",
@@ -202,7 +201,8 @@ TEST(Undo, ADryRunSaysWhatItWouldDoAndChangesNoByte) {
   const Tree clear = TreeOf(t.node.dir.path());
   EXPECT_EQ(t.Command({"--undo", "--dry-run"}), 0);
   EXPECT_EQ(t.err, "zelvane: would restore " + t.Abs("echo/t02.sqd") + "\nzelvane: would restore " +
-                       t.Abs("echo/t02.sqi") + "\nzelvane: would restore T02\nzelvane: would restore T05\n");
+                       t.Abs("echo/t02.sqi") +
+                       "\nzelvane: would restore T02\nzelvane: would restore T05\n");
   EXPECT_EQ(TreeOf(t.node.dir.path()), clear);
   EXPECT_NE(before, clear);
 }
@@ -220,8 +220,8 @@ TEST(Undo, APurgesFilesComeBackOneByOne) {
   EXPECT_EQ(t.Command({"--undo"}), 3);
   EXPECT_TRUE(Has(t.err, "zelvane: restored " + t.Abs("echo/zzz.sqd") + "\n")) << t.err;
   EXPECT_TRUE(Has(t.err, "zelvane: restored " + t.Abs("echo/zzz.sqi") + "\n")) << t.err;
-  EXPECT_TRUE(Has(t.err, "zelvane: left " + t.Abs("echo/yyy.sqd") + " in the trash: " +
-                             t.Abs("echo/yyy.sqd") + " exists\n"))
+  EXPECT_TRUE(Has(t.err, "zelvane: left " + t.Abs("echo/yyy.sqd") +
+                             " in the trash: " + t.Abs("echo/yyy.sqd") + " exists\n"))
       << t.err;
   EXPECT_EQ(t.node.Get("echo/zzz.sqd"), "zzz.sqd");
   EXPECT_EQ(t.node.Get("echo/yyy.sqd"), "a new one");
@@ -250,8 +250,9 @@ TEST(Undo, TakesTheNewestOpenRunOrTheOneNamed) {
   // Without one: the newest not yet undone.
   EXPECT_EQ(t.Command({"--undo"}), 0) << t.err;
   EXPECT_TRUE(Has(t.err, "restored T03")) << t.err;
-  EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({kAreaLines[0], kAreaLines[1], kAreaLines[3], kAreaLines[2],
-                                            kAreaLines[4], kAreaLines[5], kAreaLines[6], kAreaLines[7]}));
+  EXPECT_EQ(t.node.Get("areas.cfg"),
+            CrLf({kAreaLines[0], kAreaLines[1], kAreaLines[3], kAreaLines[2], kAreaLines[4],
+                  kAreaLines[5], kAreaLines[6], kAreaLines[7]}));
   EXPECT_EQ(t.Command({"--undo"}), 1);
   EXPECT_EQ(t.err, "zelvane: " + folders[1] + ": already undone\n");
   ASSERT_EQ(t.Command({"--trash-list"}), 0);
@@ -271,10 +272,16 @@ TEST(Undo, ItsStatusesTellWhatCameOfIt) {
     std::string said;
   };
   const Case cases[] = {
-      {"no Trash named", [](UndoNode& t) { t.node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"})); },
-       {"--undo"}, 2, "zelvane: no Trash folder named (Trash in zelvane.ctl)\n"},
+      {"no Trash named",
+       [](UndoNode& t) { t.node.Put("zelvane.ctl", CrLf({"Squish areas.cfg"})); },
+       {"--undo"},
+       2,
+       "zelvane: no Trash folder named (Trash in zelvane.ctl)\n"},
       {"nothing in the trash yet", [](UndoNode&) {}, {"--undo"}, 1, "zelvane: nothing to undo\n"},
-      {"no such run", [](UndoNode&) {}, {"--undo", "20260101T000000Z-1"}, 2,
+      {"no such run",
+       [](UndoNode&) {},
+       {"--undo", "20260101T000000Z-1"},
+       2,
        "zelvane: no run 20260101T000000Z-1 in the trash\n"},
       {"two runs named", [](UndoNode&) {}, {"--undo", "a", "b"}, 2, ""},
       {"an option it does not take", [](UndoNode&) {}, {"--undo", "--force"}, 2, ""},

@@ -524,7 +524,8 @@ bool ListTrash(RunState& run, std::ostream& out, std::ostream& err) {
     for (const std::string& path : paths) {
       // The run's own record of what it did is no file it took.
       const std::string name = path.substr(run_folder.size());
-      if (name != std::string("/") + kTrashRecordName && name != std::string("/") + kTrashUndoneName) {
+      if (name != std::string("/") + kTrashRecordName &&
+          name != std::string("/") + kTrashUndoneName) {
         out << path << '\n';
       }
     }

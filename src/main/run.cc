@@ -130,7 +130,8 @@ std::string StartRefusal(const std::vector<std::string>& args, bool input_is_ter
   if (!bad.empty() || IsCommand(args) || IsHelpOrVersion(args)) return bad;
   if (input_is_terminal && output_is_terminal) return "";
   return "zelvane: the list screen needs a terminal on standard input and output; without one,"
-         " use --list, --dead, --erase-dead, --delete TAG..., --trash-list or --undo (zelvane --help)\n";
+         " use --list, --dead, --erase-dead, --delete TAG..., --trash-list or --undo"
+         " (zelvane --help)\n";
 }
 
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,
