@@ -222,6 +222,10 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
       }
       EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
       EXPECT_EQ(t.RunFolders().size(), c.run_folder_left ? 1u : 0u);
+      // Without a run folder the removed line has no record either, and that is said.
+      EXPECT_EQ(Has(said, "cannot record the removed lines in the trash: " + c.reason),
+                !c.run_folder_left)
+          << said;
       EXPECT_FALSE(Has(said, "cannot erase")) << said;
       EXPECT_FALSE(Has(said, "Cannot erase")) << said;
     }

@@ -312,8 +312,13 @@ TEST(Undo, ItsStatusesTellWhatCameOfIt) {
 }
 
 // Each file operation of an undo failed in turn, then a second --undo: the
-// areas file and the bases end as one clean undo leaves them.
-TEST(Undo, EveryFailedStepIsFinishedByTheNextUndo) {
+// areas file and the bases end as one clean undo leaves them. The
+// operations are shared out among the shards, which ctest runs side by side.
+class UndoFaults : public ::testing::TestWithParam<int> {};
+
+constexpr int kShards = 6;
+
+TEST_P(UndoFaults, EveryFailedStepIsFinishedByTheNextUndo) {
   const auto deleted = [] {
     auto t = std::make_unique<UndoNode>();
     EXPECT_EQ(t->Command({"--delete", "T02", "T03", "T05"}), 0) << t->err;
@@ -330,7 +335,7 @@ TEST(Undo, EveryFailedStepIsFinishedByTheNextUndo) {
     clean = t->Result();
   }
   ASSERT_GT(operations, 10);
-  for (long n = 1; n <= operations; ++n) {
+  for (long n = 1 + GetParam(); n <= operations; n += kShards) {
     SCOPED_TRACE("operation " + std::to_string(n));
     auto t = deleted();
     t->node.faults.FailNthOperation(n);
@@ -342,6 +347,8 @@ TEST(Undo, EveryFailedStepIsFinishedByTheNextUndo) {
     EXPECT_EQ(t->Result(), clean) << said << t->err;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, UndoFaults, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace zelvane
