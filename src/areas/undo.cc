@@ -49,8 +49,8 @@ Files::Presence PresenceOf(const Files& files, const std::string& path) {
   return files.LookUpIdentities(path, &entry, &target);
 }
 
-// The run folder the request names, as *folder; false, said, when there is
-// none to undo.
+// The run folder the request names, as *folder, and kAllBack to go on;
+// any other outcome, said, when there is none to undo.
 UndoOutcome ChooseFolder(RunState& run, const UndoRequest& request, std::string* folder,
                          const Say& say) {
   Files& files = run.files;
@@ -178,17 +178,18 @@ class Undo {
       } else {
         reason = BlockingFile(run_, folder_, removed);
       }
-      if (!reason.empty()) {
+      bool whole = reason.empty();
+      if (!whole) {
         SayLeft(say_, tag, reason, dry_);
-        all_ = false;
-        left_.push_back(&removed);
-        continue;
+      } else {
+        // Past a file that failed the others go all the same: fewer for the
+        // next undo to move.
+        for (const std::string& file : removed.files) whole = Back(file) && whole;
       }
-      bool whole = true;
-      for (const std::string& file : removed.files) whole = Back(file) && whole;
       if (!whole) {
         all_ = false;
-        left_.push_back(&removed);
+        // A line that stands already is a neighbour like any other.
+        if (!there) left_.push_back(&removed);
       } else if (!there) {
         back_.push_back(&removed);
       }
