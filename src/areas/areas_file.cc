@@ -4,9 +4,12 @@
 
 #include "areas/gate.h"
 #include "areas/loader.h"
+#include "areas/trash_record.h"
 #include "echoarea/area_line.h"
+#include "echoarea/message_base.h"
 #include "terminal/console.h"
 #include "fs/files.h"
+#include "fs/moves.h"
 #include "process/held_signals.h"
 #include "process/local_time.h"
 #include "fs/text_lines.h"
@@ -50,23 +53,30 @@ bool NextLine(RunState& run, TextReader& areas, TempFile& out, std::string_view*
 
 // Copies the areas file (read with character 26 an ordinary byte) into
 // `out`, every byte as it stands but the area lines in `drop`, each of which
-// goes with its own line end. Calls `kept` with each line written, and
-// counts those left out in *dropped. False when a write failed.
+// goes with its own line end. Calls `kept` with each line written, and adds
+// each line left out, with the line before it, to `removed` when given.
+// False when a write failed.
 template <typename Kept>
 bool CopyLines(RunState& run, TextReader& areas, TempFile& out, const Drop& drop, Kept kept,
-               size_t* dropped = nullptr) {
+               std::vector<RemovedLine>* removed = nullptr) {
   // What stands before the first line (a byte-order mark) stays.
   const std::string_view mark =
       areas.bytes().substr(0, areas.bytes().size() - areas.text().size());
   if (!mark.empty() && !out.Write(mark)) return false;
   std::string_view line;
+  std::string_view before;
   for (size_t from = areas.pos(); NextLine(run, areas, out, &line); from = areas.pos()) {
     const bool area = IsAreaLine(line);
+    const std::string_view whole = areas.text().substr(from, areas.pos() - from);
     if (area && drop.count(line) != 0) {
-      if (dropped != nullptr) ++*dropped;
+      if (removed != nullptr) {
+        removed->push_back(RemovedLine{std::string(before), std::string(whole), {}});
+      }
+      before = whole;
       continue;
     }
-    if (!out.Write(areas.text().substr(from, areas.pos() - from))) return false;
+    before = whole;
+    if (!out.Write(whole)) return false;
     kept(line);
   }
   return true;
@@ -177,17 +187,17 @@ void MoveAsideOldTemp(RunState& run, const std::string& tmp) {
 
 // Writes the areas file, open in `areas`, anew at the temporary name, less
 // the dropped lines, and syncs it; returns the key of the areas file as it
-// was read, and how many lines were left out in *removed. Ends the run on a
-// failure, the areas file as it was.
+// was read, and the lines left out, each with the line before it, in
+// *removed. Ends the run on a failure, the areas file as it was.
 FileKey WriteWithout(RunState& run, TextReader& areas, TempFile& tmp, const Drop& drop,
-                     std::vector<KeptArea>* kept, size_t* removed) {
+                     std::vector<KeptArea>* kept, std::vector<RemovedLine>* removed) {
   const std::string& path = run.areas_file.path;
   if (OutputIsAreasFile(run, path, "tmp", tmp.name())) CloseReportEnd(run, areas, kFatalTempWrite);
   MoveAsideOldTemp(run, tmp.name());
   // Whatever stands at the name now is not ours to erase.
   if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
   // Every line that stays may name a base, whatever its first word.
-  *removed = 0;
+  removed->clear();
   const bool written = CopyLines(
       run, areas, tmp, drop,
       [kept](std::string_view line) {
@@ -205,6 +215,30 @@ FileKey WriteWithout(RunState& run, TextReader& areas, TempFile& tmp, const Drop
 bool StillAsRead(const RunState& run, const std::string& path, const FileKey& read) {
   FileKey now;
   return run.files.KeyOf(path, &now) && now == read;
+}
+
+// With a Trash, what the rewrite is about to remove goes on record in the
+// run's folder there first, each line with the files of its base that are
+// there still, so that an undo can put them back. A trash that cannot take
+// the record is said, and the deletion goes on, as it does when the trash
+// cannot take a file.
+void RecordRemoved(RunState& run, std::vector<RemovedLine>& removed) {
+  if (!TrashNamed(run) || removed.empty()) return;
+  Files& files = run.files;
+  TrashRecord record;
+  record.areas = AbsoluteEntryPath(files.MapPath(run.areas_file.path));
+  for (RemovedLine& line : removed) {
+    const std::string base = AreaPath(WithoutLineEnd(line.line));
+    if (base.empty()) continue;
+    for (const std::string& name : MessageBase::FilesOf(base)) {
+      if (files.IsFile(name)) line.files.push_back(AbsoluteEntryPath(files.MapPath(name)));
+    }
+  }
+  record.lines = std::move(removed);
+  int reason = 0;
+  if (!RecordInTrash(run, kTrashRecordName, TrashRecordText(record), &reason)) {
+    Tell(run, "cannot record the removed lines in the trash" + SystemReason(reason));
+  }
 }
 
 // The rewrite puts a new file in place of the areas file by a rename, so
@@ -282,6 +316,40 @@ void RewriteAreasFile(RunState& run) {
   RewriteAreasFileReporting(run, report);
 }
 
+void ReplaceAreasFileWith(RunState& run, const std::function<std::string(std::string_view)>& edit) {
+  if (run.debug()) return;
+  const std::string path = run.areas_file.path;
+  TempFile tmp(run.files, run.areas_file.tmp);
+  LockAreasOrEnd(run);
+  // No half-written temporary file is left to be taken for a kept one.
+  HeldSignals held(EndingSignals());
+  for (int tries = 1;; ++tries) {
+    TextReader areas(Character26::kOrdinary);
+    OpenAreasOrEnd(run, areas);
+    if (OutputIsAreasFile(run, path, "tmp", tmp.name())) {
+      CloseReportEnd(run, areas, kFatalTempWrite);
+    }
+    MoveAsideOldTemp(run, tmp.name());
+    if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
+    if (!tmp.Write(edit(areas.bytes())) || !tmp.Close()) {
+      AbortCopy(run, kFatalTempWrite, areas, tmp);
+    }
+    const FileKey read = areas.key();
+    areas.Close();
+    if (StillAsRead(run, path, read)) break;
+    tmp.Remove();
+    if (tries == kRewriteTries) {
+      ReportFatal(run, kFatalKeptChanging);
+      EndRun(run);
+    }
+  }
+  if (!ReplaceThroughGate(run, tmp, path)) {
+    tmp.Keep();
+    ReportFatal(run, kFatalRename);
+    EndRun(run);
+  }
+}
+
 void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   Console& console = run.console;
   const std::string path = run.areas_file.path;
@@ -312,8 +380,8 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   HeldSignals held(EndingSignals());
   std::vector<KeptArea> kept;
   std::vector<KeptArea>* keep = bases.empty() ? nullptr : &kept;
+  std::vector<RemovedLine> removed;
   FileKey read;
-  size_t removed = 0;
   {
     TextReader areas(Character26::kOrdinary);
     areas.UseStorage(std::move(loaded));
@@ -336,6 +404,9 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     OpenAreasOrEnd(run, areas);
     read = WriteWithout(run, areas, tmp, drop, keep, &removed);
   }
+  // The record takes the lines; the log needs only their count.
+  const size_t removed_count = removed.size();
+  RecordRemoved(run, removed);
   // One step: at every moment the areas file is the old one or the new one.
   if (!ReplaceThroughGate(run, tmp, path)) {
     // What it holds is the new areas file, to be put in place by hand.
@@ -344,7 +415,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
     EndRun(run);
   }
   run.bases_pending = false;
-  LogRewrite(run, drop, removed);
+  LogRewrite(run, drop, removed_count);
   console.WriteLine("Done.");
   if (report.replaced) report.replaced();
   EraseDeletedBases(run, bases, kept, false, report);

@@ -2,6 +2,7 @@
 #ifndef ZELVANE_AREAS_AREAS_FILE_H_
 #define ZELVANE_AREAS_AREAS_FILE_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,13 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report);
 // The same, the screen's way: nothing said of the files erased, but of each
 // that is there and could not be (SayEraseFailed).
 void RewriteAreasFile(RunState& run);
+// Outside debug mode, under the lock, puts in place of the areas file what
+// `edit` makes of its bytes as they stand, by the rewrite's rules: through
+// its "tmp" name, created where nothing stands, synced, its key compared
+// before the rename and all of it made again when another program changed
+// the file meanwhile, a few times. Ends the run on a failure, the file as it
+// was (a failed rename keeps the new file at the "tmp" name).
+void ReplaceAreasFileWith(RunState& run, const std::function<std::string(std::string_view)>& edit);
 // The lines of the areas file as loaded that the rewrite would keep and that
 // name a base: what keeps a deleted area's file before the rewrite is done.
 std::vector<KeptArea> LinesKept(const RunState& run);

@@ -12,6 +12,7 @@
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "terminal/console.h"
+#include "fs/dos_path.h"
 #include "fs/files.h"
 #include "process/local_time.h"
 #include "fs/moves.h"
@@ -335,6 +336,52 @@ bool ReplaceThroughGate(RunState& run, TempFile& tmp, const std::string& path) {
   if (!MayChange(run, &tmp) || !tmp.ReplaceInto(path)) return false;
   run.changed = true;
   return true;
+}
+
+const char* const kTrashRecordName = "zelvane.run";
+const char* const kTrashUndoneName = "zelvane.undone";
+
+namespace {
+
+// Writes a small file of the run's own into a run folder of the trash: under
+// a name of its own first, synced, then renamed to `name`, so that a record
+// is there whole or not at all.
+bool WriteIntoTrash(RunState& run, const std::string& folder, const std::string& name,
+                    std::string_view bytes) {
+  TempFile fresh(run.files, folder + "/" + name + ".new");
+  // Left by a run that died while writing it, under the lock as this one is.
+  RemoveLeftOver(run.files, fresh.name());
+  return fresh.Create(run.areas_file.path) && fresh.Write(bytes) && fresh.Close() &&
+         fresh.RenameOver(folder + "/" + name);
+}
+
+}  // namespace
+
+bool RecordInTrash(RunState& run, const std::string& name, std::string_view bytes, int* reason) {
+  *reason = 0;
+  if (!MayChange(run)) return false;
+  const FolderHandle* folder = TrashRunFolder(run, reason);
+  if (folder == nullptr) return false;
+  if (WriteIntoTrash(run, folder->path(), name, bytes)) return true;
+  *reason = run.files.error();
+  return false;
+}
+
+bool RestoreThroughGate(RunState& run, const std::string& from, const std::string& to) {
+  if (!MayChange(run)) return false;
+  Files& files = run.files;
+  // The folder it goes back to is the node's as it stands now: a link there
+  // the operator made is followed, once.
+  FolderHandle into;
+  if (!HoldFolderAt(files, DirName(to), &into)) return false;
+  if (MoveNoReplaceBelow(files, from, into, LastName(to)) != MoveResult::kMoved) return false;
+  files.Changed(to);
+  run.changed = true;
+  return true;
+}
+
+bool MarkUndoneThroughGate(RunState& run, const std::string& folder) {
+  return MayChange(run) && WriteIntoTrash(run, folder, kTrashUndoneName, "");
 }
 
 bool KeptAreaOf(std::string_view line, KeptArea* area) {

@@ -65,6 +65,22 @@ std::string TrashPathOf(const RunState& run, const std::string& found);
 // Puts the temporary file in place of the areas file, under the lock.
 bool ReplaceThroughGate(RunState& run, TempFile& tmp, const std::string& path);
 
+// The names a run folder of the trash holds beside the files moved there:
+// the record of the lines a run removed, and the mark of a run undone.
+extern const char* const kTrashRecordName;
+extern const char* const kTrashUndoneName;
+// Writes `bytes` whole and synced as the file `name` of the run's folder of
+// the trash, made now when the run has none yet: the record of a change,
+// written before the change it records. False, with the reason in *reason,
+// when it could not be; then nothing of it is left.
+bool RecordInTrash(RunState& run, const std::string& name, std::string_view bytes, int* reason);
+// Moves a file of a run folder of the trash (`from`, an OS path) back to
+// `to`, the OS path it had, never over a name that stands there; under the
+// lock, the backup synced first. False, with files.error(), when it stays.
+bool RestoreThroughGate(RunState& run, const std::string& from, const std::string& to);
+// Marks the run folder at `folder` (an OS path) undone.
+bool MarkUndoneThroughGate(RunState& run, const std::string& folder);
+
 // A line that stays in the areas file and names a base, whatever its first
 // word: its second word and its path field, the third.
 struct KeptArea {

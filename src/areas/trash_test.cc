@@ -181,14 +181,14 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
   const Case cases[] = {
       {"the trash is a file", [](TrashNode& t) { t.node.Put("trash", "a file"); },
        {"aaa.sqd", "aaa.sqi"}, "Not a directory", false},
+      // Each of the three tries at the run's folder fails: the record of
+      // the removed line's, then each file's.
       {"no room for the run's folder", [](TrashNode& t) {
          MakeDir(t.trash_dir);
-         t.node.faults.FailOn(FileOp::kCreate, 1, "trash", ENOSPC);
-         t.node.faults.FailOn(FileOp::kCreate, 1, "trash", ENOSPC);
+         for (int i = 0; i < 3; ++i) t.node.faults.FailOn(FileOp::kCreate, 1, "trash", ENOSPC);
        }, {"aaa.sqd", "aaa.sqi"}, "No space left on device", false},
       {"no room for the backup's copy", [](TrashNode& t) {
-         t.node.faults.FailOn(FileOp::kWrite, 1, "trash", ENOSPC);
-         t.node.faults.FailOn(FileOp::kWrite, 1, "trash", ENOSPC);
+         for (int i = 0; i < 3; ++i) t.node.faults.FailOn(FileOp::kWrite, 1, "trash", ENOSPC);
        }, {"aaa.sqd", "aaa.sqi"}, "No space left on device", false},
       {"no room for one file's copy", [](TrashNode& t) {
          t.node.faults.FailOn(FileOp::kRename, 1, "aaa.sqd", EXDEV);
@@ -222,6 +222,10 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
       }
       EXPECT_EQ(t.node.Get("areas.cfg"), CrLf({"EchoArea BBB echo/bbb"}));
       EXPECT_EQ(t.RunFolders().size(), c.run_folder_left ? 1u : 0u);
+      // Without a run folder the removed line has no record either, and that is said.
+      EXPECT_EQ(Has(said, "cannot record the removed lines in the trash: " + c.reason),
+                !c.run_folder_left)
+          << said;
       EXPECT_FALSE(Has(said, "cannot erase")) << said;
       EXPECT_FALSE(Has(said, "Cannot erase")) << said;
     }

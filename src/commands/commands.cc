@@ -11,6 +11,7 @@
 #include "areas/gate.h"
 #include "areas/loader.h"
 #include "areas/run_files.h"
+#include "areas/undo.h"
 #include "commands/quiet_console.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
@@ -35,9 +36,9 @@ constexpr const char* kName = "zelvane: ";
 constexpr const char* kUsage =
     "Usage: zelvane --list | --dead | --delete TAG... [--dry-run]\n"
     "       zelvane --erase-dead [--dry-run] [--min-age MINUTES]\n"
-    "       zelvane --trash-list\n";
+    "       zelvane --trash-list | --undo [RUN] [--dry-run]\n";
 
-enum class Command { kList, kDead, kEraseDead, kDelete, kTrashList };
+enum class Command { kList, kDead, kEraseDead, kDelete, kTrashList, kUndo };
 
 // A tosser may create a new area's base a while before it adds the area's
 // line: an unattended purge leaves a base this young alone, unless
@@ -50,6 +51,8 @@ struct Request {
   bool dry_run = false;
   int min_age_minutes = kDefaultMinAgeMinutes;
   bool min_age_given = false;
+  // --undo's run folder; empty for the newest not yet undone.
+  std::string run;
 };
 
 bool CommandOf(const std::string& arg, Command* command) {
@@ -59,6 +62,7 @@ bool CommandOf(const std::string& arg, Command* command) {
       {"--erase-dead", Command::kEraseDead},
       {"--delete", Command::kDelete},
       {"--trash-list", Command::kTrashList},
+      {"--undo", Command::kUndo},
   };
   const auto* found = std::find_if(std::begin(kCommands), std::end(kCommands),
                                    [&arg](const auto& named) { return arg == named.first; });
@@ -116,6 +120,21 @@ bool ParseEraseDead(const std::vector<std::string>& args, Request* request, std:
   return true;
 }
 
+bool ParseUndo(const std::vector<std::string>& args, Request* request, std::string* error) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--dry-run") {
+      request->dry_run = true;
+    } else if (arg.empty() || arg[0] == '-' || !request->run.empty()) {
+      *error = NotTaken(arg, arg.empty() ? "an empty run folder" : "--undo takes one run folder");
+      return false;
+    } else {
+      request->run = arg;
+    }
+  }
+  return true;
+}
+
 // False, with *error, for arguments the command does not take.
 bool ParseRequest(const std::vector<std::string>& args, Request* request, std::string* error) {
   CommandOf(args[0], &request->command);
@@ -124,6 +143,8 @@ bool ParseRequest(const std::vector<std::string>& args, Request* request, std::s
       return ParseDelete(args, request, error);
     case Command::kEraseDead:
       return ParseEraseDead(args, request, error);
+    case Command::kUndo:
+      return ParseUndo(args, request, error);
     case Command::kList:
     case Command::kDead:
     case Command::kTrashList:
@@ -513,29 +534,28 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
 // file to yet holds nothing.
 bool ListTrash(RunState& run, std::ostream& out, std::ostream& err) {
   Files& files = run.files;
-  const std::string trash = run.Setting(kSettingTrash);
-  std::vector<std::string> names;
-  if (!files.ListDirectory(trash, &names)) {
-    // Nothing at the name at all: no run has moved a file there yet.
-    if (!files.unreadable() && !files.IsFile(trash) && !files.IsFolder(trash)) return true;
-    err << kName << CannotReadFolder(files, trash) << '\n';
+  std::vector<std::string> folders;
+  std::string failure;
+  if (!TrashRunFolders(files, run.Setting(kSettingTrash), &folders, &failure)) {
+    err << kName << failure << '\n';
     return false;
   }
-  std::sort(names.begin(), names.end());
-  const std::string folder = Clean(files.MapPath(trash));
   std::vector<std::string> paths;
-  for (const std::string& name : names) {
-    std::string in_trash = trash;
-    in_trash.append("\\").append(name);
-    if (!IsTrashRunName(name) || !files.IsFolder(in_trash)) continue;
-    std::string run_folder = folder;
-    run_folder.append("/").append(name);
+  for (const std::string& run_folder : folders) {
     if (!EntriesBelow(files, run_folder, &paths)) {
       err << kName << CannotReadFolder(files, run_folder) << '\n';
       return false;
     }
-    out << run_folder << '\n';
-    for (const std::string& path : paths) out << path << '\n';
+    // An undone run's folder says so after a tab: the path stays as --undo takes it.
+    out << run_folder << (RunUndone(files, run_folder) ? "\tundone" : "") << '\n';
+    for (const std::string& path : paths) {
+      // The run's own record of what it did is no file it took.
+      const std::string name = path.substr(run_folder.size());
+      if (name != std::string("/") + kTrashRecordName &&
+          name != std::string("/") + kTrashUndoneName) {
+        out << path << '\n';
+      }
+    }
   }
   return true;
 }
@@ -548,6 +568,41 @@ int TrashList(RunState& run, std::ostream& out, std::ostream& err) {
     status = kCommandBadUsage;
   } else if (!ListTrash(run, out, err)) {
     status = kCommandFileFailed;
+  }
+  ReleaseRun(run);
+  return status;
+}
+
+// --undo: the run folder's areas and files back, said on err; its status
+// tells whether all came back.
+int UndoRun(RunState& run, const Request& request, std::ostream& err) {
+  int status = kCommandDone;
+  if (!Step(run, err, &status, [&run] { StartUp(run, {}); })) return status;
+  if (!TrashNamed(run)) {
+    err << kName << "no Trash folder named (Trash in zelvane.ctl)\n";
+    ReleaseRun(run);
+    return kCommandBadUsage;
+  }
+  UndoOutcome outcome = UndoOutcome::kSomeLeft;
+  const auto say = [&err](const std::string& line) { err << kName << line << '\n'; };
+  const auto undo = [&run, &request, &outcome, &say] {
+    outcome = UndoTrashRun(run, UndoRequest{request.run, request.dry_run}, say);
+  };
+  if (Step(run, err, &status, undo)) {
+    switch (outcome) {
+      case UndoOutcome::kAllBack:
+        status = kCommandDone;
+        break;
+      case UndoOutcome::kNothingToUndo:
+        status = kCommandTagNotFound;
+        break;
+      case UndoOutcome::kNoSuchRun:
+        status = kCommandBadUsage;
+        break;
+      case UndoOutcome::kSomeLeft:
+        status = kCommandFileFailed;
+        break;
+    }
   }
   ReleaseRun(run);
   return status;
@@ -566,6 +621,8 @@ int Work(RunState& run, const Request& request, std::ostream& out, std::ostream&
         return Delete(run, request, out, err);
       case Command::kTrashList:
         return TrashList(run, out, err);
+      case Command::kUndo:
+        return UndoRun(run, request, err);
     }
   } catch (const std::bad_alloc&) {
     err << kName << RuntimeErrorText(kErrorHeapOverflow, name) << '\n';

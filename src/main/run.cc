@@ -27,7 +27,7 @@ namespace {
 
 const char* const kUsage[] = {
     "Usage: zelvane [letters] | --list | --dead | --erase-dead | --delete TAG...",
-    "       | --trash-list | --help (or help, -h, /h, /?, any case) | --version",
+    "       | --trash-list | --undo | --help (help, -h, /?, any case) | --version",
     "Lists the EchoArea lines of a Squish areas file, deletes the marked areas",
     "and their message bases, and rewrites the file (the old one is kept as bak).",
     "Reads zelvane.ctl in the current folder; the list screen needs a terminal.",
@@ -41,14 +41,14 @@ const char* const kUsage[] = {
     "For scripts, without a terminal (data on standard output, messages on standard",
     "error; status 0 done, 1 a tag not found, 2 bad usage, 3 a file could not be",
     "read or written, 4 busy: another run is changing the areas file, try later):",
-    "  --list           every area in the list's order: tag, path, address and",
-    "                   status, separated by tabs",
+    "  --list           each area in list order: tag, path, address, status (tabs)",
     "  --dead           the message-base files the purge would erase",
     "  --erase-dead     erases them, sparing bases newer than --min-age MINUTES (60)",
     "  --delete TAG...  deletes these areas (backup, rewrite, then their base files)",
     "                   and prints each file erased; a tag not found changes nothing",
-    "  --dry-run        after either of these, prints and changes nothing",
+    "  --dry-run        after either of these or --undo, prints and changes nothing",
     "  --trash-list     what erases moved to the Trash folder named in zelvane.ctl",
+    "  --undo [RUN]     puts back the lines and files of its newest run (or RUN)",
     "More (Backups, Trash, Charset, Window Full, cron examples): man zelvane",
 };
 
@@ -153,7 +153,8 @@ std::string StartRefusal(const std::vector<std::string>& args, bool input_is_ter
   if (!bad.empty() || IsCommand(args) || IsHelpOrVersion(args)) return bad;
   if (input_is_terminal && output_is_terminal) return "";
   return "zelvane: the list screen needs a terminal on standard input and output; without one,"
-         " use --list, --dead, --erase-dead, --delete TAG... or --trash-list (zelvane --help)\n";
+         " use --list, --dead, --erase-dead, --delete TAG..., --trash-list or --undo"
+         " (zelvane --help)\n";
 }
 
 int RunZelvane(const std::vector<std::string>& args, Console& console, Files& files, Heap& heap,

@@ -291,7 +291,7 @@ TEST(Run, ATerminalThatRefusesTheSetUpEndsTheRunBeforeAnyChange) {
 TEST(Run, StartRefusal) {
   const std::string no_terminal =
       "zelvane: the list screen needs a terminal on standard input and output; without one, use "
-      "--list, --dead, --erase-dead, --delete TAG... or --trash-list (zelvane --help)\n";
+      "--list, --dead, --erase-dead, --delete TAG..., --trash-list or --undo (zelvane --help)\n";
   struct Case {
     Lines args;
     bool in;

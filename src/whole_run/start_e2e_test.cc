@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 const std::string kNoTerminal =
     "zelvane: the list screen needs a terminal on standard input and output; without one, use "
-    "--list, --dead, --erase-dead, --delete TAG... or --trash-list (zelvane --help)\n";
+    "--list, --dead, --erase-dead, --delete TAG..., --trash-list or --undo (zelvane --help)\n";
 
 // A node that a screen run would change at once: the backup, and with P the
 // purge of a dead base.
@@ -98,13 +98,20 @@ TEST(StartEndToEnd, DataOnATerminalShowsControlBytesAsQuestionMarks) {
 }
 
 // The completion file that `make install` installs, sourced by bash in the
-// node's folder: the commands first, then the tags of the node's areas file.
+// node's folder: the commands first, then the tags of the node's areas file,
+// and the run folders of its trash not yet undone.
 TEST(StartEndToEnd, TheBashCompletionOffersTheCommandsAndTheTags) {
   if (!FileExists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
   Node node;
   PutNode(node);
   node.Put("areas.cfg", CrLf({"EchoArea ALPHA echo\\a", "EchoArea ALTO echo\\b",
                               "EchoArea BETA echo\\c"}));
+  node.Put("zelvane.ctl", node.Get("zelvane.ctl") + "Trash trash\r\n");
+  MakeDir(node.dir / "trash");
+  for (const char* run : {"20270101T000000Z-1", "20270102T000000Z-2"}) {
+    MakeDir(node.dir / "trash/" + run);
+  }
+  WriteFile(node.dir / "trash/20270101T000000Z-1/zelvane.undone", "");
   TempDir io;
   WriteFile(io / "stdin", "");
   WriteFile(io / "complete",
@@ -114,11 +121,14 @@ TEST(StartEndToEnd, TheBashCompletionOffersTheCommandsAndTheTags) {
             "offer zelvane --de\n"
             "offer zelvane --tr\n"
             "offer \"$1\" --delete AL\n"
-            "offer \"$1\" --delete ALPHA --d\n");
+            "offer \"$1\" --delete ALPHA --d\n"
+            "offer \"$1\" --undo ''\n"
+            "offer \"$1\" --undo --\n");
   ProgramRun run{{"/bin/bash", io / "complete", ZELVANE_BINARY}, node.dir.path(), io / "stdin",
                  io / "stdout", io / "stderr"};
   EXPECT_EQ(RunProgram(run), 0) << ReadFile(io / "stderr");
-  EXPECT_EQ(ReadFile(io / "stdout"), "--dead --delete\n--trash-list\nALPHA ALTO\n--dry-run\n");
+  EXPECT_EQ(ReadFile(io / "stdout"), "--dead --delete\n--trash-list\nALPHA ALTO\n--dry-run\n" +
+                                         node.dir / "trash/20270102T000000Z-2\n--dry-run\n");
 }
 
 }  // namespace
