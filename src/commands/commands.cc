@@ -584,7 +584,14 @@ int UndoRun(RunState& run, const Request& request, std::ostream& err) {
     return kCommandBadUsage;
   }
   UndoOutcome outcome = UndoOutcome::kSomeLeft;
-  const auto say = [&err](const std::string& line) { err << kName << line << '\n'; };
+  // What comes back and what stays go on record as they are; anything else
+  // said is a failure. A dry run records nothing.
+  const auto say = [&err, &run, &request](const std::string& line) {
+    err << kName << line << '\n';
+    if (request.dry_run) return;
+    const bool event = line.rfind("restored ", 0) == 0 || line.rfind("left ", 0) == 0;
+    LogEvent(run, event ? line : "failed: " + line);
+  };
   const auto undo = [&run, &request, &outcome, &say] {
     outcome = UndoTrashRun(run, UndoRequest{request.run, request.dry_run}, say);
   };

@@ -197,6 +197,27 @@ const Case kCases[] = {
                     "moved " + t.Echo("bbb.sqd") + " to " + t.RunFolder() + t.Echo("bbb.sqd"),
                     "end, status 0"};
      }},
+    {"--undo of a deletion",
+     {"Trash trash"},
+     [](Node& n, std::string* said) {
+       std::string more;
+       const int deleted = Command(n, {"--delete", "AAA"}, &more);
+       return deleted + Command(n, {"--undo"}, said);
+     },
+     [](const LogNode& t) {
+       return Lines{"start --delete AAA",
+                    "deleted AAA",
+                    "line: EchoArea AAA echo/aaa",
+                    "rewrote " + t.Areas() + ": 1 lines removed",
+                    "moved " + t.Echo("aaa.sqd") + " to " + t.RunFolder() + t.Echo("aaa.sqd"),
+                    "moved " + t.Echo("aaa.sqi") + " to " + t.RunFolder() + t.Echo("aaa.sqi"),
+                    "end, status 0",
+                    "start --undo",
+                    "restored " + t.Echo("aaa.sqd"),
+                    "restored " + t.Echo("aaa.sqi"),
+                    "restored AAA",
+                    "end, status 0"};
+     }},
     {"a tag with control bytes",
      {},
      [](Node& n, std::string* said) {
