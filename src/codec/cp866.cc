@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace zelvane {
 namespace {
@@ -61,10 +63,23 @@ char32_t Cp866ToUnicode(uint8_t byte) {
 
 int Cp866FromUnicode(char32_t code_point) {
   if (code_point >= 32 && code_point < 127) return static_cast<int>(code_point);
-  for (int b = 0; b < 256; ++b) {
-    if (b != 0 && Cp866ToUnicode(static_cast<uint8_t>(b)) == code_point) return b;
-  }
-  return -1;
+  // Every tag shown goes through here, character by character: the glyphs
+  // by code point, the lowest byte first, made once.
+  struct Glyph {
+    char32_t code_point;
+    int byte;
+  };
+  static const std::vector<Glyph> kByCodePoint = [] {
+    std::vector<Glyph> glyphs;
+    for (int b = 1; b < 256; ++b) glyphs.push_back({Cp866ToUnicode(static_cast<uint8_t>(b)), b});
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const Glyph& x, const Glyph& y) { return x.code_point < y.code_point; });
+    return glyphs;
+  }();
+  const auto at = std::lower_bound(
+      kByCodePoint.begin(), kByCodePoint.end(), code_point,
+      [](const Glyph& glyph, char32_t cp) { return glyph.code_point < cp; });
+  return at != kByCodePoint.end() && at->code_point == code_point ? at->byte : -1;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

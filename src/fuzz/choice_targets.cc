@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "echoarea/area_line.h"
@@ -132,13 +133,19 @@ class ModelSet {
   int Cell(char32_t cp, const std::array<char32_t, 256>& controls) const {
     if (cp == kNoCharacter) return -1;
     if (cp < 128) return static_cast<int>(cp);
-    for (int b = 128; b < 256; ++b) {
-      if (cells_[b] == cp) return b;
+    // The same scan for every character of an input is most of a run's time:
+    // its answer is kept (the controls are one table for the process).
+    auto known = cell_of_.find(cp);
+    if (known != cell_of_.end()) return known->second;
+    int cell = -1;
+    for (int b = 128; b < 256 && cell < 0; ++b) {
+      if (cells_[b] == cp) cell = b;
     }
-    for (int b = 1; b < 128; ++b) {
-      if ((b < 32 || b == 127) && controls[b] == cp) return b;
+    for (int b = 1; b < 128 && cell < 0; ++b) {
+      if ((b < 32 || b == 127) && controls[b] == cp) cell = b;
     }
-    return -1;
+    cell_of_.emplace(cp, cell);
+    return cell;
   }
 
  private:
@@ -146,6 +153,7 @@ class ModelSet {
   bool utf8_;
   std::array<char32_t, 256> decoded_{};
   std::array<char32_t, 256> cells_{};
+  mutable std::unordered_map<char32_t, int> cell_of_;
 };
 
 // The program's set and the model's, made once each.
