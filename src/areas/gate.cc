@@ -303,6 +303,18 @@ bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<
   return true;
 }
 
+Files::Erased EraseTellingThroughGate(RunState& run, const std::string& name,
+                                      const std::vector<FileId>& spared, std::string* os_path) {
+  if (!MayChange(run)) return Files::Erased::kFailed;
+  // Named while it is there, as TakeAway names it.
+  const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
+  const Files::Erased erased = run.files.EraseTelling(name, spared, os_path);
+  if (erased != Files::Erased::kErased) return erased;
+  run.changed = true;
+  LogEvent(run, "erased " + path);
+  return erased;
+}
+
 size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
                              const std::vector<FileId>& spared) {
   if (!MayChange(run)) return 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fs/file_id.h"
+#include "fs/files.h"
 #include "run/run_state.h"
 
 namespace zelvane {
@@ -48,6 +49,12 @@ bool IsTrashRunName(std::string_view name);
 // the run's own files as a walk found them once (RunFileIds), or the run
 // holds no lock; false when nothing was erased.
 bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared);
+// EraseThroughGate where no trash is named, telling what came of it
+// (Files::EraseTelling; kFailed too while the run may change nothing): the
+// one lookup of the name both spares the run's own files and finds the path
+// that goes, into *os_path on kErased.
+Files::Erased EraseTellingThroughGate(RunState& run, const std::string& name,
+                                      const std::vector<FileId>& spared, std::string* os_path);
 // Erases each of `files`, as EraseThroughGate does, and goes on past a
 // failure, saying each file that is there still (SayEraseFailed): for the
 // files of a base by the names a listing of their folder holds, in a walk

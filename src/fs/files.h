@@ -58,6 +58,14 @@ class Files {
   // The same, but a name that IsAmong the `spared` files is passed over, and
   // no fault asked about: one lookup of the name for both.
   bool Erase(std::string_view dos_path, const std::vector<FileId>& spared);
+  // What an erase as the one above came to, so that its one lookup answers
+  // all a caller asks: kSpared, one of the `spared`; kNoFile, nothing or a
+  // folder there; kUnknown, a folder on the way could not be read (its file
+  // may be there); kFailed, the plan or the unlink failed (error() tells).
+  // On kErased *os_path is the path that went, as the lookup found it.
+  enum class Erased { kErased, kSpared, kNoFile, kUnknown, kFailed };
+  Erased EraseTelling(std::string_view dos_path, const std::vector<FileId>& spared,
+                      std::string* os_path);
   // Puts `from` in place of `to` in one step. A symbolic link at `to` stays and
   // its target is replaced; the new file takes the old one's permission bits
   // (and owner, where allowed). False when `to` was left as it was; the
