@@ -37,6 +37,10 @@ struct AreasSnapshot {
   std::string path;
   TextReader reader{Character26::kOrdinary};
   PathIndex index;
+  // The file the last read opened, and whether a read found another one
+  // there since the walk took the run's own files.
+  FileId file;
+  bool replaced = false;
 };
 
 // The Echo folder, held open while the walk runs and on whatever way it ends.
@@ -61,6 +65,9 @@ bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
   if (reader.Unchanged()) return areas.index.FirstHolding(base) != PathIndex::kNone;
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen, areas.path);
+  const FileId opened{reader.key().device, reader.key().inode};
+  if (!(areas.file == FileId{}) && !(opened == areas.file)) areas.replaced = true;
+  areas.file = opened;
   if (!reader.same_as_before()) areas.index.Build(reader.text(), run.charset.folding());
   const size_t line = areas.index.FirstHolding(base);
   // The pass reads up to the line that answers, or to the end.
@@ -195,7 +202,7 @@ std::string BaseName(std::string_view entry, const Folding& folding) {
 
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   const std::string echo = run.Setting(kSettingEcho);
-  const std::vector<FileId> run_files = RunFileIds(run);
+  std::vector<FileId> run_files = RunFileIds(run);
   HeldFolder held(run.files, echo);
   AreasSnapshot areas;
   areas.path = run.areas_file.path;
@@ -222,7 +229,13 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       if (IsAmong(run_files, run.files, path, &there) || !there || action.Taken(path)) continue;
       abort_check.BetweenEntries();
       const std::string name = BaseName(entry, run.charset.folding());
-      if (Referred(run, areas, name)) continue;
+      const bool referred = Referred(run, areas, name);
+      // An areas file put in place of the run's own since is one of them too.
+      if (areas.replaced) {
+        run_files = RunFileIds(run);
+        areas.replaced = false;
+      }
+      if (referred) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.
       listing.FilesOf(MessageBase::Stem(entry), echo, &files);
