@@ -255,9 +255,9 @@ class DeadFiles : public DeadBaseAction {
     return !taken_.empty() && taken_.count(OnDisk(run_.files, path)) != 0;
   }
   void Take(const std::string& /*name*/, const std::vector<std::string>& files,
-            const std::vector<FileId>& spared) override {
+            const std::vector<FileId>& spared, FileLook* entry) override {
     if (erase_ && min_age_seconds_ <= 0 && !TrashNamed(run_)) {
-      EraseEach(files, spared);
+      EraseEach(files, spared, entry);
       return;
     }
     std::vector<FoundFile> found;
@@ -300,12 +300,13 @@ class DeadFiles : public DeadBaseAction {
   // name spares the run's own files and finds the path it prints, the cost
   // of the screen's purge. A file that is there but for the lookup's failure
   // ends the walk, as in AddFiles.
-  void EraseEach(const std::vector<std::string>& files, const std::vector<FileId>& spared) {
+  void EraseEach(const std::vector<std::string>& files, const std::vector<FileId>& spared,
+                 FileLook* entry) {
     bool taken = false;
     std::string path;
     for (const std::string& name : files) {
       if (!taken_.empty() && taken_.count(OnDisk(run_.files, name)) != 0) continue;
-      const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path);
+      const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path, entry);
       if (erased == Files::Erased::kErased) {
         taken = true;
         report_.erased(name, Clean(path));

@@ -180,11 +180,30 @@ bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_vie
 }
 
 bool Files::IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there) const {
+  return IsAmong(ids, dos_path, there, nullptr);
+}
+
+bool Files::IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there,
+                    FileLook* look) const {
   struct stat st {};
   Found found;
   if (!NamesNoFile(dos_path)) found = LookUp(dos_path, &st);
   if (there != nullptr) *there = found.there;
-  return found.there && FoundAmong(found, ids, st);
+  const bool among = found.there && FoundAmong(found, ids, st);
+  if (look != nullptr) {
+    look->valid_ = found.there;
+    if (found.there) {
+      look->dos_path_.assign(dos_path);
+      look->at_ = found.at;
+      look->name_.swap(found.name);
+      look->dir_.swap(found.dir);
+      look->dir_mtime_ns_ = found.dir_mtime_ns;
+      look->mode_ = st.st_mode;
+      look->device_ = st.st_dev;
+      look->inode_ = st.st_ino;
+    }
+  }
+  return among;
 }
 
 bool Files::Erase(std::string_view dos_path) { return Erase(dos_path, {}); }
@@ -194,11 +213,25 @@ bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) 
 }
 
 Files::Erased Files::EraseTelling(std::string_view dos_path, const std::vector<FileId>& spared,
-                                  std::string* os_path) {
-  struct stat st;
+                                  std::string* os_path, FileLook* look) {
+  struct stat st {};
   Found found;
   bool looked = false;
-  if (!spared.empty() && !NamesNoFile(dos_path)) {
+  // A look in a folder no longer held is no look at that name.
+  if (look != nullptr && look->valid_ && look->dos_path_ == dos_path &&
+      (look->at_ == AT_FDCWD || look->at_ == held_fd_)) {
+    look->valid_ = false;
+    found.there = true;
+    found.at = look->at_;
+    found.name.swap(look->name_);
+    found.dir.swap(look->dir_);
+    found.dir_mtime_ns = look->dir_mtime_ns_;
+    st.st_mode = look->mode_;
+    st.st_dev = look->device_;
+    st.st_ino = look->inode_;
+    looked = true;
+    if (FoundAmong(found, spared, st)) return Erased::kSpared;
+  } else if (!spared.empty() && !NamesNoFile(dos_path)) {
     found = LookUp(dos_path, &st);
     looked = true;
     if (found.there && FoundAmong(found, spared, st)) return Erased::kSpared;

@@ -103,6 +103,42 @@ TEST(Files, EraseTellingSaysWhatCameOfTheName) {
   }
 }
 
+// A look kept by IsAmong is the erase's lookup for that very name, once; any
+// other name, a second erase or a folder no longer held looks for itself.
+TEST(Files, AKeptLookServesOneEraseOfItsNameOnly) {
+  Node node;
+  node.Put("areas.cfg", "x");
+  MakeDir(node.dir / "echo");
+  for (const char* name : {"a.sqd", "b.sqd", "c.sqd"}) node.Put(std::string("echo/") + name, "");
+  ASSERT_EQ(::symlink("../areas.cfg", (node.dir / "echo/link.sqp").c_str()), 0);
+  FileId areas;
+  ASSERT_TRUE(Identify(node.files, "areas.cfg", Links::kFollow, &areas));
+  const std::vector<FileId> spared = {areas};
+  ASSERT_TRUE(node.files.HoldFolder("echo"));
+  FileLook look;
+  bool there = false;
+  EXPECT_FALSE(node.files.IsAmong(spared, "echo\\a.sqd", &there, &look));
+  EXPECT_TRUE(there);
+  // Another name: its own lookup, which finds it gone.
+  ASSERT_EQ(::unlink((node.dir / "echo/b.sqd").c_str()), 0);
+  std::string gone;
+  EXPECT_EQ(node.files.EraseTelling("echo\\b.sqd", spared, &gone, &look), Files::Erased::kNoFile);
+  EXPECT_EQ(node.files.EraseTelling("echo\\a.sqd", spared, &gone, &look), Files::Erased::kErased);
+  EXPECT_EQ(gone, node.dir.path() + "/echo/a.sqd");
+  // Used up: the next erase of the name looks, and finds nothing.
+  EXPECT_EQ(node.files.EraseTelling("echo\\a.sqd", spared, &gone, &look), Files::Erased::kNoFile);
+  // A look at a link to the run's own file spares it, by what it leads to.
+  EXPECT_TRUE(node.files.IsAmong(spared, "echo\\link.sqp", &there, &look));
+  EXPECT_EQ(node.files.EraseTelling("echo\\link.sqp", spared, &gone, &look),
+            Files::Erased::kSpared);
+  EXPECT_TRUE(node.Has("echo/link.sqp"));
+  // Made in a folder held then: once it is let go, the erase looks for itself.
+  EXPECT_FALSE(node.files.IsAmong(spared, "echo\\c.sqd", &there, &look));
+  node.files.ReleaseFolder();
+  ASSERT_EQ(::unlink((node.dir / "echo/c.sqd").c_str()), 0);
+  EXPECT_EQ(node.files.EraseTelling("echo\\c.sqd", spared, &gone, &look), Files::Erased::kNoFile);
+}
+
 // A held folder is a shortcut, never another answer: each step gives what
 // it gives through the folder's path, and the names met after a change of the
 // folder (an erase, a file made by someone else) are those on disk.
