@@ -15,6 +15,7 @@
 #include "echoarea/area_line.h"
 #include "measure.h"
 #include "run/ending.h"
+#include "run/output_names.h"
 #include "run/startup.h"
 #include "testing/fixture.h"
 #include "text/file_charset.h"
@@ -118,6 +119,7 @@ void BM_LoadAndSort(benchmark::State& state) {
   RunState run = node.State();
   CreateSettingsTables(run);
   run.settings_table->SetValue(kSettingSquish, "AREAS.BBS");
+  run.areas_file = KnowAreasFile(run.files, "AREAS.BBS");
   for (auto _ : state) {
     LoadAreas(run);
     benchmark::DoNotOptimize(run.area_list.data());

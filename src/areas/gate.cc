@@ -199,11 +199,13 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
 }
 
 // What an erase does: the file goes, or, with a trash, goes there.
-bool TakeAway(RunState& run, const std::string& name, const std::vector<FileId>& spared) {
+// A `look` the walk made of this name just now is the erase's own.
+bool TakeAway(RunState& run, const std::string& name, const std::vector<FileId>& spared,
+              FileLook* look = nullptr) {
   if (TrashNamed(run)) return MoveToTrash(run, name, spared);
   // Named while it is there: a name in another case reaches it only then.
   const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
-  if (!run.files.Erase(name, spared)) return false;
+  if (run.files.EraseTelling(name, spared, nullptr, look) != Files::Erased::kErased) return false;
   LogEvent(run, "erased " + path);
   return true;
 }
@@ -304,12 +306,25 @@ bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<
   return true;
 }
 
+Files::Erased EraseTellingThroughGate(RunState& run, const std::string& name,
+                                      const std::vector<FileId>& spared, std::string* os_path,
+                                      FileLook* look) {
+  if (!MayChange(run)) return Files::Erased::kFailed;
+  // Named while it is there, as TakeAway names it.
+  const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
+  const Files::Erased erased = run.files.EraseTelling(name, spared, os_path, look);
+  if (erased != Files::Erased::kErased) return erased;
+  run.changed = true;
+  LogEvent(run, "erased " + path);
+  return erased;
+}
+
 size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
-                             const std::vector<FileId>& spared) {
+                             const std::vector<FileId>& spared, FileLook* look) {
   if (!MayChange(run)) return 0;
   size_t taken = 0;
   for (const std::string& name : files) {
-    if (TakeAway(run, name, spared)) {
+    if (TakeAway(run, name, spared, look)) {
       ++taken;
     } else {
       SayEraseFailed(run, name, spared);

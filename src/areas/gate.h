@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fs/file_id.h"
+#include "fs/files.h"
 #include "run/run_state.h"
 
 namespace zelvane {
@@ -48,13 +49,22 @@ bool IsTrashRunName(std::string_view name);
 // the run's own files as a walk found them once (RunFileIds), or the run
 // holds no lock; false when nothing was erased.
 bool EraseThroughGate(RunState& run, const std::string& name, const std::vector<FileId>& spared);
+// EraseThroughGate where no trash is named, telling what came of it
+// (Files::EraseTelling; kFailed too while the run may change nothing): the
+// one lookup of the name both spares the run's own files and finds the path
+// that goes, into *os_path on kErased. A `look` the walk made of this very
+// name just now is that lookup (Files::EraseTelling).
+Files::Erased EraseTellingThroughGate(RunState& run, const std::string& name,
+                                      const std::vector<FileId>& spared, std::string* os_path,
+                                      FileLook* look = nullptr);
 // Erases each of `files`, as EraseThroughGate does, and goes on past a
 // failure, saying each file that is there still (SayEraseFailed): for the
 // files of a base by the names a listing of their folder holds, in a walk
 // that found the run's own files (RunFileIds) once, as `spared`, and judges
 // every entry by them. Returns how many were erased (or moved to the trash).
+// Without a trash, the walk's `look` of one of them is that one's lookup.
 size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
-                             const std::vector<FileId>& spared);
+                             const std::vector<FileId>& spared, FileLook* look = nullptr);
 // The screen's line for a file whose erase just failed, once it is known to
 // be there still: "Cannot erase FILE: reason". A move to the trash has said
 // its own; a file gone, a folder or one of the `spared` is not said.

@@ -276,7 +276,11 @@ class DeadFiles : public DeadBaseAction {
     return !taken_.empty() && taken_.count(OnDisk(run_.files, path)) != 0;
   }
   void Take(const std::string& /*name*/, const std::vector<std::string>& files,
-            const std::vector<FileId>& spared) override {
+            const std::vector<FileId>& spared, FileLook* entry) override {
+    if (erase_ && min_age_seconds_ <= 0 && !TrashNamed(run_)) {
+      EraseEach(files, spared, entry);
+      return;
+    }
     std::vector<FoundFile> found;
     if (!AddFiles(run_.files, files, spared, &taken_, &found, &failure_)) return;
     if (Young(found)) {
@@ -311,6 +315,33 @@ class DeadFiles : public DeadBaseAction {
     names.reserve(files.size());
     for (const FoundFile& file : files) names.push_back(file.name);
     return BaseYoungerThan(run_.files, names, min_age_seconds_);
+  }
+
+  // The erase with nothing to judge first: the gate's one lookup of each
+  // name spares the run's own files and finds the path it prints, the cost
+  // of the screen's purge. A file that is there but for the lookup's failure
+  // ends the walk, as in AddFiles.
+  void EraseEach(const std::vector<std::string>& files, const std::vector<FileId>& spared,
+                 FileLook* entry) {
+    bool taken = false;
+    std::string path;
+    for (const std::string& name : files) {
+      if (!taken_.empty() && taken_.count(OnDisk(run_.files, name)) != 0) continue;
+      const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path, entry);
+      if (erased == Files::Erased::kErased) {
+        taken = true;
+        report_.erased(name, Clean(path));
+      } else if (erased == Files::Erased::kUnknown) {
+        failure_ = "cannot look up " + name + SystemReason(run_.files);
+        break;
+      } else if (erased == Files::Erased::kFailed) {
+        // Mapping the name leaves the erase's reason as it is.
+        path = OnDisk(run_.files, name);
+        taken_.insert(path);
+        report_.failed(name, path);
+      }
+    }
+    if (taken) ++bases_;
   }
 
   RunState& run_;

@@ -180,42 +180,102 @@ bool IsAmong(const std::vector<FileId>& ids, const Files& files, std::string_vie
 }
 
 bool Files::IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there) const {
+  return IsAmong(ids, dos_path, there, nullptr);
+}
+
+bool Files::IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there,
+                    FileLook* look) const {
   struct stat st {};
   Found found;
   if (!NamesNoFile(dos_path)) found = LookUp(dos_path, &st);
   if (there != nullptr) *there = found.there;
-  return found.there && FoundAmong(found, ids, st);
+  const bool among = found.there && FoundAmong(found, ids, st);
+  if (look != nullptr) {
+    look->valid_ = found.there;
+    if (found.there) {
+      look->dos_path_.assign(dos_path);
+      look->at_ = found.at;
+      look->name_.swap(found.name);
+      look->dir_.swap(found.dir);
+      look->dir_mtime_ns_ = found.dir_mtime_ns;
+      look->mode_ = st.st_mode;
+      look->device_ = st.st_dev;
+      look->inode_ = st.st_ino;
+    }
+  }
+  return among;
 }
 
 bool Files::Erase(std::string_view dos_path) { return Erase(dos_path, {}); }
 
 bool Files::Erase(std::string_view dos_path, const std::vector<FileId>& spared) {
-  struct stat st;
+  return EraseTelling(dos_path, spared, nullptr) == Erased::kErased;
+}
+
+Files::Erased Files::EraseTelling(std::string_view dos_path, const std::vector<FileId>& spared,
+                                  std::string* os_path, FileLook* look) {
+  struct stat st {};
   Found found;
   bool looked = false;
-  if (!spared.empty() && !NamesNoFile(dos_path)) {
+  // A look in a folder no longer held is no look at that name.
+  if (look != nullptr && look->valid_ && look->dos_path_ == dos_path &&
+      (look->at_ == AT_FDCWD || look->at_ == held_fd_)) {
+    look->valid_ = false;
+    found.there = true;
+    found.at = look->at_;
+    found.name.swap(look->name_);
+    found.dir.swap(look->dir_);
+    found.dir_mtime_ns = look->dir_mtime_ns_;
+    st.st_mode = look->mode_;
+    st.st_dev = look->device_;
+    st.st_ino = look->inode_;
+    looked = true;
+    if (FoundAmong(found, spared, st)) return Erased::kSpared;
+  } else if (!spared.empty() && !NamesNoFile(dos_path)) {
     found = LookUp(dos_path, &st);
     looked = true;
-    if (found.there && FoundAmong(found, spared, st)) return false;
+    if (found.there && FoundAmong(found, spared, st)) return Erased::kSpared;
   }
-  if (Faulted(FileOp::kErase, dos_path)) return false;
-  if (NamesNoFile(dos_path)) return false;
+  if (Faulted(FileOp::kErase, dos_path)) return Erased::kFailed;
+  if (NamesNoFile(dos_path)) return Erased::kNoFile;
   if (!looked) found = LookUp(dos_path, &st);
-  if (!found.there) return Failed(dos_path, found.error);
-  if (S_ISDIR(st.st_mode)) return Failed(dos_path, EISDIR);
+  if (!found.there) {
+    const bool unknown = paths_.unreadable();
+    Failed(dos_path, found.error);
+    return unknown ? Erased::kUnknown : Erased::kNoFile;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    Failed(dos_path, EISDIR);
+    return Erased::kNoFile;
+  }
+  const auto erased = [&found, os_path] {
+    if (os_path != nullptr) {
+      if (found.at == AT_FDCWD) {
+        *os_path = found.name;
+      } else {
+        os_path->assign(found.dir).append("/").append(found.name);
+      }
+    }
+    return Erased::kErased;
+  };
   // Only a folder whose listing is kept needs its time before and after, to
   // keep the listing in step: an erase by the name as listed needs neither.
   if (!paths_.Keeps(found.dir)) {
-    return ::unlinkat(found.at, found.name.c_str(), 0) == 0 || Failed(dos_path, errno);
+    if (::unlinkat(found.at, found.name.c_str(), 0) == 0) return erased();
+    Failed(dos_path, errno);
+    return Erased::kFailed;
   }
   // The folder as the lookup just saw it, or as it is now.
   long long before = found.dir_mtime_ns;
   struct stat dir_st;
   if (before < 0 && StatFoundDir(found, &dir_st)) before = MTimeNs(dir_st);
-  if (::unlinkat(found.at, found.name.c_str(), 0) != 0) return Failed(dos_path, errno);
+  if (::unlinkat(found.at, found.name.c_str(), 0) != 0) {
+    Failed(dos_path, errno);
+    return Erased::kFailed;
+  }
   const long long now = StatFoundDir(found, &dir_st) ? MTimeNs(dir_st) : -1;
   paths_.Erased(found.dir, found.name, before, now);
-  return true;
+  return erased();
 }
 
 bool Files::Replace(std::string_view from, std::string_view to) {

@@ -27,6 +27,26 @@ namespace zelvane {
 
 enum class Sync { kNow, kLater };
 
+// One look at a name (Files::IsAmong), kept so that the erase of that same
+// name right after it (Files::EraseTelling) need not look again.
+class FileLook {
+ public:
+  // Forgets the look: the next erase looks for itself.
+  void Clear() { valid_ = false; }
+
+ private:
+  friend class Files;
+  bool valid_ = false;
+  std::string dos_path_;
+  int at_ = -1;
+  std::string name_;
+  std::string dir_;
+  long long dir_mtime_ns_ = -1;
+  unsigned mode_ = 0;
+  unsigned long long device_ = 0;
+  unsigned long long inode_ = 0;
+};
+
 class Files {
  public:
   // `faults`, when given, is asked before each file operation and outlives this.
@@ -58,6 +78,16 @@ class Files {
   // The same, but a name that IsAmong the `spared` files is passed over, and
   // no fault asked about: one lookup of the name for both.
   bool Erase(std::string_view dos_path, const std::vector<FileId>& spared);
+  // What an erase as the one above came to, so that its one lookup answers
+  // all a caller asks: kSpared, one of the `spared`; kNoFile, nothing or a
+  // folder there; kUnknown, a folder on the way could not be read (its file
+  // may be there); kFailed, the plan or the unlink failed (error() tells).
+  // On kErased *os_path is the path that went, as the lookup found it.
+  enum class Erased { kErased, kSpared, kNoFile, kUnknown, kFailed };
+  // With a `look` of this very name (and no other) its lookup is that look,
+  // once: the look is cleared.
+  Erased EraseTelling(std::string_view dos_path, const std::vector<FileId>& spared,
+                      std::string* os_path, FileLook* look = nullptr);
   // Puts `from` in place of `to` in one step. A symbolic link at `to` stays and
   // its target is replaced; the new file takes the old one's permission bits
   // (and owner, where allowed). False when `to` was left as it was; the
@@ -141,6 +171,9 @@ class Files {
 
   // IsAmong (fs/file_id.h) for this name: one lookup for both answers.
   bool IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there) const;
+  // The same, keeping in *look the look it made of a name that is there.
+  bool IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, bool* there,
+               FileLook* look) const;
 
   // For the file layer's own pieces (the text reader and writer, the moves),
   // built on the steps below. A step takes OS paths or descriptors, asks no

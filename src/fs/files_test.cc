@@ -53,6 +53,92 @@ TEST(Files, EraseResolvesCaseAndIgnoresFolders) {
   EXPECT_TRUE(node.files.Erase("bar.sql"));
 }
 
+// The one lookup of an erase tells each outcome apart, held folder or not,
+// and names the file that went as it is on disk.
+TEST(Files, EraseTellingSaysWhatCameOfTheName) {
+  using Erased = Files::Erased;
+  struct Case {
+    const char* name;
+    std::function<void(Node&)> set;
+    const char* path;
+    Erased erased;
+    const char* gone;  // what went, below the node
+  };
+  const Case cases[] = {
+      {"a file", [](Node&) {}, "echo\\a.sqd", Erased::kErased, "/echo/a.sqd"},
+      {"another case", [](Node&) {}, "ECHO\\A.SQD", Erased::kErased, "/echo/a.sqd"},
+      {"the run's own by a link", [](Node&) {}, "echo\\link.sqp", Erased::kSpared, ""},
+      {"a folder", [](Node&) {}, "echo\\dir.sql", Erased::kNoFile, ""},
+      {"nothing there", [](Node&) {}, "echo\\none.sqd", Erased::kNoFile, ""},
+      {"a listing cut short", [](Node& n) { n.faults.FailOn(FileOp::kListEntry, 2, "echo", EIO); },
+       "echo\\A.SQD", Erased::kUnknown, ""},
+      {"a failed unlink", [](Node& n) { n.faults.FailOn(FileOp::kErase, 1, "a.sqd", EIO); },
+       "echo\\a.sqd", Erased::kFailed, ""},
+  };
+  for (const bool held : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+      Node node;
+      node.Put("areas.cfg", "x");
+      MakeDir(node.dir / "echo");
+      MakeDir(node.dir / "echo/dir.sql");
+      node.Put("echo/a.sqd", "x");
+      ASSERT_EQ(::symlink("../areas.cfg", (node.dir / "echo/link.sqp").c_str()), 0);
+      FileId areas;
+      ASSERT_TRUE(Identify(node.files, "areas.cfg", Links::kFollow, &areas));
+      if (held) {
+        ASSERT_TRUE(node.files.HoldFolder("echo"));
+      }
+      c.set(node);
+      std::string gone;
+      EXPECT_EQ(node.files.EraseTelling(c.path, {areas}, &gone), c.erased);
+      if (c.erased == Erased::kErased) {
+        EXPECT_EQ(gone, node.dir.path() + c.gone);
+        EXPECT_FALSE(node.Has("echo/a.sqd"));
+      } else {
+        EXPECT_TRUE(node.Has("echo/a.sqd"));
+        EXPECT_TRUE(node.Has("echo/link.sqp"));
+      }
+    }
+  }
+}
+
+// A look kept by IsAmong is the erase's lookup for that very name, once; any
+// other name, a second erase or a folder no longer held looks for itself.
+TEST(Files, AKeptLookServesOneEraseOfItsNameOnly) {
+  Node node;
+  node.Put("areas.cfg", "x");
+  MakeDir(node.dir / "echo");
+  for (const char* name : {"a.sqd", "b.sqd", "c.sqd"}) node.Put(std::string("echo/") + name, "");
+  ASSERT_EQ(::symlink("../areas.cfg", (node.dir / "echo/link.sqp").c_str()), 0);
+  FileId areas;
+  ASSERT_TRUE(Identify(node.files, "areas.cfg", Links::kFollow, &areas));
+  const std::vector<FileId> spared = {areas};
+  ASSERT_TRUE(node.files.HoldFolder("echo"));
+  FileLook look;
+  bool there = false;
+  EXPECT_FALSE(node.files.IsAmong(spared, "echo\\a.sqd", &there, &look));
+  EXPECT_TRUE(there);
+  // Another name: its own lookup, which finds it gone.
+  ASSERT_EQ(::unlink((node.dir / "echo/b.sqd").c_str()), 0);
+  std::string gone;
+  EXPECT_EQ(node.files.EraseTelling("echo\\b.sqd", spared, &gone, &look), Files::Erased::kNoFile);
+  EXPECT_EQ(node.files.EraseTelling("echo\\a.sqd", spared, &gone, &look), Files::Erased::kErased);
+  EXPECT_EQ(gone, node.dir.path() + "/echo/a.sqd");
+  // Used up: the next erase of the name looks, and finds nothing.
+  EXPECT_EQ(node.files.EraseTelling("echo\\a.sqd", spared, &gone, &look), Files::Erased::kNoFile);
+  // A look at a link to the run's own file spares it, by what it leads to.
+  EXPECT_TRUE(node.files.IsAmong(spared, "echo\\link.sqp", &there, &look));
+  EXPECT_EQ(node.files.EraseTelling("echo\\link.sqp", spared, &gone, &look),
+            Files::Erased::kSpared);
+  EXPECT_TRUE(node.Has("echo/link.sqp"));
+  // Made in a folder held then: once it is let go, the erase looks for itself.
+  EXPECT_FALSE(node.files.IsAmong(spared, "echo\\c.sqd", &there, &look));
+  node.files.ReleaseFolder();
+  ASSERT_EQ(::unlink((node.dir / "echo/c.sqd").c_str()), 0);
+  EXPECT_EQ(node.files.EraseTelling("echo\\c.sqd", spared, &gone, &look), Files::Erased::kNoFile);
+}
+
 // A held folder is a shortcut, never another answer: each step gives what
 // it gives through the folder's path, and the names met after a change of the
 // folder (an erase, a file made by someone else) are those on disk.

@@ -37,6 +37,10 @@ struct AreasSnapshot {
   std::string path;
   TextReader reader{Character26::kOrdinary};
   PathIndex index;
+  // The file the last read opened, and whether a read found another one
+  // there since the walk took the run's own files.
+  FileId file;
+  bool replaced = false;
 };
 
 // The Echo folder, held open while the walk runs and on whatever way it ends.
@@ -61,6 +65,9 @@ bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
   if (reader.Unchanged()) return areas.index.FirstHolding(base) != PathIndex::kNone;
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen, areas.path);
+  const FileId opened{reader.key().device, reader.key().inode};
+  if (!(areas.file == FileId{}) && !(opened == areas.file)) areas.replaced = true;
+  areas.file = opened;
   if (!reader.same_as_before()) areas.index.Build(reader.text(), run.charset.folding());
   const size_t line = areas.index.FirstHolding(base);
   // The pass reads up to the line that answers, or to the end.
@@ -147,15 +154,16 @@ struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
   bool Taken(const std::string& path) override { return young_files.count(path) != 0; }
   void Take(const std::string& name, const std::vector<std::string>& files,
-            const std::vector<FileId>& spared) override {
+            const std::vector<FileId>& spared, FileLook* entry) override {
     if (young_names.count(name) != 0) return;
     if (run.purge_min_age > 0 && BaseYoungerThan(run.files, files, run.purge_min_age * 60LL)) {
       young_names.insert(name);
       young_files.insert(files.begin(), files.end());
       return;
     }
+    // A question stood since the look: the erase looks again.
     if (run.debug() && (!ConfirmErase(run, name) || StillReferred(name))) return;
-    if (EraseFilesThroughGate(run, files, spared) > 0) ++count;
+    if (EraseFilesThroughGate(run, files, spared, run.debug() ? nullptr : entry) > 0) ++count;
   }
   // While the question stood no lock was held: another run may have given
   // the base a line since. Judged again under the lock, by the walk's rule;
@@ -195,7 +203,7 @@ std::string BaseName(std::string_view entry, const Folding& folding) {
 
 void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   const std::string echo = run.Setting(kSettingEcho);
-  const std::vector<FileId> run_files = RunFileIds(run);
+  std::vector<FileId> run_files = RunFileIds(run);
   HeldFolder held(run.files, echo);
   AreasSnapshot areas;
   areas.path = run.areas_file.path;
@@ -207,6 +215,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   std::string path;
   std::vector<std::string> files;
   EchoListing listing;
+  FileLook look;
   for (const char* ext : MessageBase::Extensions()) {
     if (!listing.List(run.files, echo) && !echo.empty() && run.files.unreadable() &&
         !action.Unreadable(echo)) {
@@ -219,14 +228,24 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(entry);
       bool there = false;
-      if (IsAmong(run_files, run.files, path, &there) || !there || action.Taken(path)) continue;
+      if (run.files.IsAmong(run_files, path, &there, &look) || !there || action.Taken(path))
+        continue;
       abort_check.BetweenEntries();
       const std::string name = BaseName(entry, run.charset.folding());
-      if (Referred(run, areas, name)) continue;
+      const bool referred = Referred(run, areas, name);
+      // An areas file put in place of the run's own since is one of them too.
+      const bool run_files_again = areas.replaced;
+      if (areas.replaced) {
+        run_files = RunFileIds(run);
+        areas.replaced = false;
+      }
+      if (referred) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.
       listing.FilesOf(MessageBase::Stem(entry), echo, &files);
-      action.Take(name, files, run_files);
+      // The run's own files found again since the look: it is judged anew.
+      if (run_files_again) look.Clear();
+      action.Take(name, files, run_files, &look);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fs/file_id.h"
+#include "fs/files.h"
 #include "run/run_state.h"
 
 namespace zelvane {
@@ -26,9 +27,11 @@ class DeadBaseAction {
   // One dead base: its name, folded, and its files as the Echo folder's
   // listing holds them (the Echo folder, a backslash and the name listed),
   // one for each of MessageBase::Extensions that has one. A name that reaches one
-  // of the `spared` files (the run's own) is not the base's.
+  // of the `spared` files (the run's own) is not the base's. `entry` is the
+  // walk's look of the entry that found the base, for an erase right after
+  // it to take as its own (Files::EraseTelling).
   virtual void Take(const std::string& name, const std::vector<std::string>& files,
-                    const std::vector<FileId>& spared) = 0;
+                    const std::vector<FileId>& spared, FileLook* entry) = 0;
   // The folder is there but a search could not read it (Files::error tells
   // why); true goes on with the next extension, false ends the walk.
   virtual bool Unreadable(const std::string& echo) = 0;

@@ -895,6 +895,52 @@ TEST(PurgeWhileTheFileChanges, EachEntryIsJudgedAgainstTheFileAsItStandsThen) {
   }
 }
 
+// At the second open of the areas file (the second entry's judging) another
+// editor's save puts in its place a file that the Echo folder holds too, as
+// x.sqd: the run's own file now.
+class ReplacesAreasFileWithEchoFile : public FaultPlan {
+ public:
+  explicit ReplacesAreasFileWithEchoFile(const Node& node) : node_(node) {}
+  bool Fails(FileOp op, std::string_view dos_path) override {
+    if (op == FileOp::kOpen && dos_path == "squish.cfg" && ++opens_ == 2) {
+      const std::string saved = node_.dir / "squish.new";
+      EXPECT_EQ(::link((node_.dir / "ECHO/x.sqd").c_str(), saved.c_str()), 0);
+      EXPECT_EQ(std::rename(saved.c_str(), (node_.dir / "squish.cfg").c_str()), 0);
+    }
+    return false;
+  }
+
+ private:
+  const Node& node_;
+  int opens_ = 0;
+};
+
+// The run's own files are found again once the areas file is another: the
+// entry judged then is spared by the gate's lookup, although the walk looked
+// at it before the areas file was replaced.
+TEST(PurgeWhileTheFileChanges, AnAreasFileReplacedDuringTheWalkIsStillTheRunsOwn) {
+  const std::string areas = CrLf({"EchoArea A C:\\A"});
+  Node node;
+  ReplacesAreasFileWithEchoFile plan(node);
+  Files files(node.dir.path(), "/", &plan);
+  RunState run(node.console, files, node.heap);
+  UseDefaultSettings(run, "squish.cfg");
+  run.settings_table->SetValue(kSettingEcho, "ECHO");
+  MakeDir(node.dir / "ECHO");
+  node.Put("squish.cfg", areas);
+  // Searched in name order: bar first, then x, against the file put in place.
+  node.Put("ECHO/bar.sqd", "");
+  node.Put("ECHO/x.sqd", areas);
+  node.Put("ECHO/x.sqi", "");
+  ASSERT_TRUE(Completes(PurgeDeadBases, run));
+  EXPECT_FALSE(node.Has("ECHO/bar.sqd"));
+  EXPECT_TRUE(node.Has("ECHO/x.sqd"));
+  // The base's other file is no run's own, and goes.
+  EXPECT_FALSE(node.Has("ECHO/x.sqi"));
+  EXPECT_EQ(node.Get("squish.cfg"), areas);
+  EXPECT_EQ(TranscriptLines(node.console).back(), Finished(2));
+}
+
 // The areas file changes at the first look at its key by name, between the
 // first entry and the second; the look then answers `answer`.
 class ChangesAtTheLook : public FaultPlan {
