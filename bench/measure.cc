@@ -1,12 +1,12 @@
 #include "measure.h"
 
+#include <sys/utsname.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
-
-#include <sys/utsname.h>
-#include <unistd.h>
 
 namespace zelvane {
 namespace {
@@ -136,8 +136,8 @@ std::string Machine() {
   struct utsname name {};
   ::uname(&name);
   char text[256];
-  std::snprintf(text, sizeof text, "Machine: %s %s, %ld processors.\n", name.sysname,
-                name.release, ::sysconf(_SC_NPROCESSORS_ONLN));
+  std::snprintf(text, sizeof text, "Machine: %s %s, %ld processors.\n", name.sysname, name.release,
+                ::sysconf(_SC_NPROCESSORS_ONLN));
   return text;
 }
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "big_node.h"
-#include "floors.h"
 #include "echoarea/message_base.h"
-#include "measure.h"
+#include "floors.h"
 #include "fs/files.h"
+#include "measure.h"
 #include "purge/purge.h"
 #include "run/startup.h"
 #include "testing/fixture.h"
@@ -150,13 +150,13 @@ void BM_PurgeAgainstFloors(benchmark::State& state) {
   state.counters["erase_target"] = 2.0;
   state.counters["raw_reads_s"] = Median(raw);
   AddTargetLine({"purge, 24,000 entries", "stat floor", "≤ 1.25 ×",
-                 RatioText(1000 * purge, 1000 * sides.StatFloor(), "ms"),
-                 purge / sides.StatFloor(), 1.25});
+                 RatioText(1000 * purge, 1000 * sides.StatFloor(), "ms"), purge / sides.StatFloor(),
+                 1.25});
   AddTargetLine({"purge, 24,000 entries", "erase floor", "≤ 2.0 ×",
                  RatioText(1000 * purge, 1000 * sides.EraseFloor(), "ms"),
                  purge / sides.EraseFloor(), 2.0});
-  AddTargetLine({"purge, 24,000 entries", "24,000 raw reads of the areas file (information)",
-                 "—", RatioText(1000 * purge, 1000 * Median(raw), "ms"), 0, 0});
+  AddTargetLine({"purge, 24,000 entries", "24,000 raw reads of the areas file (information)", "—",
+                 RatioText(1000 * purge, 1000 * Median(raw), "ms"), 0, 0});
 }
 BENCHMARK(BM_PurgeAgainstFloors)->Iterations(1)->Unit(benchmark::kSecond);
 

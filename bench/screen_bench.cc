@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "measure.h"
 #include "fs/files.h"
-#include "terminal/terminal_console.h"
+#include "measure.h"
 #include "run/startup.h"
 #include "selector/select_areas.h"
+#include "terminal/terminal_console.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

@@ -153,7 +153,8 @@ void BM_SortAgainstStableSort(benchmark::State& state) {
           (program ? sort : reference).push_back(Milliseconds(Clock::now() - start));
         }
         if (!SameOrder(ours, exact) || !ByTag(theirs)) {
-          return state.SkipWithError((std::string(kShapeNames[shape]) + ": the orders differ").c_str());
+          return state.SkipWithError(
+              (std::string(kShapeNames[shape]) + ": the orders differ").c_str());
         }
       }
       const double ratio = Median(sort) / Median(reference);

@@ -131,18 +131,25 @@ void BM_SpawnedPurgeAgainstScripts(benchmark::State& state) {
   std::vector<Side> sides = {
       {"the screen's purge",
        [&] {
-         Launched run = Launch({"--pty", "--dir", node.dir(), "--transcript", transcript,
-                                "--bytes", std::to_string(first.size()), "--send", "1b",
-                                "--text", kActivated},
+         Launched run = Launch({"--pty", "--dir", node.dir(), "--transcript", transcript, "--bytes",
+                                std::to_string(first.size()), "--send", "1b", "--text", kActivated},
                                {kBinary, "P"});
          const bool said = ReadFile(transcript).find(Finished(bases)) != std::string::npos;
          if (!run.ok || !run.ExitedNormally() || !said || run.ms.size() != 4) return -1.0;
          return (run.ms[3] - run.ms[2]) / 1000;
        }},
-      {"--erase-dead", [&] { return whole({kBinary, "--erase-dead", "--min-age", "0"}); }},
-      {"find | awk | rm", [&] { return whole({"/bin/sh", kSysop + "find-awk-rm.sh", echo, areas}); }},
+      {"--erase-dead",
+       [&] {
+         return whole({kBinary, "--erase-dead", "--min-age", "0"});
+       }},
+      {"find | awk | rm",
+       [&] {
+         return whole({"/bin/sh", kSysop + "find-awk-rm.sh", echo, areas});
+       }},
       {"the Python script",
-       [&] { return whole({Python(), kSysop + "purge-once.py", echo, areas}); }},
+       [&] {
+         return whole({Python(), kSysop + "purge-once.py", echo, areas});
+       }},
       {"the stat floor",
        [&] {
          Clock::time_point start = Clock::now();
@@ -163,8 +170,8 @@ void BM_SpawnedPurgeAgainstScripts(benchmark::State& state) {
   }
   std::vector<double> ms(kSideCount);
   for (size_t side = 0; side < kSideCount; ++side) ms[side] = 1000 * measured.Median(side);
-  const char* names[kSideCount] = {"screen_ms",  "erase_dead_ms", "find_awk_rm_ms",
-                                   "python_ms",  "stat_floor_ms", "erase_floor_ms"};
+  const char* names[kSideCount] = {"screen_ms", "erase_dead_ms", "find_awk_rm_ms",
+                                   "python_ms", "stat_floor_ms", "erase_floor_ms"};
   for (size_t side = 0; side < kSideCount; ++side) state.counters[names[side]] = ms[side];
   const std::string screen = "screen purge on a pty, spawned, \"Purge mode activated\" to the end";
   const std::string erase = "`--erase-dead --min-age 0`, spawned, whole process";
@@ -182,8 +189,8 @@ void BM_SpawnedPurgeAgainstScripts(benchmark::State& state) {
     AddTargetLine({measure, "erase floor (information)", "—",
                    RatioText(ms[side], ms[kEraseFloor], "ms"), 0, 0});
   }
-  AddTargetLine({"`find \\| awk \\| rm` and the Python script, spawned, whole process", "stat floor (information)",
-                 "—",
+  AddTargetLine({"`find \\| awk \\| rm` and the Python script, spawned, whole process",
+                 "stat floor (information)", "—",
                  RatioText(ms[kFindAwk], ms[kStatFloor], "ms") + "; " +
                      RatioText(ms[kPythonScript], ms[kStatFloor], "ms"),
                  0, 0});
@@ -195,8 +202,8 @@ void BM_SpawnedStartAgainstReference(benchmark::State& state) {
   const std::string first = FirstScreen({kBinary}, node.dir());
   if (first.empty()) return state.SkipWithError("the program never showed the list");
   const std::string transcript = node.dir() + "/transcript.txt";
-  const std::vector<std::string> programs[2] = {
-      {kBinary}, {kReference, node.areasOsPath(), AsWritten(first)}};
+  const std::vector<std::string> programs[2] = {{kBinary},
+                                                {kReference, node.areasOsPath(), AsWritten(first)}};
   std::vector<double> start[2];
   double rss_kb = 0;
   ::sync();
@@ -204,8 +211,8 @@ void BM_SpawnedStartAgainstReference(benchmark::State& state) {
     for (int round = 0; round < 3 * kRuns; ++round) {
       for (int k = 0; k < 2; ++k) {
         const int side = (k + round) % 2;
-        Launched run = Launch({"--pty", "--dir", node.dir(), "--transcript", transcript,
-                               "--bytes", std::to_string(first.size()), "--send", kTwoEscs},
+        Launched run = Launch({"--pty", "--dir", node.dir(), "--transcript", transcript, "--bytes",
+                               std::to_string(first.size()), "--send", kTwoEscs},
                               programs[side]);
         const bool same = ReadFile(transcript).compare(0, first.size(), first) == 0 &&
                           node.node().Get("squish.cfg") == node.areasText();
@@ -255,9 +262,7 @@ class TmpfsNode {
 };
 
 // 8000 areas; the live files six to an area at most, the rest dead bases.
-NodeShape EntriesShape(int entries, int live) {
-  return {kBigAreas, live, (entries - live) / 6};
-}
+NodeShape EntriesShape(int entries, int live) { return {kBigAreas, live, (entries - live) / 6}; }
 
 void BM_EraseDeadMillionOnTmpfs(benchmark::State& state) {
   const NodeShape shapes[2] = {EntriesShape(100000, 4798), EntriesShape(1000000, 47998)};
@@ -283,8 +288,7 @@ void BM_EraseDeadMillionOnTmpfs(benchmark::State& state) {
           {"the stat floor",
            [&] {
              Clock::time_point start = Clock::now();
-             const bool counted =
-                 StatFloor(node.echoPath(), node.areasOsPath(), live) == bases;
+             const bool counted = StatFloor(node.echoPath(), node.areasOsPath(), live) == bases;
              return counted ? Seconds(Clock::now() - start) : -1;
            }},
       };

@@ -80,7 +80,8 @@ Timing TimeRun(BigNode& node, const std::vector<std::string>& argv, const std::s
   run.Send(kEscKey);
   bool ended = run.ReadToEnd(kTimeoutMs);
   Clock::time_point gone = Clock::now();
-  timing.ok = ExitedNormally(run.Wait()) && ended && run.output().compare(0, first.size(), first) == 0 &&
+  timing.ok = ExitedNormally(run.Wait()) && ended &&
+              run.output().compare(0, first.size(), first) == 0 &&
               node.node().Get("squish.cfg") == node.areasText();
   timing.start = Milliseconds(shown - start);
   timing.esc = Milliseconds(gone - pressed);
@@ -112,8 +113,9 @@ Sides TimeSides(BigNode& node, int runs, bool glance) {
       const int side = (k + round) % 2;
       Timing timing = TimeRun(node, argv[side], first, glance);
       if (!timing.ok) {
-        sides.problem = names[side] + std::string(" did not show the same screen, end well and "
-                                                  "leave the areas file as it was");
+        sides.problem = names[side] + std::string(
+                                          " did not show the same screen, end well and "
+                                          "leave the areas file as it was");
         return sides;
       }
       sides.start[side].push_back(timing.start);
@@ -202,8 +204,8 @@ void Grow(benchmark::State& state, const std::vector<NodeShape>& shapes,
       const std::string at = std::to_string(static_cast<long>(sizes[i]));
       state.counters["start_ms_" + at] = program.back();
       state.counters["reference_ms_" + at] = reference.back();
-      text += (i ? ", " : "") + Figure(sizes[i]) + " " + size + ": " + Figure(program.back()) +
-              " ms";
+      text +=
+          (i ? ", " : "") + Figure(sizes[i]) + " " + size + ": " + Figure(program.back()) + " ms";
     }
   }
   const double exponent = Exponent(sizes, program);

@@ -7,17 +7,17 @@
 #include "areas/trash_record.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
-#include "terminal/console.h"
 #include "fs/files.h"
 #include "fs/moves.h"
-#include "process/held_signals.h"
-#include "process/local_time.h"
+#include "fs/temp_file.h"
 #include "fs/text_lines.h"
 #include "fs/text_reader.h"
-#include "fs/temp_file.h"
+#include "process/held_signals.h"
+#include "process/local_time.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/run_log.h"
+#include "terminal/console.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -60,8 +60,7 @@ template <typename Kept>
 bool CopyLines(RunState& run, TextReader& areas, TempFile& out, const Drop& drop, Kept kept,
                std::vector<RemovedLine>* removed = nullptr) {
   // What stands before the first line (a byte-order mark) stays.
-  const std::string_view mark =
-      areas.bytes().substr(0, areas.bytes().size() - areas.text().size());
+  const std::string_view mark = areas.bytes().substr(0, areas.bytes().size() - areas.text().size());
   if (!mark.empty() && !out.Write(mark)) return false;
   std::string_view line;
   std::string_view before;
@@ -248,8 +247,8 @@ void RecordRemoved(RunState& run, std::vector<RemovedLine>& removed) {
 void SayOtherLinks(RunState& run, const std::string& path) {
   FileStat stat;
   if (!run.files.Stat(path, &stat) || stat.links <= 1) return;
-  const std::string text = path + " has " + std::to_string(stat.links) +
-                           " hard links; only this name gets the new text";
+  const std::string text =
+      path + " has " + std::to_string(stat.links) + " hard links; only this name gets the new text";
   if (run.list_warning.empty()) run.list_warning = run.charset.ToCells(text);
   Tell(run, text);
 }

@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "testing/areas_testing.h"
 #include "areas/loader.h"
 #include "process/heap.h"
 #include "run/limits.h"
+#include "testing/areas_testing.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -578,9 +578,8 @@ TEST(WholeRun, ABackupThatIsTheCopyAlreadyStays) {
     EXPECT_EQ(node.Run(), 0);
     const std::vector<FileOperation>& ops = node.faults.recorded();
     const auto has = [&ops](FileOp op, const std::string& path) {
-      return std::any_of(ops.begin(), ops.end(), [&](const FileOperation& o) {
-        return o.op == op && o.path == path;
-      });
+      return std::any_of(ops.begin(), ops.end(),
+                         [&](const FileOperation& o) { return o.op == op && o.path == path; });
     };
     EXPECT_EQ(has(FileOp::kCreate, "AREAS.bak.new"), c.written);
     EXPECT_TRUE(has(FileOp::kSync, "AREAS.bak"));
@@ -769,11 +768,11 @@ TEST(Backup, GenerationsMoveBackOnlyForANewCopy) {
   node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo", "Backups 3"}));
   struct Step {
     std::string areas;  // the areas file before the run
-    bool fail_move;      // the move of ba1 to ba2 fails
+    bool fail_move;     // the move of ba1 to ba2 fails
     std::string bak, ba1, ba2;
   };
   const Step steps[] = {
-      {"v1\n", false, "v1\n", "", ""},         {"v2\n", false, "v2\n", "v1\n", ""},
+      {"v1\n", false, "v1\n", "", ""},        {"v2\n", false, "v2\n", "v1\n", ""},
       {"v2\n", false, "v2\n", "v1\n", ""},    {"v3\n", false, "v3\n", "v2\n", "v1\n"},
       {"v4\n", true, "v3\n", "v2\n", "v1\n"}, {"v4\n", false, "v4\n", "v3\n", "v2\n"},
   };

@@ -11,16 +11,16 @@
 #include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
-#include "terminal/console.h"
 #include "fs/dos_path.h"
 #include "fs/files.h"
-#include "process/local_time.h"
 #include "fs/moves.h"
 #include "fs/temp_file.h"
+#include "process/local_time.h"
 #include "process/process.h"
 #include "run/ending.h"
 #include "run/fatal.h"
 #include "run/run_log.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 namespace {
@@ -216,14 +216,15 @@ bool TrashNamed(const RunState& run) { return !run.Setting(kSettingTrash).empty(
 
 bool IsTrashRunName(std::string_view name) {
   const auto digits = [](std::string_view part) {
-    return !part.empty() && std::all_of(part.begin(), part.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   if (name.size() < 18 || name[8] != 'T' || name.substr(15, 2) != "Z-") return false;
   if (!digits(name.substr(0, 8)) || !digits(name.substr(9, 6))) return false;
   const std::string_view id = name.substr(17);
   const size_t dash = id.find('-');
-  return digits(id.substr(0, dash)) && (dash == std::string_view::npos || digits(id.substr(dash + 1)));
+  return digits(id.substr(0, dash)) &&
+         (dash == std::string_view::npos || digits(id.substr(dash + 1)));
 }
 
 namespace {

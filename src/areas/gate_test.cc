@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "areas/areas_file.h"
-#include "testing/areas_testing.h"
 #include "areas/loader.h"
 #include "run/area_list.h"
 #include "run/limits.h"
+#include "testing/areas_testing.h"
 #include "testing/fixture.h"
 #include "testing/held_lock.h"
 
@@ -48,8 +48,7 @@ struct SharedNode {
 };
 
 // Ways a second area's base reaches the same files.
-const char* const kSecondNames[] = {"echo/SHARED", "echo\\shared", "./echo/shared",
-                                    "link/shared"};
+const char* const kSecondNames[] = {"echo/SHARED", "echo\\shared", "./echo/shared", "link/shared"};
 
 TEST(SharedBase, AFileAnotherAreaStillNamesIsKept) {
   for (const char* second : kSecondNames) {
@@ -83,9 +82,8 @@ TEST(SharedBase, AFileAnotherAreaStillNamesIsKept) {
 
 TEST(SharedBase, AHardLinkToAKeptAreasFileIsKeptAndTheRestGoes) {
   SharedNode t("echo/other");
-  ASSERT_EQ(::link((t.node.dir / "echo/shared.sqd").c_str(),
-                   (t.node.dir / "echo/other.sqd").c_str()),
-            0);
+  ASSERT_EQ(
+      ::link((t.node.dir / "echo/shared.sqd").c_str(), (t.node.dir / "echo/other.sqd").c_str()), 0);
   std::string out;
   std::string err;
   ASSERT_EQ(t.node.Command({"--delete", "OLD.NAME"}, &out, &err), 0);
@@ -104,8 +102,8 @@ TEST(SharedBase, ABaseFileThatIsARunsOwnFileStays) {
     SCOPED_TRACE(own_ext);
     SharedNode t("echo/other");
     const std::string own = t.node.dir / ("echo/shared." + std::string(own_ext));
-    const std::string other = t.node.dir / (own_ext == std::string("sqd") ? "echo/shared.sqi"
-                                                                           : "echo/shared.sqd");
+    const std::string other =
+        t.node.dir / (own_ext == std::string("sqd") ? "echo/shared.sqi" : "echo/shared.sqd");
     ASSERT_EQ(::unlink(own.c_str()), 0);
     ASSERT_EQ(::link((t.node.dir / "zelvane.ctl").c_str(), own.c_str()), 0);
     std::string out;
@@ -161,14 +159,10 @@ TEST(SharedBase, ALineOfAnyKindKeepsTheBaseItNames) {
     bool keeps;
   };
   const Case cases[] = {
-      {"BadArea BAD_MSGS echo/shared -$", true},
-      {"NetArea BAD_MSGS echo/shared", true},
-      {"DupeArea BAD_MSGS echo/shared", true},
-      {"LocalArea BAD_MSGS echo/shared", true},
-      {" echoarea BAD_MSGS echo/shared", true},
-      {"\tbadarea\tBAD_MSGS\techo\\SHARED -$", true},
-      {"EchoArea BAD_MSGS echo/shared", true},
-      {"BadArea BAD_MSGS", false},
+      {"BadArea BAD_MSGS echo/shared -$", true}, {"NetArea BAD_MSGS echo/shared", true},
+      {"DupeArea BAD_MSGS echo/shared", true},   {"LocalArea BAD_MSGS echo/shared", true},
+      {" echoarea BAD_MSGS echo/shared", true},  {"\tbadarea\tBAD_MSGS\techo\\SHARED -$", true},
+      {"EchoArea BAD_MSGS echo/shared", true},   {"BadArea BAD_MSGS", false},
   };
   for (const Case& c : cases) {
     for (Way way : kWays) {
@@ -281,8 +275,8 @@ TEST(DeletedBase, AFileThatCannotBeLookedUpStays) {
        [](Node& n) { n.faults.FailOn(FileOp::kStat, 1, "shared.sqd", EIO); },
        ": Input/output error", false, true},
       {"a folder not searchable", "locked/../echo/shared",
-       [](Node& n) { ASSERT_EQ(::chmod((n.dir / "locked").c_str(), 0), 0); },
-       ": Permission denied", true, false},
+       [](Node& n) { ASSERT_EQ(::chmod((n.dir / "locked").c_str(), 0), 0); }, ": Permission denied",
+       true, false},
   };
   for (const Case& c : cases) {
     if (!c.as_root && ::geteuid() == 0) continue;
@@ -367,36 +361,48 @@ TEST(TwoRuns, ABusyAreasFileChangesNothing) {
     bool locks;
   };
   const Case cases[] = {
-      {"--delete", [](Node& n, std::string* err) {
+      {"--delete",
+       [](Node& n, std::string* err) {
          std::string out;
          return n.Command({"--delete", "AAA"}, &out, err);
-       }, 4, true},
-      {"the screen", [](Node& n, std::string* err) {
+       },
+       4, true},
+      {"the screen",
+       [](Node& n, std::string* err) {
          TypeDeleteArea(n.console, 1);
          int code = n.Run({"p"});
          *err = n.console.transcript();
          return code;
-       }, 0, true},
+       },
+       0, true},
       // Nothing that only looks takes the lock.
-      {"--list", [](Node& n, std::string* err) {
+      {"--list",
+       [](Node& n, std::string* err) {
          std::string out;
          return n.Command({"--list"}, &out, err);
-       }, 0, false},
-      {"--dead", [](Node& n, std::string* err) {
+       },
+       0, false},
+      {"--dead",
+       [](Node& n, std::string* err) {
          std::string out;
          return n.Command({"--dead"}, &out, err);
-       }, 0, false},
-      {"--delete --dry-run", [](Node& n, std::string* err) {
+       },
+       0, false},
+      {"--delete --dry-run",
+       [](Node& n, std::string* err) {
          std::string out;
          return n.Command({"--delete", "AAA", "--dry-run"}, &out, err);
-       }, 0, false},
-      {"the screen in debug mode", [](Node& n, std::string* err) {
+       },
+       0, false},
+      {"the screen in debug mode",
+       [](Node& n, std::string* err) {
          n.console.Type(" ");
          TypeDeleteArea(n.console, 1);
          int code = n.Run({"d"});
          *err = n.console.transcript();
          return code;
-       }, 0, false},
+       },
+       0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -551,7 +557,7 @@ TEST(TwoRuns, ALockThatFailsButForARefusalChangesNothing) {
     for (LockWay way : {LockWay::kCommand, LockWay::kScreen, LockWay::kScreenAfterEsc}) {
       SCOPED_TRACE(c.command + (way == LockWay::kCommand  ? " by --delete"
                                 : way == LockWay::kScreen ? " at the screen's start"
-                                                      : " after Esc"));
+                                                          : " after Esc"));
       Node node;
       PutNode(node);
       node.faults.FailOn(c.op, way == LockWay::kScreenAfterEsc ? 2 : 1, "", c.error);
@@ -572,7 +578,8 @@ TEST(TwoRuns, ALockThatFailsButForARefusalChangesNothing) {
         TypeDeleteArea(node.console, 1);
         EXPECT_EQ(node.Run(), 0);
         const std::string& said = node.console.transcript();
-        const std::string progress = way == LockWay::kScreen ? "Backuping areas.cfg... " : "Error!\n";
+        const std::string progress =
+            way == LockWay::kScreen ? "Backuping areas.cfg... " : "Error!\n";
         if (goes_on) {
           EXPECT_TRUE(Has(said, c.command + ". Going on without a lock.\n")) << said;
           EXPECT_TRUE(Has(said, "All OK. Bye.\n")) << said;
@@ -776,9 +783,10 @@ TEST(ByteForByte, ADeletionTakesOnlyItsLine) {
        "echo/ccc",
        "; areas\nEchoArea BBB echo/bbb\n; dos\r\n; mac\rEchoArea CCC echo/ccc"},
       {"a byte-order mark before the deleted line",
-       bom + "EchoArea AAA echo/aaa\r\nEchoArea BBB echo/bbb\r\n", bom + "EchoArea BBB echo/bbb\r\n"},
-      {"the deleted line last, without a line end",
-       "EchoArea BBB echo/bbb\nEchoArea AAA echo/aaa", "EchoArea BBB echo/bbb\n"},
+       bom + "EchoArea AAA echo/aaa\r\nEchoArea BBB echo/bbb\r\n",
+       bom + "EchoArea BBB echo/bbb\r\n"},
+      {"the deleted line last, without a line end", "EchoArea BBB echo/bbb\nEchoArea AAA echo/aaa",
+       "EchoArea BBB echo/bbb\n"},
       {"a character 26 before it", "\x1a; junk\nEchoArea AAA echo/aaa\n\x1a", "\x1a; junk\n\x1a"},
   };
   for (const Case& c : cases) {

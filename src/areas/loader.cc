@@ -3,14 +3,14 @@
 #include <string>
 
 #include "areas/area_sort.h"
-#include "terminal/console.h"
 #include "fs/files.h"
-#include "process/heap.h"
 #include "fs/text_reader.h"
+#include "process/heap.h"
 #include "run/area_list.h"
 #include "run/banner.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "testing/areas_testing.h"
 #include "process/run_exit.h"
 #include "run/area_list.h"
 #include "run/banner.h"
 #include "run/limits.h"
+#include "testing/areas_testing.h"
 #include "testing/fixture.h"
 
 namespace zelvane {

@@ -85,26 +85,34 @@ struct Way {
 };
 
 const Way kWays[] = {
-    {"--delete", [](Node& n, std::string* said) {
+    {"--delete",
+     [](Node& n, std::string* said) {
        std::string out;
        return n.Command({"--delete", "AAA"}, &out, said);
-     }, {"aaa.sqd", "aaa.sqi"}},
-    {"Del on the screen", [](Node& n, std::string* said) {
+     },
+     {"aaa.sqd", "aaa.sqi"}},
+    {"Del on the screen",
+     [](Node& n, std::string* said) {
        TypeDeleteArea(n.console, 1);
        const int code = n.Run();
        *said = n.console.transcript();
        return code;
-     }, {"aaa.sqd", "aaa.sqi"}},
-    {"the screen's purge", [](Node& n, std::string* said) {
+     },
+     {"aaa.sqd", "aaa.sqi"}},
+    {"the screen's purge",
+     [](Node& n, std::string* said) {
        n.console.Key(kEsc);
        const int code = n.Run({"p"});
        *said = n.console.transcript();
        return code;
-     }, {"zzz.sqd"}},
-    {"--erase-dead", [](Node& n, std::string* said) {
+     },
+     {"zzz.sqd"}},
+    {"--erase-dead",
+     [](Node& n, std::string* said) {
        std::string out;
        return n.Command({"--erase-dead", "--min-age", "0"}, &out, said);
-     }, {"zzz.sqd"}},
+     },
+     {"zzz.sqd"}},
 };
 
 TEST(Trash, EveryEraseMovesTheFileBelowTheRunsFolderBesideItsBackup) {
@@ -179,25 +187,44 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
     bool run_folder_left;
   };
   const Case cases[] = {
-      {"the trash is a file", [](TrashNode& t) { t.node.Put("trash", "a file"); },
-       {"aaa.sqd", "aaa.sqi"}, "Not a directory", false},
+      {"the trash is a file",
+       [](TrashNode& t) { t.node.Put("trash", "a file"); },
+       {"aaa.sqd", "aaa.sqi"},
+       "Not a directory",
+       false},
       // Each of the three tries at the run's folder fails: the record of
       // the removed line's, then each file's.
-      {"no room for the run's folder", [](TrashNode& t) {
+      {"no room for the run's folder",
+       [](TrashNode& t) {
          MakeDir(t.trash_dir);
          for (int i = 0; i < 3; ++i) t.node.faults.FailOn(FileOp::kCreate, 1, "trash", ENOSPC);
-       }, {"aaa.sqd", "aaa.sqi"}, "No space left on device", false},
-      {"no room for the backup's copy", [](TrashNode& t) {
+       },
+       {"aaa.sqd", "aaa.sqi"},
+       "No space left on device",
+       false},
+      {"no room for the backup's copy",
+       [](TrashNode& t) {
          for (int i = 0; i < 3; ++i) t.node.faults.FailOn(FileOp::kWrite, 1, "trash", ENOSPC);
-       }, {"aaa.sqd", "aaa.sqi"}, "No space left on device", false},
-      {"no room for one file's copy", [](TrashNode& t) {
+       },
+       {"aaa.sqd", "aaa.sqi"},
+       "No space left on device",
+       false},
+      {"no room for one file's copy",
+       [](TrashNode& t) {
          t.node.faults.FailOn(FileOp::kRename, 1, "aaa.sqd", EXDEV);
          t.node.faults.FailOn(FileOp::kWrite, 1, "aaa.sqd", ENOSPC);
-       }, {"aaa.sqd"}, "No space left on device", true},
-      {"the original cannot go", [](TrashNode& t) {
+       },
+       {"aaa.sqd"},
+       "No space left on device",
+       true},
+      {"the original cannot go",
+       [](TrashNode& t) {
          t.node.faults.FailOn(FileOp::kRename, 1, "aaa.sqi", EXDEV);
          t.node.faults.FailOn(FileOp::kErase, 1, "aaa.sqi", EACCES);
-       }, {"aaa.sqi"}, "Permission denied", true},
+       },
+       {"aaa.sqi"},
+       "Permission denied",
+       true},
   };
   for (const Case& c : cases) {
     for (bool screen : {false, true}) {
@@ -305,7 +332,8 @@ TEST(Trash, NothingIsLostAtAnyFailedStep) {
     ASSERT_EQ(run(t, 0, &err), 0) << err;
     const std::vector<FileOperation>& ops = t.node.faults.recorded();
     for (size_t i = 0; i < ops.size(); ++i) {
-      if (Has(ops[i].path, "trash") || Has(ops[i].path, "/echo/aaa.sq")) steps.push_back(static_cast<long>(i) + 1);
+      if (Has(ops[i].path, "trash") || Has(ops[i].path, "/echo/aaa.sq"))
+        steps.push_back(static_cast<long>(i) + 1);
     }
   }
   ASSERT_GT(steps.size(), 10u);
@@ -366,7 +394,8 @@ TEST(Trash, ALinkPlantedBetweenTwoMovesStopsTheSecond) {
     std::function<void(const std::string& folder, const std::string& elsewhere)> plant;
   };
   const Case cases[] = {
-      {"a link", [](const std::string& folder, const std::string& elsewhere) {
+      {"a link",
+       [](const std::string& folder, const std::string& elsewhere) {
          ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0);
        }},
       {"a file", [](const std::string& folder, const std::string&) { WriteFile(folder, ""); }},
@@ -440,8 +469,8 @@ TEST(Trash, APipeAcrossFileSystemsStaysAndIsSaid) {
     std::string out;
     std::string err;
     EXPECT_EQ(t.node.Command({"--delete", "AAA"}, &out, &err), 3);
-    EXPECT_TRUE(Has(err, RealPath(t.node.dir / "echo") +
-                             "/aaa.sqd is not a regular file; it stays\n"))
+    EXPECT_TRUE(
+        Has(err, RealPath(t.node.dir / "echo") + "/aaa.sqd is not a regular file; it stays\n"))
         << err;
     EXPECT_FALSE(Has(err, "cannot move")) << err;
     struct stat st;
@@ -479,24 +508,30 @@ TEST(TrashList, NoTrashNamedOrOneThatCannotBeRead) {
     std::string said;
   };
   const Case cases[] = {
-      {"no Trash line", [](TrashNode& t) {
+      {"no Trash line",
+       [](TrashNode& t) {
          t.node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
-       }, 2, "zelvane: no Trash folder named (Trash in zelvane.ctl)\n"},
-      {"the trash cannot be read", [](TrashNode& t) {
-         t.node.faults.FailOn(FileOp::kList, 1, "trash", EIO);
-       }, 3, "zelvane: cannot read folder trash: Input/output error\n"},
-      {"a run folder cannot be read", [](TrashNode& t) {
-         t.node.faults.FailOn(FileOp::kList, 1, "Z-", EIO);
-       }, 3, "Input/output error\n"},
-      {"a run folder is a link", [](TrashNode& t) {
+       },
+       2, "zelvane: no Trash folder named (Trash in zelvane.ctl)\n"},
+      {"the trash cannot be read",
+       [](TrashNode& t) { t.node.faults.FailOn(FileOp::kList, 1, "trash", EIO); }, 3,
+       "zelvane: cannot read folder trash: Input/output error\n"},
+      {"a run folder cannot be read",
+       [](TrashNode& t) { t.node.faults.FailOn(FileOp::kList, 1, "Z-", EIO); }, 3,
+       "Input/output error\n"},
+      {"a run folder is a link",
+       [](TrashNode& t) {
          const std::string folder = t.RunFolders().at(0);
          std::filesystem::rename(folder, t.trash_dir + "/elsewhere");
          ASSERT_EQ(::symlink("elsewhere", folder.c_str()), 0);
-       }, 3, "Z-" + std::to_string(::getpid()) + ": Not a directory\n"},
-      {"the trash is a file", [](TrashNode& t) {
+       },
+       3, "Z-" + std::to_string(::getpid()) + ": Not a directory\n"},
+      {"the trash is a file",
+       [](TrashNode& t) {
          std::filesystem::remove_all(t.trash_dir);
          t.node.Put("trash", "a file");
-       }, 3, "zelvane: cannot read folder trash: Not a directory\n"},
+       },
+       3, "zelvane: cannot read folder trash: Not a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

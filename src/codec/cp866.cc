@@ -76,9 +76,9 @@ int Cp866FromUnicode(char32_t code_point) {
                      [](const Glyph& x, const Glyph& y) { return x.code_point < y.code_point; });
     return glyphs;
   }();
-  const auto at = std::lower_bound(
-      kByCodePoint.begin(), kByCodePoint.end(), code_point,
-      [](const Glyph& glyph, char32_t cp) { return glyph.code_point < cp; });
+  const auto at =
+      std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), code_point,
+                       [](const Glyph& glyph, char32_t cp) { return glyph.code_point < cp; });
   return at != kByCodePoint.end() && at->code_point == code_point ? at->byte : -1;
 }
 

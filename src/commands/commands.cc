@@ -16,8 +16,8 @@
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
 #include "fs/files.h"
-#include "process/heap.h"
 #include "fs/moves.h"
+#include "process/heap.h"
 #include "process/run_exit.h"
 #include "purge/base_age.h"
 #include "purge/purge.h"
@@ -197,8 +197,8 @@ bool LoadList(RunState& run, std::ostream& err, int* status) {
 // forces debug mode): the list does not hold every area of the file.
 bool LoadedWhole(const RunState& run, std::ostream& err) {
   if (!run.debug()) return true;
-  err << kName << "cannot read all of " << run.areas_file.path << ": only its first " << run.AreaCount()
-      << " areas could be loaded\n";
+  err << kName << "cannot read all of " << run.areas_file.path << ": only its first "
+      << run.AreaCount() << " areas could be loaded\n";
   return false;
 }
 
@@ -376,7 +376,8 @@ bool EchoFolderReadable(const RunState& run, std::ostream& err, int* status) {
 std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>& tags) {
   const Folding& folding = run.charset.folding();
   std::vector<std::string> area_tags;
-  for (const AreaRecord& area : run.area_list) area_tags.push_back(folding.Folded(AreaTag(area.line)));
+  for (const AreaRecord& area : run.area_list)
+    area_tags.push_back(folding.Folded(AreaTag(area.line)));
   std::vector<std::string> missing;
   for (const std::string& tag : tags) {
     const std::string wanted = folding.Folded(tag);
@@ -719,8 +720,8 @@ int RunCommand(const std::vector<std::string>& args, Files& files, Heap& heap, s
   if (!out.flush() && status != kCommandFileFailed) {
     const std::string reason = SystemReason(out_error ? out_error() : 0);
     if (changed) {
-      err << kName << "the change was made, but the standard output could not be written"
-          << reason << '\n';
+      err << kName << "the change was made, but the standard output could not be written" << reason
+          << '\n';
     } else {
       err << kName << "cannot write the standard output" << reason << '\n';
     }

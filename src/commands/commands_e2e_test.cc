@@ -26,8 +26,8 @@ class CommandsEndToEnd : public ::testing::Test {
 
   // Runs the program in the node's folder; returns its exit status.
   int Run(const std::vector<std::string>& args, long file_size_limit = -1) {
-    ProgramRun run{{ZELVANE_BINARY}, node.dir.path(), io / "stdin", io / "stdout", io / "stderr",
-                   file_size_limit};
+    ProgramRun run{{ZELVANE_BINARY}, node.dir.path(), io / "stdin",
+                   io / "stdout",    io / "stderr",   file_size_limit};
     run.argv.insert(run.argv.end(), args.begin(), args.end());
     return RunProgram(run);
   }
@@ -123,8 +123,9 @@ TEST_F(CommandsEndToEnd, ACyrillicKoi8AreaGoesByItsUtf8Tag) {
     LocaleForRuns c("C");
     ASSERT_EQ(Run({"--list"}), 0) << Err();
   }
-  EXPECT_EQ(Out(), "ALPHA\techo\\alpha\t2:5020/1\tHere\n"
-                   "\xed\xc9\xd2.\xf4\xc5\xd3\xd4\techo\\mir\t\tHere\n");
+  EXPECT_EQ(Out(),
+            "ALPHA\techo\\alpha\t2:5020/1\tHere\n"
+            "\xed\xc9\xd2.\xf4\xc5\xd3\xd4\techo\\mir\t\tHere\n");
   LocaleForRuns utf8("C.UTF-8");
   ASSERT_EQ(Run({"--delete", "мир.тест"}), 0) << Err();
   EXPECT_EQ(Out(), node.dir / "echo/mir.sqd\n");

@@ -17,11 +17,11 @@
 #include <utility>
 
 #include "areas/loader.h"
-#include "process/descriptor_buffer.h"
 #include "echoarea/area_line.h"
-#include "terminal/console.h"
+#include "process/descriptor_buffer.h"
 #include "purge/purge.h"
 #include "run/limits.h"
+#include "terminal/console.h"
 #include "testing/fixture.h"
 #include "testing/held_lock.h"
 #include "testing/program.h"
@@ -314,9 +314,9 @@ TEST(CommandEraseDead, DottedBaseNamesGoWhole) {
   }
   AgeAll(t, 180 * kMinute);  // three hours
   const Tree before = t.Files();
-  const Lines dead = t.OnDisk({"echo/xo.dead.echo.sqd", "echo/xo.dead.echo.sqi",
-                               "echo/xo.dead.echo.sql", "echo/zz.dead.sqd", "echo/zz.dead.sqi",
-                               "echo/zz.dead.sqp"});
+  const Lines dead =
+      t.OnDisk({"echo/xo.dead.echo.sqd", "echo/xo.dead.echo.sqi", "echo/xo.dead.echo.sql",
+                "echo/zz.dead.sqd", "echo/zz.dead.sqi", "echo/zz.dead.sqp"});
   EXPECT_EQ(t.Run({"--dead"}), kCommandDone);
   EXPECT_EQ(Split(t.out), dead);
   EXPECT_EQ(t.Files(), before);
@@ -908,7 +908,8 @@ TEST(CommandDelete, AnAreasFileThatKeepsChangingIsLeftAsItIs) {
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(RunCommand({"--delete", "GAMMA"}, files, t.node.heap, out, err), kCommandFileFailed);
-  EXPECT_EQ(err.str(), "zelvane: AREAS.BBS kept changing while it was rewritten; nothing changed\n");
+  EXPECT_EQ(err.str(),
+            "zelvane: AREAS.BBS kept changing while it was rewritten; nothing changed\n");
   EXPECT_EQ(out.str(), "");
   EXPECT_NE(t.node.Get("AREAS.BBS").find("EchoArea GAMMA"), std::string::npos);
   EXPECT_TRUE(t.node.Has("echo/gamma.sqd"));

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "process/failure.h"
 #include "fs/fault_plan.h"
+#include "process/failure.h"
 
 namespace zelvane {
 

@@ -162,8 +162,7 @@ bool Files::StatFoundDir(const Found& found, struct stat* st) {
   return found.at == AT_FDCWD ? ::stat(found.dir.c_str(), st) == 0 : ::fstat(found.at, st) == 0;
 }
 
-bool Files::FoundAmong(const Found& found, const std::vector<FileId>& ids,
-                       const struct stat& st) {
+bool Files::FoundAmong(const Found& found, const std::vector<FileId>& ids, const struct stat& st) {
   auto among = [&ids](const struct stat& s) {
     const FileId id{static_cast<uint64_t>(s.st_dev), static_cast<uint64_t>(s.st_ino)};
     return std::find(ids.begin(), ids.end(), id) != ids.end();

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "fs/dos_path.h"
-#include "process/failure.h"
 #include "fs/fault_plan.h"
 #include "fs/file_id.h"
 #include "fs/file_key.h"
 #include "fs/file_lock.h"
 #include "fs/name_list.h"
+#include "process/failure.h"
 
 struct stat;
 

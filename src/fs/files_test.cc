@@ -339,7 +339,8 @@ TEST(Files, AFolderThatCannotBeReadIsNoAnswer) {
     SCOPED_TRACE(held ? "held" : "by its path");
     Node node;
     MakeDir(node.dir / "echo");
-    for (const char* name : {"a.sqd", "b.sqd", "c.sqd", "foo.sqd"}) node.Put(std::string("echo/") + name, "");
+    for (const char* name : {"a.sqd", "b.sqd", "c.sqd", "foo.sqd"})
+      node.Put(std::string("echo/") + name, "");
     if (held) {
       ASSERT_TRUE(node.files.HoldFolder("echo"));
     }

@@ -3,8 +3,8 @@
 // plan), and every failed step leaving the file where it was.
 #include "fs/moves.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,17 +178,19 @@ TEST(MoveNoReplaceBelow, NeverThroughALinkNorIntoAFile) {
     std::function<void(Place&)> plant;
   };
   const Case cases[] = {
-      {"a link in the trash", "x/a.sqd", [](Place& p) {
+      {"a link in the trash", "x/a.sqd",
+       [](Place& p) {
          ASSERT_EQ(::symlink((p.dir / "elsewhere").c_str(), (p.trash.path() + "/x").c_str()), 0);
        }},
-      {"a link deeper down", "x/y/z/a.sqd", [](Place& p) {
+      {"a link deeper down", "x/y/z/a.sqd",
+       [](Place& p) {
          MakeDir(p.trash.path() + "/x");
          ASSERT_EQ(::symlink((p.dir / "elsewhere").c_str(), (p.trash.path() + "/x/y").c_str()), 0);
        }},
-      {"a link that leads nowhere", "x/a.sqd", [](Place& p) {
-         ASSERT_EQ(::symlink("none", (p.trash.path() + "/x").c_str()), 0);
-       }},
-      {"a file", "x/y/a.sqd", [](Place& p) {
+      {"a link that leads nowhere", "x/a.sqd",
+       [](Place& p) { ASSERT_EQ(::symlink("none", (p.trash.path() + "/x").c_str()), 0); }},
+      {"a file", "x/y/a.sqd",
+       [](Place& p) {
          MakeDir(p.trash.path() + "/x");
          WriteFile(p.trash.path() + "/x/y", "");
        }},

@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "echoarea/area_line.h"
-#include "fuzz/fuzz_support.h"
-#include "fuzz/fuzz_targets.h"
 #include "codec/codec.h"
 #include "codec/cp866.h"
+#include "echoarea/area_line.h"
 #include "fs/text_lines.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_targets.h"
 #include "purge/path_index.h"
 #include "purge/purge.h"
 #include "selector/bulk_marks.h"
@@ -44,7 +44,10 @@ ModelChar NextUtf8(std::string_view text, size_t at) {
   const auto b = static_cast<uint8_t>(text[at]);
   const auto invalid = ModelChar{text.substr(at, 1), kNoCharacter};
   if (b < 0x80) return {text.substr(at, 1), b};
-  size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                  : b >= 0xE0 && b <= 0xEF ? 3
+                  : b >= 0xF0 && b <= 0xF4 ? 4
+                                           : 0;
   if (length == 0 || at + length > text.size()) return invalid;
   char32_t cp = b & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
   for (size_t i = 1; i < length; ++i) {

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -20,17 +20,17 @@
 #include "areas/gate.h"
 #include "areas/run_files.h"
 #include "commands/quiet_console.h"
+#include "fs/fault_plan.h"
+#include "fs/files.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 #include "main/run.h"
-#include "terminal/console.h"
-#include "fs/fault_plan.h"
-#include "fs/files.h"
 #include "process/heap.h"
 #include "process/run_exit.h"
 #include "run/run_state.h"
 #include "run/settings.h"
 #include "run/startup.h"
+#include "terminal/console.h"
 #include "testing/scripted_console.h"
 
 namespace zelvane {
@@ -185,10 +185,9 @@ const char* const kScreenOptions[] = {"QuickFind Yes\r\n", "AreaInfo Yes\r\n", "
 // Keys read from one input: a session past these only repeats what they reach.
 constexpr size_t kMostKeys = 256;
 // Extended keys as the input picks them: every scan code the list knows.
-const uint8_t kScreenScans[] = {kScanUp,   kScanDown, kScanHome, kScanEnd,      kScanPgUp,
-                                kScanPgDn, kScanDel,  kScanIns,  kScanCtrlHome, kScanCtrlEnd,
-                                kScanF5,   kScanF6,   kScanF7,   kScanF8,       kScanLeft,
-                                kScanRight};
+const uint8_t kScreenScans[] = {
+    kScanUp,       kScanDown,    kScanHome, kScanEnd, kScanPgUp, kScanPgDn, kScanDel,  kScanIns,
+    kScanCtrlHome, kScanCtrlEnd, kScanF5,   kScanF6,  kScanF7,   kScanF8,   kScanLeft, kScanRight};
 
 class ScreenNode {
  public:
@@ -330,9 +329,11 @@ int FuzzDebugScreen(const uint8_t* data, size_t size) {
   const char* const firsts[] = {"d", "D", "-d", "/dx"};
   const int code = RunZelvane({firsts[(data[0] >> 6) & 3]}, console, node.files(), heap, &err);
   // A session whose keys run out ends as a console failure.
-  Require(code == 0 || code == kErrorConsole, [&] { return "exit code " + std::to_string(code) + ": " + err; });
+  Require(code == 0 || code == kErrorConsole,
+          [&] { return "exit code " + std::to_string(code) + ": " + err; });
   const Tree after = TreeOf(node.folder().path());
-  Require(after == before, [&] { return "the debug run changed the node: " + FirstDifference(before, after); });
+  Require(after == before,
+          [&] { return "the debug run changed the node: " + FirstDifference(before, after); });
   return 0;
 }
 

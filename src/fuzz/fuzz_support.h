@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "commands/quiet_console.h"
-#include "fuzz/fuzz_targets.h"
 #include "fs/files.h"
 #include "fs/text_lines.h"
 #include "fs/text_reader.h"
+#include "fuzz/fuzz_targets.h"
 
 namespace zelvane {
 

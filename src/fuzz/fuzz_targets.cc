@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "echoarea/area_line.h"
+#include "fs/files.h"
+#include "fs/text_reader.h"
 #include "fuzz/fuzz_support.h"
 #include "keywords/keyword_table.h"
-#include "terminal/console.h"
-#include "fs/files.h"
 #include "process/heap.h"
-#include "terminal/key_decoder.h"
 #include "process/run_exit.h"
-#include "fs/text_reader.h"
 #include "run/run_state.h"
 #include "run/startup.h"
+#include "terminal/console.h"
+#include "terminal/key_decoder.h"
 #include "testing/area_fields.h"
 #include "testing/file_probes.h"
 #include "text/upper.h"
@@ -77,7 +77,8 @@ void CheckTable(const KeywordTableRef& table, bool case_insensitive, const char*
   if (case_insensitive) UpperString(joined);
   for (const KeywordEntry& entry : table->entries()) {
     auto where = [&] { return std::string(name) + " " + Quoted(entry.keyword); };
-    Require(!entry.not_yet_read, [&] { return where() + ": still not read after a complete read"; });
+    Require(!entry.not_yet_read,
+            [&] { return where() + ": still not read after a complete read"; });
     std::string expected = ExpectedValue(entry, case_insensitive, lines, joined);
     Require(entry.value == expected, [&] {
       return where() + ": value " + Quoted(entry.value) + ", expected " + Quoted(expected);
@@ -268,21 +269,51 @@ struct KnownSequence {
   uint8_t key;
 };
 const KnownSequence kKnownSequences[] = {
-    {"\x1b[A", kScanUp, 0},          {"\x1b[B", kScanDown, 0},        {"\x1b[C", kScanRight, 0},
-    {"\x1b[D", kScanLeft, 0},        {"\x1bOA", kScanUp, 0},          {"\x1bOB", kScanDown, 0},
-    {"\x1bOC", kScanRight, 0},       {"\x1bOD", kScanLeft, 0},        {"\x1b[H", kScanHome, 0},
-    {"\x1b[F", kScanEnd, 0},         {"\x1bOH", kScanHome, 0},        {"\x1bOF", kScanEnd, 0},
-    {"\x1b[1;5H", kScanCtrlHome, 0}, {"\x1b[1;5F", kScanCtrlEnd, 0},  {"\x1b[1;2A", kScanUp, 0},
-    {"\x1b[1;5B", kScanDown, 0},     {"\x1b[1~", kScanHome, 0},       {"\x1b[2~", kScanIns, 0},
-    {"\x1b[3~", kScanDel, 0},        {"\x1b[4~", kScanEnd, 0},        {"\x1b[5~", kScanPgUp, 0},
-    {"\x1b[6~", kScanPgDn, 0},       {"\x1b[1;5~", kScanCtrlHome, 0}, {"\x1b[4;5~", kScanCtrlEnd, 0},
-    {"\x1b[15~", kScanF5, 0},        {"\x1b[17~", kScanF6, 0},        {"\x1b[18~", kScanF7, 0},
-    {"\x1b[19~", kScanF8, 0},        {"\x1b[7~", kScanHome, 0},       {"\x1b[8~", kScanEnd, 0},
-    {"\x1b[7^", kScanCtrlHome, 0},   {"\x1b[8^", kScanCtrlEnd, 0},    {"\x1b[a", kScanUp, 0},
-    {"\x1bOa", kScanUp, 0},          {"\x1b[2$", kScanIns, 0},        {"\x1b[[E", kScanF5, 0},
-    {"\x1bOT", kScanF5, 0},          {"\x1bOU", kScanF6, 0},          {"\x1bOV", kScanF7, 0},
-    {"\x1bOW", kScanF8, 0},          {"a", 0, 'a'},                  {"Z", 0, 'Z'},
-    {" ", 0, ' '},                    {"\r", 0, 13},                  {"\x7f", 0, 8},
+    {"\x1b[A", kScanUp, 0},
+    {"\x1b[B", kScanDown, 0},
+    {"\x1b[C", kScanRight, 0},
+    {"\x1b[D", kScanLeft, 0},
+    {"\x1bOA", kScanUp, 0},
+    {"\x1bOB", kScanDown, 0},
+    {"\x1bOC", kScanRight, 0},
+    {"\x1bOD", kScanLeft, 0},
+    {"\x1b[H", kScanHome, 0},
+    {"\x1b[F", kScanEnd, 0},
+    {"\x1bOH", kScanHome, 0},
+    {"\x1bOF", kScanEnd, 0},
+    {"\x1b[1;5H", kScanCtrlHome, 0},
+    {"\x1b[1;5F", kScanCtrlEnd, 0},
+    {"\x1b[1;2A", kScanUp, 0},
+    {"\x1b[1;5B", kScanDown, 0},
+    {"\x1b[1~", kScanHome, 0},
+    {"\x1b[2~", kScanIns, 0},
+    {"\x1b[3~", kScanDel, 0},
+    {"\x1b[4~", kScanEnd, 0},
+    {"\x1b[5~", kScanPgUp, 0},
+    {"\x1b[6~", kScanPgDn, 0},
+    {"\x1b[1;5~", kScanCtrlHome, 0},
+    {"\x1b[4;5~", kScanCtrlEnd, 0},
+    {"\x1b[15~", kScanF5, 0},
+    {"\x1b[17~", kScanF6, 0},
+    {"\x1b[18~", kScanF7, 0},
+    {"\x1b[19~", kScanF8, 0},
+    {"\x1b[7~", kScanHome, 0},
+    {"\x1b[8~", kScanEnd, 0},
+    {"\x1b[7^", kScanCtrlHome, 0},
+    {"\x1b[8^", kScanCtrlEnd, 0},
+    {"\x1b[a", kScanUp, 0},
+    {"\x1bOa", kScanUp, 0},
+    {"\x1b[2$", kScanIns, 0},
+    {"\x1b[[E", kScanF5, 0},
+    {"\x1bOT", kScanF5, 0},
+    {"\x1bOU", kScanF6, 0},
+    {"\x1bOV", kScanF7, 0},
+    {"\x1bOW", kScanF8, 0},
+    {"a", 0, 'a'},
+    {"Z", 0, 'Z'},
+    {" ", 0, ' '},
+    {"\r", 0, 13},
+    {"\x7f", 0, 8},
     {"\x0b", 0, 11},
 };
 
@@ -326,14 +357,16 @@ int FuzzTextReader(const uint8_t* data, size_t size) {
     Require(reader.Open(files, "input.txt"), "a regular file did not open");
     Require(reader.bytes() == bytes, "the bytes read are not the file's");
     CheckReadAll(reader, true, expected, "by view");
-    Require(FirstLineEnd(reader.text()) == expected.first_end, "line-end style differs from the first met");
+    Require(FirstLineEnd(reader.text()) == expected.first_end,
+            "line-end style differs from the first met");
     Require(reader.Close(), "close failed");
 
     // Again through the kept buffer, with copies, and by a name in other case.
     reader.KeepStorage();
     Require(reader.Open(files, "INPUT.TXT"), "the file did not open by its upper-case name");
     CheckReadAll(reader, false, expected, "by copy");
-    Require(FirstLineEnd(reader.text()) == expected.first_end, "line-end style changed on a second read");
+    Require(FirstLineEnd(reader.text()) == expected.first_end,
+            "line-end style changed on a second read");
     Require(reader.Close(), "close failed");
   }
   return 0;

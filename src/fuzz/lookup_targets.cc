@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "echoarea/area_line.h"
+#include "fs/files.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
-#include "fs/files.h"
 #include "process/heap.h"
 #include "purge/path_index.h"
 #include "run/area_list.h"
@@ -182,8 +182,7 @@ size_t ModelFirstHolding(const std::vector<LineFields>& fields, std::string_view
   return kNone;
 }
 
-void CheckHolding(const PathIndex& index, const std::vector<LineFields>& fields,
-                  std::string base) {
+void CheckHolding(const PathIndex& index, const std::vector<LineFields>& fields, std::string base) {
   UpperString(base);
   const size_t got = index.FirstHolding(base);
   const size_t expected = ModelFirstHolding(fields, base);

@@ -13,10 +13,10 @@
 #include "areas/loader.h"
 #include "commands/commands.h"
 #include "echoarea/message_base.h"
+#include "fs/files.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
 #include "main/run.h"
-#include "fs/files.h"
 #include "process/heap.h"
 #include "process/run_exit.h"
 #include "run/area_list.h"
@@ -135,7 +135,8 @@ std::string ExpectedList() {
       if (words[i].rfind("-p", 0) == 0) address = words[i].substr(2);
       if (words[i] == "-0" && i + 1 < words.size()) pass = true;
     }
-    rows.push_back(words[1] + "\t" + words[2] + "\t" + address + "\t" + (pass ? "Pass" : "Here") + "\n");
+    rows.push_back(words[1] + "\t" + words[2] + "\t" + address + "\t" + (pass ? "Pass" : "Here") +
+                   "\n");
   }
   std::sort(rows.begin(), rows.end());
   std::string text;
@@ -171,13 +172,15 @@ void CheckCommand(const std::vector<std::string>& args) {
   if (status == kCommandBadUsage) Require(out.str().empty(), "bad usage printed data");
   if (status == kCommandDone && args[0] == "--list") {
     static const std::string kExpected = ExpectedList();
-    Require(out.str() == kExpected,
-            [&] { return "--list printed " + Quoted(out.str()) + ", expected " + Quoted(kExpected); });
+    Require(out.str() == kExpected, [&] {
+      return "--list printed " + Quoted(out.str()) + ", expected " + Quoted(kExpected);
+    });
   }
   if (status == kCommandDone && args[0] == "--dead") {
     const std::string expected = ExpectedDead(Commands().files());
-    Require(out.str() == expected,
-            [&] { return "--dead printed " + Quoted(out.str()) + ", expected " + Quoted(expected); });
+    Require(out.str() == expected, [&] {
+      return "--dead printed " + Quoted(out.str()) + ", expected " + Quoted(expected);
+    });
   }
   CheckNode(args, status);
 }

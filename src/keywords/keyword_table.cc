@@ -1,9 +1,9 @@
 #include "keywords/keyword_table.h"
 
 #include "fs/files.h"
+#include "fs/text_reader.h"
 #include "process/heap.h"
 #include "process/run_exit.h"
-#include "fs/text_reader.h"
 #include "text/capped.h"
 #include "text/upper.h"
 
@@ -59,7 +59,8 @@ bool KeywordTable::Register(std::string_view keyword, int max_length,
   entry.keyword = Capped(keyword);
   if (case_insensitive_) UpperString(entry.keyword);
   entry.default_value = Capped(default_value);
-  entry.max_length = max_length == kWholeValue ? std::string::npos : static_cast<size_t>(max_length);
+  entry.max_length =
+      max_length == kWholeValue ? std::string::npos : static_cast<size_t>(max_length);
   entries_.push_back(std::move(entry));
   next_.push_back(0);
   Chain(entries_.size() - 1);

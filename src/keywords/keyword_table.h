@@ -45,7 +45,8 @@ constexpr int kWholeValue = -1;
 
 // Whether a row may give `max_length`: whole, or 1 to 255 characters.
 constexpr bool ValidMaxLength(int max_length) {
-  return max_length == kWholeValue || (max_length >= 1 && static_cast<size_t>(max_length) <= kMaxString);
+  return max_length == kWholeValue ||
+         (max_length >= 1 && static_cast<size_t>(max_length) <= kMaxString);
 }
 
 class KeywordTable;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
-#include "main/run.h"
 #include "codec/charset.h"
-#include "process/descriptor_buffer.h"
+#include "commands/commands.h"
 #include "fs/files.h"
+#include "main/run.h"
+#include "process/descriptor_buffer.h"
 #include "process/heap.h"
 #include "process/process.h"
 #include "terminal/terminal_console.h"
@@ -23,7 +23,8 @@ int RunCommandOnStandardStreams(const std::vector<std::string>& args, zelvane::F
   zelvane::DescriptorBuffer out_buffer(1);
   zelvane::DescriptorBuffer err_buffer(2);
   return zelvane::RunCommandOn(args, files, heap, &out_buffer, &err_buffer, zelvane::IsTerminal(1),
-                               zelvane::LocaleCodeset(), [&out_buffer] { return out_buffer.error(); });
+                               zelvane::LocaleCodeset(),
+                               [&out_buffer] { return out_buffer.error(); });
 }
 
 // The screen run's messages name paths as the files hold them.
@@ -37,8 +38,7 @@ void WriteError(const std::string& text) {
 int main(int argc, char** argv) {
   zelvane::IgnoreFileSizeSignal();
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string refusal =
-      zelvane::StartRefusal(args, zelvane::IsTerminal(0), zelvane::IsTerminal(1));
+  std::string refusal = zelvane::StartRefusal(args, zelvane::IsTerminal(0), zelvane::IsTerminal(1));
   if (!refusal.empty()) {
     WriteError(refusal);
     return zelvane::kCommandBadUsage;

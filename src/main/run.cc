@@ -10,7 +10,6 @@
 #include "areas/loader.h"
 #include "commands/commands.h"
 #include "fs/text_reader.h"
-#include "terminal/console.h"
 #include "process/run_exit.h"
 #include "purge/purge.h"
 #include "run/banner.h"
@@ -19,6 +18,7 @@
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "selector/select_areas.h"
+#include "terminal/console.h"
 #include "text/shown.h"
 #include "text/upper.h"
 

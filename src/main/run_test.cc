@@ -224,8 +224,8 @@ TEST(Run, TheUsageNamesEveryCommand) {
   const Lines screen = node.Screen();
   ASSERT_GE(screen.size(), 2u);
   const std::string usage = screen[0] + "\n" + screen[1];
-  for (const char* command : {"--list", "--dead", "--erase-dead", "--delete", "--trash-list",
-                              "--help", "--version"}) {
+  for (const char* command :
+       {"--list", "--dead", "--erase-dead", "--delete", "--trash-list", "--help", "--version"}) {
     EXPECT_NE(usage.find(command), std::string::npos) << command;
   }
 }
@@ -233,8 +233,8 @@ TEST(Run, TheUsageNamesEveryCommand) {
 // A first parameter that starts with "--" and is no word of the program is
 // bad usage, told before any file is read: its letters switch nothing.
 TEST(Run, UnknownDoubleDashWordsAreBadUsage) {
-  for (const char* arg : {"--dump", "--LIST", "--Debug", "--", "--dry-run", "--purge-all",
-                          "--\x1b]0;PWNED\x07"}) {
+  for (const char* arg :
+       {"--dump", "--LIST", "--Debug", "--", "--dry-run", "--purge-all", "--\x1b]0;PWNED\x07"}) {
     SCOPED_TRACE(arg);
     Node node;
     PutWorkingNode(node, {"Squish areas.cfg", "Echo echo"});
@@ -259,7 +259,8 @@ TEST(Run, ATerminalThatRefusesTheSetUpEndsTheRunBeforeAnyChange) {
     const char* said;
   };
   const Case cases[] = {
-      {ScreenSetUp::kRawMode, EIO, "zelvane: cannot set the terminal to raw mode: Input/output error\n"},
+      {ScreenSetUp::kRawMode, EIO,
+       "zelvane: cannot set the terminal to raw mode: Input/output error\n"},
       {ScreenSetUp::kAltScreen, EIO,
        "zelvane: cannot switch the terminal to its alternate screen: Input/output error\n"},
   };
@@ -311,9 +312,13 @@ TEST(Run, StartRefusal) {
       {{"--help"}, false, false, ""},
       {{"/h"}, false, false, ""},
       {{"--version"}, false, false, ""},
-      {{"--dump"}, false, false,
+      {{"--dump"},
+       false,
+       false,
        "zelvane: unknown command --dump (zelvane --help lists the commands)\n"},
-      {{"--dump"}, true, true,
+      {{"--dump"},
+       true,
+       true,
        "zelvane: unknown command --dump (zelvane --help lists the commands)\n"},
   };
   for (const Case& c : cases) {
@@ -382,8 +387,7 @@ TEST(Run, AnExceptionEndsTheRunWithARuntimeErrorAndTheConsoleRestored) {
     EXPECT_TRUE(node.console.screen().cursor_visible());
     EXPECT_EQ(node.console.screen().text_color(), kLightGrey);
     EXPECT_EQ(node.console.screen().background(), kBlack);
-    EXPECT_EQ(node.Get("areas.cfg"),
-              listed ? CrLf({"; two areas", "EchoArea TWO two"}) : areas);
+    EXPECT_EQ(node.Get("areas.cfg"), listed ? CrLf({"; two areas", "EchoArea TWO two"}) : areas);
     EXPECT_FALSE(node.Has("areas.tmp"));
   }
 }

@@ -8,7 +8,6 @@
 #include "areas/run_files.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
-#include "terminal/console.h"
 #include "fs/files.h"
 #include "fs/text_reader.h"
 #include "purge/base_age.h"
@@ -18,6 +17,7 @@
 #include "run/fatal.h"
 #include "run/prompt.h"
 #include "run/run_log.h"
+#include "terminal/console.h"
 #include "text/upper.h"
 
 namespace zelvane {

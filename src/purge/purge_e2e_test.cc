@@ -24,7 +24,7 @@ class TmuxPurge : public ::testing::Test {
     if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
     node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
     node.Put("areas.cfg",
-              CrLf({"; areas of a test node", Line("ALPHA"), Line("BRAVO"), Line("CHARLIE")}));
+             CrLf({"; areas of a test node", Line("ALPHA"), Line("BRAVO"), Line("CHARLIE")}));
     MakeDir(node.dir / "echo");
     for (const char* base : {"alpha", "bravo", "charlie", "orphan"}) {
       for (const char* ext : {".sqd", ".sqi", ".sql"}) {
@@ -41,8 +41,7 @@ class TmuxPurge : public ::testing::Test {
   }
   int FilesLeft(const std::string& base) const {
     int left = 0;
-    for (const char* ext : {".sqd", ".sqi", ".sql"})
-      left += node.Has("echo/" + base + ext) ? 1 : 0;
+    for (const char* ext : {".sqd", ".sqi", ".sql"}) left += node.Has("echo/" + base + ext) ? 1 : 0;
     return left;
   }
 

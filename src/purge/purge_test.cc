@@ -1,8 +1,7 @@
 #include "purge/purge.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -99,8 +98,12 @@ TEST_F(PurgeTest, FindsAndErasesFilesNamedInAnyCase) {
 // erased by the name found, its siblings in another ASCII case with it.
 TEST_F(PurgeTest, NamesWithFoldedBytesAreErasedAsFoundAndCounted) {
   Areas({"EchoArea LIVE C:\\MAIL\\ECHO\\\x90\x80"});
-  const Lines dead = {"d\xC3\xA9" "ad.sqd", "D\xC3\xA9" "AD.SQI", "\xE2\x82\xAC.sqp",
-                      "\xAD\xA5\xE2.sqd"};
+  const Lines dead = {
+      "d\xC3\xA9"
+      "ad.sqd",
+      "D\xC3\xA9"
+      "AD.SQI",
+      "\xE2\x82\xAC.sqp", "\xAD\xA5\xE2.sqd"};
   Bases(dead);
   Bases({"\xE0\xA0.sqd", "\xE0\xA0.SQI"});
   ASSERT_TRUE(Purge());

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/console.h"
 #include "run/banner.h"
+#include "terminal/console.h"
 #include "testing/fixture.h"
 
 namespace zelvane {
@@ -52,8 +52,8 @@ TEST(ReadDrives, LettersAndFoldersSeparatedByBlanks) {
 
 TEST(ReadDrives, ALetterGivenTwiceIsNamed) {
   const std::pair<const char*, char> cases[] = {
-      {"C=/x C=/y", 'C'}, {"c=/x D=/d C=/x", 'C'}, {"d=/x d=/y", 'D'}, {"C=/x C:/y", 0},
-      {"C=/x D=", 0},
+      {"C=/x C=/y", 'C'}, {"c=/x D=/d C=/x", 'C'}, {"d=/x d=/y", 'D'},
+      {"C=/x C:/y", 0},   {"C=/x D=", 0},
   };
   for (const auto& [value, letter] : cases) {
     std::vector<DriveFolder> drives;

@@ -1,9 +1,9 @@
 #include "run/ending.h"
 
-#include "terminal/console.h"
 #include "process/heap.h"
 #include "process/run_exit.h"
 #include "run/banner.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 

@@ -1,12 +1,12 @@
 #include "run/fatal.h"
 
-#include "terminal/console.h"
 #include "fs/files.h"
 #include "fs/temp_file.h"
 #include "fs/text_reader.h"
 #include "run/ending.h"
 #include "run/output_names.h"
 #include "run/run_log.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 

@@ -19,7 +19,8 @@ TEST(FailureText, EachCodeHasTheCommandsText) {
   };
   const Case cases[] = {
       {{0, "", 0}, "stopped early"},
-      {{kFatalNoAreasFile, "AREAS.CFG", ENOENT}, "cannot open AREAS.CFG: No such file or directory"},
+      {{kFatalNoAreasFile, "AREAS.CFG", ENOENT},
+       "cannot open AREAS.CFG: No such file or directory"},
       {{kFatalNoAreasFile, "", 0}, "no areas file named (Squish or AreaFile in zelvane.ctl)"},
       {{kFatalBackupCreate, "AREAS.CFG", EACCES}, "cannot create AREAS.bak: Permission denied"},
       {{kFatalBackupWrite, "AREAS.CFG", ENOSPC}, "cannot write AREAS.bak: No space left on device"},

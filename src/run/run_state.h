@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "keywords/keyword_table.h"
 #include "fs/file_buffer.h"
-#include "process/failure.h"
 #include "fs/file_lock.h"
 #include "fs/folder_handle.h"
+#include "keywords/keyword_table.h"
+#include "process/failure.h"
 #include "run/output_names.h"
 #include "run/run_log.h"
 #include "run/run_mode.h"

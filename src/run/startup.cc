@@ -4,12 +4,12 @@
 #include <charconv>
 #include <system_error>
 
-#include "terminal/console.h"
 #include "fs/files.h"
 #include "run/banner.h"
 #include "run/drives.h"
 #include "run/ending.h"
 #include "run/fatal.h"
+#include "terminal/console.h"
 #include "text/upper.h"
 
 namespace zelvane {
@@ -78,7 +78,8 @@ void ReadBackups(RunState& run) {
   value.erase(value.find_last_not_of(' ') + 1);
   std::string line = "Backups";
   if (!value.empty()) line += " " + value;
-  ReportFatalAbout(run, kFatalBadSetting, "Backups takes 1 to 9 (" + std::string(kControlFile) + ": " + line + ")");
+  ReportFatalAbout(run, kFatalBadSetting,
+                   "Backups takes 1 to 9 (" + std::string(kControlFile) + ": " + line + ")");
   EndRun(run);
 }
 
@@ -124,7 +125,8 @@ void MapDrives(RunState& run) {
 void ChooseCharset(RunState& run) {
   std::string name = run.Setting(kSettingCharset);
   const size_t first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') + 1 - first);
+  name =
+      first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') + 1 - first);
   if (name.empty()) return;
   if (!FileCharset::Known(name)) {
     ReportFatalAbout(run, kFatalBadCharset, name);

@@ -126,9 +126,8 @@ TEST(StartUp, SwitchLetters) {
     bool purge;
   };
   const Case cases[] = {
-      {{}, kNormalMode, false},     {{"dp"}, kDebugMode, true},
-      {{"UPDATE"}, kDebugMode, true}, {{"-d"}, kDebugMode, false},
-      {{"/P"}, kNormalMode, true},   {{"x", "d"}, kNormalMode, false},
+      {{}, kNormalMode, false},    {{"dp"}, kDebugMode, true},  {{"UPDATE"}, kDebugMode, true},
+      {{"-d"}, kDebugMode, false}, {{"/P"}, kNormalMode, true}, {{"x", "d"}, kNormalMode, false},
       {{""}, kNormalMode, false},
   };
   for (const Case& c : cases) {
@@ -170,8 +169,8 @@ TEST(StartUp, ListScreenAdditionsAreOffUnlessTurnedOn) {
 
 TEST(StartUp, MarkKeysAreOffUnlessTurnedOn) {
   const std::pair<const char*, uint8_t> cases[] = {
-      {"; nothing", 0}, {"MarkKeys Yes", 1}, {"MarkKeys no", 0}, {"markkeys Yes", 0},
-      {"MarkKeys Yesterday", 1},
+      {"; nothing", 0},    {"MarkKeys Yes", 1},       {"MarkKeys no", 0},
+      {"markkeys Yes", 0}, {"MarkKeys Yesterday", 1},
   };
   for (const auto& [line, flag] : cases) {
     SCOPED_TRACE(line);
@@ -184,7 +183,7 @@ TEST(StartUp, MarkKeysAreOffUnlessTurnedOn) {
 // it nothing is converted. The run keeps the locale's set it was given.
 TEST(StartUp, CharsetIsOffUnlessASetIsNamed) {
   const std::pair<const char*, bool> cases[] = {
-      {"; nothing", false}, {"Charset KOI8-R", true}, {"Charset  utf-8 ", true},
+      {"; nothing", false}, {"Charset KOI8-R", true},  {"Charset  utf-8 ", true},
       {"Charset ", false},  {"charset CP1251", false},
   };
   for (const auto& [line, on] : cases) {
@@ -239,9 +238,15 @@ TEST(StartUp, BackupsTakesOneToNine) {
     const char* shown;
   };
   const Case cases[] = {
-      {"; nothing", 1, ""},     {"Backups 1", 1, ""},   {"Backups 3", 3, ""},
-      {"Backups 9  ", 9, ""},   {"Backups 10", 0, "Backups 10"}, {"Backups x", 0, "Backups x"},
-      {"Backups 0", 0, "Backups 0"}, {"Backups 3x", 0, "Backups 3x"}, {"Backups ", 0, "Backups"},
+      {"; nothing", 1, ""},
+      {"Backups 1", 1, ""},
+      {"Backups 3", 3, ""},
+      {"Backups 9  ", 9, ""},
+      {"Backups 10", 0, "Backups 10"},
+      {"Backups x", 0, "Backups x"},
+      {"Backups 0", 0, "Backups 0"},
+      {"Backups 3x", 0, "Backups 3x"},
+      {"Backups ", 0, "Backups"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -253,8 +258,7 @@ TEST(StartUp, BackupsTakesOneToNine) {
       EXPECT_EQ(run.backups, c.backups);
       continue;
     }
-    const std::string message =
-        "Backups takes 1 to 9 (zelvane.ctl: " + std::string(c.shown) + ")";
+    const std::string message = "Backups takes 1 to 9 (zelvane.ctl: " + std::string(c.shown) + ")";
     EXPECT_THROW(StartUp(run, {}), RunExit);
     const std::vector<std::string> lines = TranscriptLines(node.console);
     ASSERT_GE(lines.size(), 2u);

@@ -4,10 +4,10 @@
 
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
-#include "terminal/console.h"
 #include "fs/files.h"
 #include "process/local_time.h"
 #include "selector/status_row.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "echoarea/message_base.h"
-#include "terminal/console.h"
 #include "process/local_time.h"
+#include "terminal/console.h"
 #include "testing/selector_testing.h"
 
 namespace zelvane {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "echoarea/area_line.h"
-#include "terminal/console.h"
 #include "run/prompt.h"
 #include "selector/status_row.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 namespace {

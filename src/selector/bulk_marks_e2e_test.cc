@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/selector_testing.h"
 #include "testing/fixture.h"
+#include "testing/selector_testing.h"
 #include "testing/tmux.h"
 
 namespace zelvane {

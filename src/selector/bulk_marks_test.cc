@@ -12,10 +12,10 @@
 namespace zelvane {
 namespace {
 
-constexpr KeyPress kF5 = Ext(kScanF5), kF6 = Ext(kScanF6), kF7 = Ext(kScanF7),
-                   kF8 = Ext(kScanF8), kCtrlK = Typed('\x0b'), kCtrlU = Typed('\x15'),
-                   kCtrlR = Typed('\x12'), kCtrlN = Typed('\x0e'), kEnter = Typed('\r'),
-                   kBackspace = Typed('\b'), kEscKey = Typed('\x1b');
+constexpr KeyPress kF5 = Ext(kScanF5), kF6 = Ext(kScanF6), kF7 = Ext(kScanF7), kF8 = Ext(kScanF8),
+                   kCtrlK = Typed('\x0b'), kCtrlU = Typed('\x15'), kCtrlR = Typed('\x12'),
+                   kCtrlN = Typed('\x0e'), kEnter = Typed('\r'), kBackspace = Typed('\b'),
+                   kEscKey = Typed('\x1b');
 
 // The areas of every case, in list order: links whole and short, in other
 // zones, at points, with a domain; the -p address and the path are no links.
@@ -100,12 +100,18 @@ TEST(BulkMarks, WhatLooksLikeAnAddress) {
     NodeAddress want;
   };
   const Case cases[] = {
-      {"2:5020/52", true, {2, 5020, 52, 0}},   {"5020/52", true, {kAnyZone, 5020, 52, 0}},
-      {"5020/52.7", true, {kAnyZone, 5020, 52, 7}}, {"2:5020/52.0", true, {2, 5020, 52, 0}},
-      {"5020", false, {}},                      {"2:5020", false, {}},
-      {"5020/", false, {}},                     {"5020/52.", false, {}},
-      {"5020/52x", false, {}},                  {"2:5020/52@fidonet", false, {}},
-      {"RU.5020/52", false, {}},                {"/52", false, {}},
+      {"2:5020/52", true, {2, 5020, 52, 0}},
+      {"5020/52", true, {kAnyZone, 5020, 52, 0}},
+      {"5020/52.7", true, {kAnyZone, 5020, 52, 7}},
+      {"2:5020/52.0", true, {2, 5020, 52, 0}},
+      {"5020", false, {}},
+      {"2:5020", false, {}},
+      {"5020/", false, {}},
+      {"5020/52.", false, {}},
+      {"5020/52x", false, {}},
+      {"2:5020/52@fidonet", false, {}},
+      {"RU.5020/52", false, {}},
+      {"/52", false, {}},
       {"99999999/1", false, {}},
   };
   for (const Case& c : cases) {
@@ -327,7 +333,7 @@ TEST(BulkMarks, TheDelQuestionNamesTheCount) {
     ListState list = t.List();
     RunKeys(t, list, {kSpace, kSpace, kSpace, kDel, Pause(1), Typed('n')});
     const std::string question = mark_keys ? "    Are YOU deleting these 3 area(s)??? (y/n)"
-                                          : "    Are YOU deleting this area(s)??? (y/n)";
+                                           : "    Are YOU deleting this area(s)??? (y/n)";
     bool asked = false;
     for (const CellScreen& s : t.console.seen) asked = asked || s.RowText(25) == question;
     EXPECT_TRUE(asked);
@@ -348,13 +354,15 @@ TEST(BulkMarks, AWholeRunMarksByAnAddressAndDeletes) {
   MakeDir(node.dir / "echo");
   const char* const bases[] = {"ld", "lr", "rl", "rs", "sg", "ss", "z"};
   for (const char* base : bases) node.Put(std::string("echo/") + base + ".sqd", "base");
-  node.console.Type("\x0b" "2:5020/52\r");
+  node.console.Type(
+      "\x0b"
+      "2:5020/52\r");
   node.console.Extended(kScanDel);
   node.console.Pause(1);
   node.console.Type("y\x1b");
   EXPECT_EQ(node.Run(), 0);
-  EXPECT_EQ(node.Get("areas.cfg"), CrLf({"; the uplink is 2:5020/52", kLines[1], kLines[2],
-                                         kLines[4], kLines[6]}));
+  EXPECT_EQ(node.Get("areas.cfg"),
+            CrLf({"; the uplink is 2:5020/52", kLines[1], kLines[2], kLines[4], kLines[6]}));
   EXPECT_EQ(node.Get("areas.bak"), areas);
   const std::set<std::string> gone = {"ld", "rs", "ss", "z"};
   for (const char* base : bases) {
@@ -379,7 +387,13 @@ TEST(BulkMarks, AWholeRunMarksByLinksAfterTabsAndByWildcards) {
   const char* const bases[] = {"tabs", "glued", "ab", "keep"};
   for (const char* base : bases) node.Put(std::string("echo/") + base + ".sqd", "base");
   // GLUED's 53 follows 2:5020/52.1, so it is 2:5020/53; KEEP's is 1:100/53.
-  node.console.Type("\x0b" "2:5020/53 A*\r" "\x0b" "2:5020/52\r" "\x15" "1:100/53\r");
+  node.console.Type(
+      "\x0b"
+      "2:5020/53 A*\r"
+      "\x0b"
+      "2:5020/52\r"
+      "\x15"
+      "1:100/53\r");
   node.console.Extended(kScanDel);
   node.console.Pause(1);
   node.console.Type("y\x1b");

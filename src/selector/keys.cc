@@ -5,12 +5,12 @@
 
 #include "areas/gate.h"
 #include "echoarea/area_line.h"
-#include "terminal/console.h"
 #include "run/area_list.h"
 #include "run/prompt.h"
 #include "selector/bulk_marks.h"
 #include "selector/quick_find.h"
 #include "selector/status_row.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 namespace {

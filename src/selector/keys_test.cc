@@ -8,8 +8,8 @@
 
 #include "areas/areas_file.h"
 #include "echoarea/message_base.h"
-#include "terminal/console.h"
 #include "run/limits.h"
+#include "terminal/console.h"
 #include "testing/selector_testing.h"
 
 namespace zelvane {
@@ -438,7 +438,8 @@ TEST_F(SelectorDelete, EveryAreaDeletedLeavesAnEmptyListThatStillAnswersKeys) {
   ListState list = t.List(1, 5);
   Mark({1, 2, 3, 4, 5}, list);
   RunKeys(t, list,
-          {kDel, Pause(1), Typed('Y'), kUp, kDown, kPgUp, kPgDn, kSpace, kHome, kEnd, kDel, Typed('x')});
+          {kDel, Pause(1), Typed('Y'), kUp, kDown, kPgUp, kPgDn, kSpace, kHome, kEnd, kDel,
+           Typed('x')});
   EXPECT_EQ(list.list_count, 0);
   EXPECT_EQ(list.cursor_index, 0);
   EXPECT_EQ(list.top_index, 1);

@@ -5,8 +5,8 @@
 #include "codec/codec.h"
 #include "codec/cp866.h"
 #include "echoarea/area_line.h"
-#include "terminal/console.h"
 #include "run/banner.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "terminal/console.h"
 #include "run/banner.h"
 #include "selector/keys.h"
+#include "terminal/console.h"
 #include "testing/selector_testing.h"
 
 namespace zelvane {

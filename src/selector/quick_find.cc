@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "echoarea/area_line.h"
-#include "terminal/console.h"
 #include "run/prompt.h"
 #include "selector/area_info.h"
 #include "selector/bulk_marks.h"
 #include "selector/keys.h"
 #include "selector/status_row.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 namespace {
@@ -100,7 +100,9 @@ uint8_t ReadListKey(RunState& run, const ListState& list, TypeAhead& typed) {
   Console& console = run.console;
   ShowWaitingRow(run, list, typed);
   if (!run.list_warning.empty()) {
-    ShowStatus(run, std::string_view(run.list_warning).substr(0, static_cast<size_t>(MessageWidth(run))), kLightRed);
+    ShowStatus(run,
+               std::string_view(run.list_warning).substr(0, static_cast<size_t>(MessageWidth(run))),
+               kLightRed);
   }
   if (!typed.text.empty()) {
     long left = typed.last_key_ms + kTypeAheadMs - console.NowMs();

@@ -1,8 +1,8 @@
 #include "selector/select_areas.h"
 
-#include "terminal/console.h"
 #include "selector/keys.h"
 #include "selector/list_screen.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 

@@ -9,8 +9,8 @@
 
 #include "echoarea/message_base.h"
 #include "run/banner.h"
-#include "testing/selector_testing.h"
 #include "testing/fixture.h"
+#include "testing/selector_testing.h"
 #include "testing/tmux.h"
 
 namespace zelvane {

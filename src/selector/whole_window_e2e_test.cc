@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/selector_testing.h"
 #include "testing/fixture.h"
+#include "testing/selector_testing.h"
 #include "testing/tmux.h"
 
 namespace zelvane {
@@ -28,8 +28,8 @@ class TmuxWholeWindow : public ::testing::Test {
   }
   void Start(const std::string& window) {
     node.Put("zelvane.ctl", CrLf({"Squish " + path, window}));
-    tmux = std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path(),
-                                   120, 50);
+    tmux =
+        std::make_unique<Tmux>(std::vector<std::string>{ZELVANE_BINARY}, node.dir.path(), 120, 50);
   }
   bool WaitForRow(int row, const std::string& start) const {
     return PollUntil([&] { return tmux->Lines()[row - 1].rfind(start, 0) == 0; });
@@ -52,8 +52,8 @@ TEST_F(TmuxWholeWindow, FullTakesTheWholeWindow) {
   std::vector<std::string> lines = tmux->Lines();
   ASSERT_EQ(lines.size(), 50u);
   EXPECT_EQ(lines[0].substr(29), Frame(120).substr(29));
-  EXPECT_EQ(lines[3], "Squish config file: " + path.substr(0, 12) + "..." +
-                          path.substr(path.size() - 84));
+  EXPECT_EQ(lines[3],
+            "Squish config file: " + path.substr(0, 12) + "..." + path.substr(path.size() - 84));
   EXPECT_EQ(Tag(6), "AREA.001");
   EXPECT_EQ(Tag(48), "AREA.043");
   EXPECT_EQ(lines[48], Frame(120));
@@ -85,8 +85,8 @@ TEST_F(TmuxWholeWindow, WithoutItTheEightyByTwentyFiveScreenStaysInTheCorner) {
   ASSERT_TRUE(tmux->WaitFor("AREA.018")) << tmux->Screen();
   std::vector<std::string> lines = tmux->Lines();
   EXPECT_EQ(lines[0].substr(29), Frame(80).substr(29));
-  EXPECT_EQ(lines[3], "Squish config file: " + path.substr(0, 12) + "..." +
-                          path.substr(path.size() - 44));
+  EXPECT_EQ(lines[3],
+            "Squish config file: " + path.substr(0, 12) + "..." + path.substr(path.size() - 44));
   EXPECT_EQ(Tag(23), "AREA.018");
   EXPECT_EQ(lines[23], Frame(80));
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "terminal/console.h"
 #include "selector/keys.h"
 #include "selector/select_areas.h"
-#include "testing/selector_testing.h"
+#include "terminal/console.h"
 #include "testing/fixture.h"
+#include "testing/selector_testing.h"
 
 namespace zelvane {
 namespace {
@@ -94,8 +94,8 @@ TEST(WholeWindow, TheFrameTheRowsAndTheHeaderFillTheWindow) {
   EXPECT_EQ(first.RowText(49), frame);
   EXPECT_EQ(first.RowText(50), "");
   // The header's path takes 99 columns: row 4 ends by column 119.
-  EXPECT_EQ(first.RowText(4), "Squish config file: " + path.substr(0, 12) + "..." +
-                                  path.substr(path.size() - 84));
+  EXPECT_EQ(first.RowText(4),
+            "Squish config file: " + path.substr(0, 12) + "..." + path.substr(path.size() - 84));
   // 43 list rows, bars on rows 7 to 47, the down mark on row 48.
   EXPECT_EQ(first.Text(1, 6, 3), "   ");
   EXPECT_EQ(first.Text(1, 7, 3), "| |");
@@ -117,9 +117,9 @@ TEST(WholeWindow, TheFrameTheRowsAndTheHeaderFillTheWindow) {
 }
 
 struct ResizeStep {
-  int cols, rows;            // the window
+  int cols, rows;                // the window
   int screen_cols, screen_rows;  // the screen it gives
-  int top;                   // the area on the first list row
+  int top;                       // the area on the first list row
 };
 
 // The cursor stays on area 80 through each resize, on screen every time;

@@ -53,9 +53,9 @@ enum ScanCode : uint8_t {
 };
 // Every scan code above: a console delivers no other after an extended 0, and
 // the key decoder's fuzz target takes no other.
-constexpr ScanCode kScanCodes[] = {kScanCtrlAt, kScanF5,   kScanF6,   kScanF7,   kScanF8,
-                                   kScanHome,   kScanUp,   kScanPgUp, kScanLeft, kScanRight,
-                                   kScanEnd,    kScanDown, kScanPgDn, kScanIns,  kScanDel,
+constexpr ScanCode kScanCodes[] = {kScanCtrlAt,  kScanF5,      kScanF6,   kScanF7,   kScanF8,
+                                   kScanHome,    kScanUp,      kScanPgUp, kScanLeft, kScanRight,
+                                   kScanEnd,     kScanDown,    kScanPgDn, kScanIns,  kScanDel,
                                    kScanCtrlEnd, kScanCtrlHome};
 
 constexpr uint8_t kEsc = 27;

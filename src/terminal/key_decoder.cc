@@ -1,7 +1,7 @@
 #include "terminal/key_decoder.h"
 
-#include "terminal/console.h"
 #include "codec/cp866.h"
+#include "terminal/console.h"
 
 namespace zelvane {
 namespace {

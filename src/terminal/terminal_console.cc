@@ -11,8 +11,8 @@
 
 #include "process/held_signals.h"
 #include "process/run_exit.h"
-#include "terminal/terminal_signals.h"
 #include "process/write_all.h"
+#include "terminal/terminal_signals.h"
 
 namespace zelvane {
 namespace {
@@ -57,7 +57,8 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
       line_end_(LineEnd(options.out_fd, terminal_out_)),
       encoding_(CodesetOf(options)),
       decoder_(encoding_.utf8()) {
-  shown_.assign(static_cast<size_t>(screen_.width()) * static_cast<size_t>(screen_.height()), Cell{});
+  shown_.assign(static_cast<size_t>(screen_.width()) * static_cast<size_t>(screen_.height()),
+                Cell{});
   ReadWindowSize();
   bool in_terminal = isatty(options_.in_fd) != 0 && tcgetattr(options_.in_fd, &saved_termios_) == 0;
   if (!in_terminal) raw_error_ = errno;

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/cell_screen.h"
 #include "codec/charset.h"
+#include "terminal/cell_screen.h"
 #include "terminal/console.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_signals.h"

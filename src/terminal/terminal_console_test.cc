@@ -378,7 +378,9 @@ TEST(TerminalConsoleTest, PrepareFullScreenSaysWhatTheTerminalRefused) {
     EXPECT_EQ(console.PrepareFullScreen(), "");
     console.Write("after");
   }
-  EXPECT_TRUE(Contains(pty.ReadUntil("after"), "\x1b[?1049h\x1b[?1049l" "after"));
+  EXPECT_TRUE(Contains(pty.ReadUntil("after"),
+                       "\x1b[?1049h\x1b[?1049l"
+                       "after"));
 }
 
 // While the window is smaller than the screen, a notice with both sizes
@@ -469,11 +471,8 @@ TEST(TerminalConsoleTest, TheNoticeNamesTheSizeTheListNeedsAtTheWindowsHeight) {
     const char* needs;
   };
   const Case cases[] = {
-      {100, 79, 100, "80x100"},
-      {100, 80, 98, "80x99"},
-      {100, 79, 98, "80x99"},
-      {25, 79, 25, "80x25"},
-      {25, 79, 24, "80x24"},
+      {100, 79, 100, "80x100"}, {100, 80, 98, "80x99"}, {100, 79, 98, "80x99"},
+      {25, 79, 25, "80x25"},    {25, 79, 24, "80x24"},
   };
   for (const Case& c : cases) {
     const std::string window = std::to_string(c.window_cols) + "x" + std::to_string(c.window_rows);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "codec/cp866.h"
 #include "terminal/cell_screen.h"
 #include "terminal/console.h"
-#include "codec/cp866.h"
 #include "terminal/terminal_console.h"
 
 namespace zelvane {

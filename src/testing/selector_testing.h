@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/cell_screen.h"
-#include "terminal/console.h"
 #include "run/run_state.h"
 #include "selector/keys.h"
 #include "selector/list_screen.h"
+#include "terminal/cell_screen.h"
+#include "terminal/console.h"
 #include "testing/fixture.h"
 #include "testing/kept_lines.h"
 #include "testing/scripted_console.h"

@@ -21,7 +21,7 @@ TEST(FileCharsetFolding, EachSetFoldsItsOwnLetters) {
     const char* capital;
   };
   const Case cases[] = {
-      {"KOI8-R", "\xc1\xd1\xa3z", "\xe1\xf1\xb3Z"},        // а я ё z
+      {"KOI8-R", "\xc1\xd1\xa3z", "\xe1\xf1\xb3Z"},          // а я ё z
       {"CP1251", "\xe0\xff\xb8\xb3z", "\xc0\xdf\xa8\xb2Z"},  // а я ё і z
       {"UTF-8", "аяёіґz", "АЯЁІҐZ"},
       {"CP866", "\xa0\xef\xf1z", "\x80\x9f\xf1Z"},  // code page 866 as always: ё stays
@@ -48,8 +48,14 @@ TEST(FileCharsetFolding, OnlyLettersFoldAndLengthsStay) {
   EXPECT_EQ(cp1251.folding().Folded("\x85\x96\xb9"), "\x85\x96\xb9");  // … – №
   FileCharset utf8("utf-8", "");
   // A lone lead byte, a cut sequence and a three-byte character stay as they are.
-  const std::string odd = "\xd0 \xd1" "\xe2\x84\x96" "я";
-  EXPECT_EQ(utf8.folding().Folded(odd), "\xd0 \xd1" "\xe2\x84\x96" "Я");
+  const std::string odd =
+      "\xd0 \xd1"
+      "\xe2\x84\x96"
+      "я";
+  EXPECT_EQ(utf8.folding().Folded(odd),
+            "\xd0 \xd1"
+            "\xe2\x84\x96"
+            "Я");
   EXPECT_EQ(utf8.folding().Folded(odd).size(), odd.size());
 }
 
@@ -126,10 +132,13 @@ TEST(FileCharset, ToCellsOneCellACharacter) {
       {"CP1251", "\xcc\xe8\xf0.A", "\x8c\xa8\xe0.A"},
       {"UTF-8", "Мир.A", "\x8c\xa8\xe0.A"},
       {"CP866", "\x8c\xa8\xe0.A\xb3", "\x8c\xa8\xe0.A\xb3"},
-      {"CP1251", "\x98", "?"},                   // no character in CP1251
-      {"CP1251", "\xb3", "?"},                   // і: code page 866 lacks it
-      {"UTF-8", "\xff" "a\xd0", "?a?"},           // not UTF-8; a cut sequence
-      {"UTF-8", "\xe2\x84\x96", "\xfc"},          // № is one cell
+      {"CP1251", "\x98", "?"},  // no character in CP1251
+      {"CP1251", "\xb3", "?"},  // і: code page 866 lacks it
+      {"UTF-8",
+       "\xff"
+       "a\xd0",
+       "?a?"},                            // not UTF-8; a cut sequence
+      {"UTF-8", "\xe2\x84\x96", "\xfc"},  // № is one cell
       {"KOI8-R", std::string("\x01\x1e", 2), std::string("\x01\x1e", 2)},
   };
   for (const Case& c : cases) {
@@ -199,7 +208,8 @@ TEST(LocaleBuffer, ConvertsLineByLineOnceTheSetIsKnown) {
     std::ostream out(&buffer);
     out << "\xed\xc9\xd2\n";
     charset = FileCharset("KOI8-R", "UTF-8");
-    out << "\xed\xc9" << "\xd2\n\xed";
+    out << "\xed\xc9"
+        << "\xd2\n\xed";
   }
   EXPECT_EQ(to.str(), "\xed\xc9\xd2\nМир\nМ");
 }

@@ -21,8 +21,7 @@ TerminalControls::TerminalControls() {
   control_[127] = true;
 }
 
-TerminalControls::TerminalControls(const std::string& codeset)
-    : TerminalControls() {
+TerminalControls::TerminalControls(const std::string& codeset) : TerminalControls() {
   utf8_ = IsUtf8Codeset(codeset);
   // No set named is no set: iconv would take the empty name for the locale's.
   if (utf8_ || codeset.empty()) return;
@@ -44,7 +43,9 @@ const TerminalControls& EverySetsControls() {
 
 }  // namespace
 
-char Shown(char c) { return EverySetsControls().IsControlByte(static_cast<unsigned char>(c)) ? '?' : c; }
+char Shown(char c) {
+  return EverySetsControls().IsControlByte(static_cast<unsigned char>(c)) ? '?' : c;
+}
 
 std::string Shown(std::string_view text) { return Shown(text, EverySetsControls()); }
 

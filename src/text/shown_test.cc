@@ -41,7 +41,10 @@ TEST(Shown, TheLocalesC1ControlsBecomeQuestionMarks) {
     std::string shown;
   };
   const Case cases[] = {
-      {"UTF-8", "a\xc2\x9b" "b\xc2\x80\xc2\x9f\xc2\xa0\x9b\xc2", "a?b??\xc2\xa0\x9b\xc2"},
+      {"UTF-8",
+       "a\xc2\x9b"
+       "b\xc2\x80\xc2\x9f\xc2\xa0\x9b\xc2",
+       "a?b??\xc2\xa0\x9b\xc2"},
       {"UTF-8", "\xc2\xc2\x9b\x1b", "\xc2??"},
       {"ISO-8859-1", "\x80\x9b\x9f\xa0\xc2", "???\xa0\xc2"},
       // Box drawing in KOI8-R, letters in CP1251 and code page 866.

@@ -1,6 +1,8 @@
 // The files' character set (Charset in zelvane.ctl) over whole runs: the list
 // screen's cells, the commands' output and tags in the locale's set, the
 // folding of tags and base names, and bytes on disk never converted.
+#include "codec/charset.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,11 +12,10 @@
 
 #include "commands/commands.h"
 #include "main/run.h"
-#include "codec/charset.h"
 #include "selector/list_screen.h"
-#include "text/file_charset.h"
-#include "testing/selector_testing.h"
 #include "testing/fixture.h"
+#include "testing/selector_testing.h"
+#include "text/file_charset.h"
 
 namespace zelvane {
 namespace {
@@ -53,7 +54,8 @@ struct CharsetNode {
     areas = CrLf({"EchoArea " + cyrillic + " echo\\mir -$", "EchoArea " + other + " echo\\bad",
                   "EchoArea ZED echo\\zed"});
     node.Put("AREAS.BBS", areas);
-    for (const char* base : {"mir", "bad", "zed"}) node.Put(std::string("echo/") + base + ".sqd", "x");
+    for (const char* base : {"mir", "bad", "zed"})
+      node.Put(std::string("echo/") + base + ".sqd", "x");
   }
   int Command(const Lines& args, const std::string& locale) {
     std::ostringstream out_stream;
@@ -69,7 +71,9 @@ struct CharsetNode {
     console.Key(kEsc);
     EXPECT_EQ(node.RunOn(console), 0);
     EXPECT_FALSE(console.seen.empty());
-    return console.seen.empty() ? "" : console.seen.front().RowText(kFirstListRow + row - 1).substr(kTagCol - 1, width);
+    return console.seen.empty()
+               ? ""
+               : console.seen.front().RowText(kFirstListRow + row - 1).substr(kTagCol - 1, width);
   }
 
   Node node;
@@ -82,7 +86,7 @@ struct CharsetNode {
 TEST(CharsetScreen, TheMarkIsOneCharacterOfTheFilesSet) {
   struct Case {
     const char* mark;
-    uint8_t cell;         // what every reader of the cells sees
+    uint8_t cell;        // what every reader of the cells sees
     char32_t character;  // a character the cell shows that code page 866 lacks
   };
   const Case cases[] = {
@@ -94,8 +98,8 @@ TEST(CharsetScreen, TheMarkIsOneCharacterOfTheFilesSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mark);
     CharsetNode t("UTF-8", "Мир.Тест");
-    t.node.Put("zelvane.ctl",
-               CrLf({"Squish AREAS.BBS", "Echo echo", "Charset UTF-8", std::string("Mark ") + c.mark}));
+    t.node.Put("zelvane.ctl", CrLf({"Squish AREAS.BBS", "Echo echo", "Charset UTF-8",
+                                    std::string("Mark ") + c.mark}));
     RecordingConsole console;
     console.Type(" ");
     console.Key(kEsc);
@@ -156,11 +160,13 @@ TEST(CharsetCommands, ListAndDeleteForEachSetAndLocale) {
                            InLocale(s, locale, false) + "\techo\\mir\t\tHere\n")
           << t.err;
       ASSERT_EQ(t.Command({"--delete", InLocale(s, locale, true)}, locale), kCommandDone) << t.err;
-      EXPECT_EQ(t.node.Get("AREAS.BBS"), CrLf({"EchoArea BAD echo\\bad", "EchoArea ZED echo\\zed"}));
+      EXPECT_EQ(t.node.Get("AREAS.BBS"),
+                CrLf({"EchoArea BAD echo\\bad", "EchoArea ZED echo\\zed"}));
       EXPECT_EQ(t.node.Get("AREAS.bak"), t.areas);
       EXPECT_FALSE(t.node.Has("echo/mir.sqd"));
       EXPECT_EQ(t.out, t.node.dir / "echo/mir.sqd\n");
-      EXPECT_NE(t.err.find("deleted " + InLocale(s, locale, false) + "\n"), std::string::npos) << t.err;
+      EXPECT_NE(t.err.find("deleted " + InLocale(s, locale, false) + "\n"), std::string::npos)
+          << t.err;
     }
   }
 }
@@ -192,8 +198,9 @@ TEST(CharsetCommands, WithoutACharsetTagsAndOutputAreTheFilesBytes) {
 TEST(CharsetCommands, AnUnknownSetChangesNothing) {
   CharsetNode t("KOI8", kSets[0].tag);
   EXPECT_EQ(t.Command({"--delete", "ZED"}, "UTF-8"), kCommandFileFailed);
-  EXPECT_EQ(t.err,
-            "zelvane: unknown Charset KOI8 in zelvane.ctl: CP866, KOI8-R, CP1251 or UTF-8 expected\n");
+  EXPECT_EQ(
+      t.err,
+      "zelvane: unknown Charset KOI8 in zelvane.ctl: CP866, KOI8-R, CP1251 or UTF-8 expected\n");
   EXPECT_EQ(t.node.Get("AREAS.BBS"), t.areas);
   EXPECT_TRUE(t.node.Has("echo/zed.sqd"));
 }
@@ -292,10 +299,17 @@ TEST(CharsetCommands, NoC1ControlReachesATerminal) {
     Lines ctl = {"Squish areas.cfg", "Echo echo", "Trash trash"};
     if (*c.charset != '\0') ctl.push_back(std::string("Charset ") + c.charset);
     node.Put("zelvane.ctl", CrLf(ctl));
-    node.Put("areas.cfg", CrLf({"EchoArea CSI\xc2\x9b[2J echo/a\xc2\x9b" "b -$"}));
+    node.Put("areas.cfg", CrLf({"EchoArea CSI\xc2\x9b[2J echo/a\xc2\x9b"
+                                "b -$"}));
     MakeDir(node.dir / "echo");
-    node.Put("echo/a\xc2\x9b" "b.sqd", "live");
-    node.Put("echo/z\xc2\x9b" "z.sqd", "dead");
+    node.Put(
+        "echo/a\xc2\x9b"
+        "b.sqd",
+        "live");
+    node.Put(
+        "echo/z\xc2\x9b"
+        "z.sqd",
+        "dead");
     auto command = [&node, &c](const Lines& args, bool terminal, std::string* err) {
       std::stringbuf out;
       std::stringbuf messages;
@@ -305,11 +319,12 @@ TEST(CharsetCommands, NoC1ControlReachesATerminal) {
       return out.str();
     };
     auto shown = [&c](std::string text) {
-      for (size_t at; (at = text.find(c.csi)) != std::string::npos;) text.replace(at, strlen(c.csi), "?");
+      for (size_t at; (at = text.find(c.csi)) != std::string::npos;)
+        text.replace(at, strlen(c.csi), "?");
       return text;
     };
-    for (const Lines& args : {Lines{"--list"}, Lines{"--dead"}, Lines{"--erase-dead", "--min-age", "0"},
-                              Lines{"--trash-list"}}) {
+    for (const Lines& args : {Lines{"--list"}, Lines{"--dead"},
+                              Lines{"--erase-dead", "--min-age", "0"}, Lines{"--trash-list"}}) {
       SCOPED_TRACE(args[0]);
       std::string err;
       // --erase-dead moves the dead base: the data of its run on a file is
@@ -325,7 +340,9 @@ TEST(CharsetCommands, NoC1ControlReachesATerminal) {
       EXPECT_NE(raw.find(c.csi), std::string::npos) << raw;
       EXPECT_EQ(on_terminal, shown(raw));
     }
-    EXPECT_FALSE(node.Has("echo/z\xc2\x9b" "z.sqd"));
+    EXPECT_FALSE(
+        node.Has("echo/z\xc2\x9b"
+                 "z.sqd"));
   }
 }
 

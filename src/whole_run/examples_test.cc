@@ -3,15 +3,14 @@
 // line write it, does the purge the manual promises; every placeholder is
 // explained; the package's version is the program's.
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <set>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,7 +138,8 @@ int RunService(const NightlyNode& n, std::string* log_file) {
 // user, through the shell, from the root folder.
 int RunCronLine(const NightlyNode& n, std::string* log_file) {
   std::vector<std::string> jobs;
-  for (const std::string& line : LinesOf(n.Filled(ReadFile(kExamples + "zelvane-erase-dead.cron")))) {
+  for (const std::string& line :
+       LinesOf(n.Filled(ReadFile(kExamples + "zelvane-erase-dead.cron")))) {
     if (!line.empty() && line[0] != '#') jobs.push_back(line);
   }
   EXPECT_EQ(jobs.size(), 1u);
@@ -152,7 +152,8 @@ int RunCronLine(const NightlyNode& n, std::string* log_file) {
   EXPECT_NE(command.find(kInstalledProgram), std::string::npos) << command;
   command = Replaced(command, kInstalledProgram, ZELVANE_BINARY);
   *log_file = n.log / "zelvane.log";
-  return RunProgram({{"/bin/sh", "-c", command}, "/", n.io / "stdin", n.io / "stdout", n.io / "stderr"});
+  return RunProgram(
+      {{"/bin/sh", "-c", command}, "/", n.io / "stdin", n.io / "stdout", n.io / "stderr"});
 }
 
 struct NightlyJob {
@@ -171,7 +172,8 @@ TEST_P(ExamplesNightly, ErasesTheDeadBasesOlderThanADay) {
   ASSERT_EQ(GetParam().run(n, &log_file), 0) << ReadFile(n.io / "stderr");
   std::vector<std::string> logged = LinesOf(ReadFile(log_file));
   std::sort(logged.begin(), logged.end());
-  EXPECT_EQ(logged, (std::vector<std::string>{n.node.dir / "echo/old.sqd", n.node.dir / "echo/old.sqi"}));
+  EXPECT_EQ(logged,
+            (std::vector<std::string>{n.node.dir / "echo/old.sqd", n.node.dir / "echo/old.sqi"}));
   EXPECT_FALSE(n.node.Has("echo/old.sqd"));
   EXPECT_FALSE(n.node.Has("echo/old.sqi"));
   for (const char* kept : {"echo/live.sqd", "echo/live.sqi", "echo/young.sqd", "areas.cfg"}) {
@@ -184,7 +186,9 @@ TEST_P(ExamplesNightly, ErasesTheDeadBasesOlderThanADay) {
 INSTANTIATE_TEST_SUITE_P(Jobs, ExamplesNightly,
                          testing::Values(NightlyJob{"Service", RunService},
                                          NightlyJob{"CronLine", RunCronLine}),
-                         [](const testing::TestParamInfo<NightlyJob>& job) { return job.param.name; });
+                         [](const testing::TestParamInfo<NightlyJob>& job) {
+                           return job.param.name;
+                         });
 
 // A sysop fills in what the manual explains; any other placeholder would be
 // left for systemd, cron or logrotate to stumble on.
@@ -205,7 +209,8 @@ TEST(Examples, EveryPlaceholderIsExplainedByBothManuals) {
       }
     }
   }
-  EXPECT_EQ(found, (std::set<std::string>{"@AREAS@", "@ECHO@", "@LOG@", "@NODE@", "@SYSOP@", "@TRASH@"}));
+  EXPECT_EQ(found,
+            (std::set<std::string>{"@AREAS@", "@ECHO@", "@LOG@", "@NODE@", "@SYSOP@", "@TRASH@"}));
   for (const std::string& p : found) {
     EXPECT_NE(manual.find(p), std::string::npos) << p << " in doc/manual.md";
     EXPECT_NE(page.find(p), std::string::npos) << p << " in doc/zelvane.1";

@@ -109,9 +109,8 @@ const char* PhaseName(Phase p) {
 }
 
 const char* OpName(FileOp op) {
-  const char* names[] = {"open",   "create", "read",       "eof",  "write", "close",
-                         "erase",  "rename", "list",       "list entry", "lock",  "stat",
-                         "sync",   "lock folder"};
+  const char* names[] = {"open",   "create", "read",       "eof",  "write", "close", "erase",
+                         "rename", "list",   "list entry", "lock", "stat",  "sync",  "lock folder"};
   return names[static_cast<int>(op)];
 }
 
@@ -173,7 +172,7 @@ struct Rule {
   bool areas_new;  // else the old contents
   Bak bak;
   bool tmp_kept;  // with the new contents
-  bool secure;   // the list screen ran in secure mode
+  bool secure;    // the list screen ran in secure mode
 
   Rule WaitsForKey() const { return With(&Rule::waits_for_key); }
   Rule AreasNew() const { return With(&Rule::areas_new); }
@@ -236,8 +235,8 @@ std::map<RuleKey, Rule> Rules() {
   const Rule rewrite_read = Ends(kWriting + kReadError).WaitsForKey().Backup(Bak::kWhole);
   const Rule rewrite_write = Ends(kWriting + kTempError).WaitsForKey().Backup(Bak::kWhole);
   const Rule purge_read = Ends("Error!\nCannot read file areas.cfg! Purge mode aborted.\n")
-                             .AreasNew()
-                             .Backup(Bak::kWhole);
+                              .AreasNew()
+                              .Backup(Bak::kWhole);
   return {
       {{P::kStartUp, O::kOpen, R::kControl}, ctl_open},
       {{P::kStartUp, O::kRead, R::kControl}, ctl_read},
@@ -416,7 +415,7 @@ void Sweep(Shape shape, const std::map<RuleKey, Rule>& rules, std::set<RuleKey>*
   ASSERT_EQ(clean.Run({"p"}), 0);
   const std::string& clean_said = clean.console.transcript();
   ASSERT_TRUE(Has(clean_said, "Purge mode finished. Found&killed 1 dead area's files\n" +
-                                 VersionLine() + "\nAll OK. Bye.\n"))
+                                  VersionLine() + "\nAll OK. Bye.\n"))
       << clean_said;
   ASSERT_FALSE(Has(clean_said, "Error!")) << clean_said;
   ASSERT_EQ(clean.Get("areas.cfg"), CrLf(kNewAreas));
@@ -489,8 +488,8 @@ TEST_P(FaultSweepWithATrash, EveryFileOperationFailedInTurn) {
   const bool copies = GetParam();
   const auto put = [copies](Node& node) {
     PutNode(node, Shape::kSquish);
-    node.Put("zelvane.ctl", CrLf({"; settings of a test node", "Squish areas.cfg", "Echo echo\\",
-                                  "Trash trash"}));
+    node.Put("zelvane.ctl",
+             CrLf({"; settings of a test node", "Squish areas.cfg", "Echo echo\\", "Trash trash"}));
     MakeDir(node.dir / "trash");
     for (const std::string& base : kBases) {
       node.Put("echo/" + base, base);

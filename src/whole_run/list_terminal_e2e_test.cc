@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "codec/charset.h"
-#include "testing/selector_testing.h"
 #include "testing/fixture.h"
+#include "testing/selector_testing.h"
 #include "testing/tmux.h"
 
 namespace zelvane {

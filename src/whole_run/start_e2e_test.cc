@@ -53,8 +53,11 @@ TEST(StartEndToEnd, AnUnknownWordIsBadUsageWithItsControlBytesShown) {
   TempDir io;
   WriteFile(io / "stdin", "");
   const Tree before = TreeOf(node.dir.path());
-  ProgramRun run{{ZELVANE_BINARY, "--d\x1b]2;pwned\x07p"}, node.dir.path(), io / "stdin",
-                 io / "stdout", io / "stderr"};
+  ProgramRun run{{ZELVANE_BINARY, "--d\x1b]2;pwned\x07p"},
+                 node.dir.path(),
+                 io / "stdin",
+                 io / "stdout",
+                 io / "stderr"};
   EXPECT_EQ(RunProgram(run), 2);
   EXPECT_EQ(ReadFile(io / "stderr"),
             "zelvane: unknown command --d?]2;pwned?p (zelvane --help lists the commands)\n");
@@ -72,9 +75,9 @@ TEST(StartEndToEnd, TheScreenWithATerminalOnOneSideOnlySaysSoAndTouchesNothing) 
     PutNode(node);
     TempDir io;
     const Tree before = TreeOf(node.dir.path());
-    Tmux tmux({"/bin/sh", "-c", std::string("exec \"$0\" p ") + redirect, ZELVANE_BINARY,
-               io / "file"},
-              node.dir.path());
+    Tmux tmux(
+        {"/bin/sh", "-c", std::string("exec \"$0\" p ") + redirect, ZELVANE_BINARY, io / "file"},
+        node.dir.path());
     ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
     EXPECT_EQ(tmux.ExitStatus(), 2);
     EXPECT_NE((tmux.Screen() + ReadFile(io / "file")).find(kNoTerminal.substr(0, 40)),
@@ -104,8 +107,8 @@ TEST(StartEndToEnd, TheBashCompletionOffersTheCommandsAndTheTags) {
   if (!FileExists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
   Node node;
   PutNode(node);
-  node.Put("areas.cfg", CrLf({"EchoArea ALPHA echo\\a", "EchoArea ALTO echo\\b",
-                              "EchoArea BETA echo\\c"}));
+  node.Put("areas.cfg",
+           CrLf({"EchoArea ALPHA echo\\a", "EchoArea ALTO echo\\b", "EchoArea BETA echo\\c"}));
   node.Put("zelvane.ctl", node.Get("zelvane.ctl") + "Trash trash\r\n");
   MakeDir(node.dir / "trash");
   for (const char* run : {"20270101T000000Z-1", "20270102T000000Z-2"}) {
@@ -115,7 +118,8 @@ TEST(StartEndToEnd, TheBashCompletionOffersTheCommandsAndTheTags) {
   TempDir io;
   WriteFile(io / "stdin", "");
   WriteFile(io / "complete",
-            "source " ZELVANE_SOURCE_DIR "/doc/zelvane.bash-completion\n"
+            "source " ZELVANE_SOURCE_DIR
+            "/doc/zelvane.bash-completion\n"
             "offer() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); COMPREPLY=(); _zelvane;"
             " echo \"${COMPREPLY[*]}\"; }\n"
             "offer zelvane --de\n"
@@ -124,8 +128,11 @@ TEST(StartEndToEnd, TheBashCompletionOffersTheCommandsAndTheTags) {
             "offer \"$1\" --delete ALPHA --d\n"
             "offer \"$1\" --undo ''\n"
             "offer \"$1\" --undo --\n");
-  ProgramRun run{{"/bin/bash", io / "complete", ZELVANE_BINARY}, node.dir.path(), io / "stdin",
-                 io / "stdout", io / "stderr"};
+  ProgramRun run{{"/bin/bash", io / "complete", ZELVANE_BINARY},
+                 node.dir.path(),
+                 io / "stdin",
+                 io / "stdout",
+                 io / "stderr"};
   EXPECT_EQ(RunProgram(run), 0) << ReadFile(io / "stderr");
   EXPECT_EQ(ReadFile(io / "stdout"), "--dead --delete\n--trash-list\nALPHA ALTO\n--dry-run\n" +
                                          node.dir / "trash/20270102T000000Z-2\n--dry-run\n");

@@ -72,7 +72,8 @@ Lines SplitCrLf(const std::string& text) {
 }
 
 Lines Without(Lines lines, const std::vector<int>& areas) {
-  for (int i : areas) lines.erase(std::remove(lines.begin(), lines.end(), AreaLine(i)), lines.end());
+  for (int i : areas)
+    lines.erase(std::remove(lines.begin(), lines.end(), AreaLine(i)), lines.end());
   return lines;
 }
 
@@ -155,8 +156,11 @@ class TwoDeleteRuns : public ::testing::Test {
   }
 
   ProgramRun Run(int round, int run, int gate) const {
-    ProgramRun program{{ZELVANE_BINARY, "--delete"}, node.dir.path(), io / "stdin",
-                       io / Name("out", run), io / Name("err", run)};
+    ProgramRun program{{ZELVANE_BINARY, "--delete"},
+                       node.dir.path(),
+                       io / "stdin",
+                       io / Name("out", run),
+                       io / Name("err", run)};
     for (int i : AreasOf(round, run)) program.argv.push_back(Tag(i));
     program.gate = gate;
     return program;
@@ -252,9 +256,8 @@ class ScreenRuns : public ::testing::Test {
     tmux->Press({"y"});
     return PollUntil([&] {
       const std::string screen = tmux->Screen();
-      return std::none_of(rows.begin(), rows.end(), [&](int row) {
-        return screen.find(Tag(row)) != std::string::npos;
-      });
+      return std::none_of(rows.begin(), rows.end(),
+                          [&](int row) { return screen.find(Tag(row)) != std::string::npos; });
     });
   }
   // SIGHUP to the program alone, or to all on its terminal as the terminal
@@ -271,8 +274,11 @@ class ScreenRuns : public ::testing::Test {
   }
   // Runs --delete on the node; its status, and its standard error in *err.
   int DeleteCommand(const Node& node, const std::string& tag, std::string* err) const {
-    const int status = RunProgram({{ZELVANE_BINARY, "--delete", tag}, node.dir.path(),
-                                   io / "stdin", io / "stdout", io / "stderr"});
+    const int status = RunProgram({{ZELVANE_BINARY, "--delete", tag},
+                                   node.dir.path(),
+                                   io / "stdin",
+                                   io / "stdout",
+                                   io / "stderr"});
     *err = ReadFile(io / "stderr");
     return status;
   }
