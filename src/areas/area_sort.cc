@@ -1,6 +1,7 @@
 #include "areas/area_sort.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -111,7 +112,10 @@ class TagOrder {
 // A merge sort of the keys by tag, equal tags in file order, that counts for
 // each tag how many tags before it in the file are smaller or equal: every
 // such pair meets once, the earlier one in the left run, so a record taken
-// from the right run adds the left records already taken.
+// from the right run adds the left records already taken. Each merge works in
+// place and moves only the shorter run aside, so the block it takes is half
+// the keys, not a second copy of them: the keys are the largest blocks the
+// screen run holds while it sorts.
 class CountingSort {
  public:
   CountingSort(const TagOrder& order, std::vector<TagKey>& keys)
@@ -120,16 +124,13 @@ class CountingSort {
   void Sort() {
     const size_t n = keys_.size();
     for (size_t lo = 0; lo < n; lo += kRun) InsertionSort(lo, std::min(n, lo + kRun));
-    std::vector<TagKey> other(n);
-    TagKey* from = keys_.data();
-    TagKey* to = other.data();
+    aside_.resize(n / 2);
     for (size_t width = kRun; width < n; width *= 2) {
-      for (size_t lo = 0; lo < n; lo += 2 * width) {
-        Merge(from, to, lo, std::min(n, lo + width), std::min(n, lo + 2 * width));
+      for (size_t lo = 0; lo + width < n; lo += 2 * width) {
+        Merge(lo, lo + width, std::min(n, lo + 2 * width));
       }
-      std::swap(from, to);
     }
-    if (from != keys_.data()) keys_.swap(other);
+    std::vector<TagKey>().swap(aside_);
   }
   // Tags before the one at file position `index` that are smaller or equal.
   size_t Before(size_t index) const { return before_[index]; }
@@ -139,6 +140,15 @@ class CountingSort {
 
   // Each record joins a sorted run of records that are all before it in the file.
   void InsertionSort(size_t lo, size_t hi) {
+    // A run falling all the way, as a reversed file gives it, counts nothing
+    // and is only turned round.
+    size_t fall = lo + 1;
+    while (fall < hi && order_.Less(keys_[fall], keys_[fall - 1])) ++fall;
+    if (fall == hi) {
+      std::reverse(keys_.begin() + static_cast<std::ptrdiff_t>(lo),
+                   keys_.begin() + static_cast<std::ptrdiff_t>(hi));
+      return;
+    }
     for (size_t j = lo + 1; j < hi; ++j) {
       TagKey held = keys_[j];
       size_t i = j;
@@ -147,44 +157,74 @@ class CountingSort {
       before_[held.index] += static_cast<uint32_t>(i - lo);
     }
   }
-  void Merge(const TagKey* from, TagKey* to, size_t lo, size_t mid, size_t hi) {
+  void Merge(size_t lo, size_t mid, size_t hi) {
+    TagKey* keys = keys_.data();
     // Runs already in order, or in reverse order, as sorted or reversed files
-    // and files of one tag give them, are moved whole.
-    if (mid == hi || !order_.Less(from[mid], from[mid - 1])) {
-      std::copy(from + lo, from + mid, to + lo);
-      TakeRight(from, to + mid, mid, hi, mid - lo);
+    // and files of one tag give them, are counted, or turned, whole.
+    if (!order_.Less(keys[mid], keys[mid - 1])) {
+      CountRight(mid, hi, mid - lo);
       return;
     }
-    if (order_.Less(from[hi - 1], from[lo])) {
-      TakeRight(from, to + lo, mid, hi, 0);
-      std::copy(from + lo, from + mid, to + lo + (hi - mid));
+    if (order_.Less(keys[hi - 1], keys[lo])) {
+      std::rotate(keys + lo, keys + mid, keys + hi);
       return;
     }
-    size_t left = lo;
+    if (mid - lo <= hi - mid) {
+      MergeFromFront(lo, mid, hi);
+    } else {
+      MergeFromBack(lo, mid, hi);
+    }
+  }
+  // The left run aside; the merged run fills the slots from the front.
+  void MergeFromFront(size_t lo, size_t mid, size_t hi) {
+    TagKey* keys = keys_.data();
+    TagKey* left = aside_.data();
+    TagKey* const left_end = std::copy(keys + lo, keys + mid, left);
     size_t right = mid;
     size_t out = lo;
-    while (left < mid && right < hi) {
-      if (order_.Less(from[right], from[left])) {
-        before_[from[right].index] += static_cast<uint32_t>(left - lo);
-        to[out++] = from[right++];
+    while (left < left_end && right < hi) {
+      if (order_.Less(keys[right], *left)) {
+        before_[keys[right].index] += static_cast<uint32_t>(out - (right - mid) - lo);
+        keys[out++] = keys[right++];
       } else {
-        to[out++] = from[left++];
+        keys[out++] = *left++;
       }
     }
-    std::copy(from + left, from + mid, to + out);
-    TakeRight(from, to + out + (mid - left), right, hi, mid - lo);
+    const size_t taken = mid - lo - static_cast<size_t>(left_end - left);
+    std::copy(left, left_end, keys + out);
+    CountRight(right, hi, taken);
   }
-  // Moves the right run's records [first, hi) to `to`, after `taken` left ones.
-  void TakeRight(const TagKey* from, TagKey* to, size_t first, size_t hi, size_t taken) {
+  // The right run aside; the merged run fills the slots from the back, where
+  // a right record goes behind every left record not yet placed.
+  void MergeFromBack(size_t lo, size_t mid, size_t hi) {
+    TagKey* keys = keys_.data();
+    TagKey* const right_begin = aside_.data();
+    TagKey* right = std::copy(keys + mid, keys + hi, right_begin);
+    size_t left = mid;
+    size_t out = hi;
+    while (left > lo && right > right_begin) {
+      if (order_.Less(right[-1], keys[left - 1])) {
+        keys[--out] = keys[--left];
+      } else {
+        --right;
+        before_[right->index] += static_cast<uint32_t>(left - lo);
+        keys[--out] = *right;
+      }
+    }
+    // Left records not placed stay where they are, in front of these.
+    for (; right > right_begin; --right) keys[--out] = right[-1];
+  }
+  // Right records at [first, hi), each behind `taken` left ones.
+  void CountRight(size_t first, size_t hi, size_t taken) {
     for (size_t right = first; right < hi; ++right) {
-      before_[from[right].index] += static_cast<uint32_t>(taken);
-      *to++ = from[right];
+      before_[keys_[right].index] += static_cast<uint32_t>(taken);
     }
   }
 
   const TagOrder& order_;
   std::vector<TagKey>& keys_;
   std::vector<uint32_t> before_;
+  std::vector<TagKey> aside_;
 };
 
 // Puts one group of equal tags, given in file order, into its final slots,

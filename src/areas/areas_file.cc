@@ -91,9 +91,7 @@ bool BackupHolds(const RunState& run, const std::string& bak, std::string_view b
     return false;
   }
   TextReader old(Character26::kOrdinary);
-  const bool same = old.Open(run.files, bak) && old.bytes() == bytes;
-  old.Close();
-  return same;
+  return old.Holds(run.files, bak, bytes);
 }
 
 // With more than one backup kept, each one moves a generation back (bak to

@@ -305,6 +305,13 @@ class DeadFiles : public DeadBaseAction {
     failure_ = CannotReadFolder(run_.files, echo);
     return false;
   }
+  // A folder missing or unreadable at the first search: the command failed,
+  // and no dead base is reported (there would seem to be none).
+  bool FirstListing(bool listed) override {
+    if (!listed) unlisted_ = CannotReadFolder(run_.files, run_.Setting(kSettingEcho));
+    return listed;
+  }
+  const std::string& unlisted() const { return unlisted_; }
   int young() const { return young_; }
   int bases() const { return bases_; }
   const std::string& failure() const { return failure_; }
@@ -352,21 +359,15 @@ class DeadFiles : public DeadBaseAction {
   int young_ = 0;
   int bases_ = 0;
   std::string failure_;
+  std::string unlisted_;
 };
 
-// Without an Echo folder, or in one that cannot be read, the purge finds
-// nothing: a report of dead bases would say there are none. False, the
-// command failed, when it has none to read.
-bool EchoFolderReadable(const RunState& run, std::ostream& err, int* status) {
-  const std::string echo = run.Setting(kSettingEcho);
-  std::vector<std::string> names;
-  if (echo.empty()) {
-    err << kName << "no Echo folder named (Echo in zelvane.ctl)\n";
-  } else if (!run.files.ListDirectory(echo + "\\", &names)) {
-    err << kName << CannotReadFolder(run.files, echo) << '\n';
-  } else {
-    return true;
-  }
+// Without an Echo folder the purge finds nothing: a report of dead bases
+// would say there are none. False, the command failed, when none is named;
+// one that cannot be listed the walk's first search finds (FirstListing).
+bool EchoFolderNamed(const RunState& run, std::ostream& err, int* status) {
+  if (!run.Setting(kSettingEcho).empty()) return true;
+  err << kName << "no Echo folder named (Echo in zelvane.ctl)\n";
   *status = kCommandFileFailed;
   return false;
 }
@@ -467,8 +468,12 @@ int Dead(RunState& run, const Request& request, std::ostream& out, std::ostream&
     min_age = run.purge_min_age;
   DeadFiles dead(run, PrintFiles(run, out, err, &status), erase, min_age * 60LL);
   const auto walk = [&run, &dead] { WalkDeadBases(run, dead); };
-  if (started && EchoFolderReadable(run, err, &status) && Step(run, err, &status, walk) &&
-      !dead.failure().empty()) {
+  const bool walked =
+      started && EchoFolderNamed(run, err, &status) && Step(run, err, &status, walk);
+  if (walked && !dead.unlisted().empty()) {
+    err << kName << dead.unlisted() << '\n';
+    status = kCommandFileFailed;
+  } else if (walked && !dead.failure().empty()) {
     err << kName << dead.failure() << '\n';
     LogFailure(run, dead.failure());
     status = kCommandFileFailed;

@@ -60,7 +60,19 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   return true;
 }
 
+bool TextReader::Holds(Files& files, std::string_view dos_path, std::string_view bytes) {
+  expected_ = &bytes;
+  const bool same = Open(files, dos_path) && same_as_before_;
+  expected_ = nullptr;
+  Close();
+  return same;
+}
+
 void TextReader::ReadAll(int fd, size_t size) {
+  if (expected_ != nullptr) {
+    CompareAll(fd);
+    return;
+  }
   // A reader that keeps its storage holds what it read last: it reads through
   // a small block, which the cache keeps close, and compares, and overwrites
   // what it holds only from the first byte that differs.
@@ -111,6 +123,30 @@ void TextReader::ReadAll(int fd, size_t size) {
   }
   if (got != kept) same_as_before_ = false;
   data_.set_size(got);
+}
+
+void TextReader::CompareAll(int fd) {
+  const std::string_view expected = *expected_;
+  data_.set_size(0);
+  read_error_ = false;
+  same_as_before_ = false;
+  compare_.Reserve(kCompareBlock);
+  size_t got = 0;
+  for (;;) {
+    const long long n = Files::Read(fd, compare_.data(), kCompareBlock);
+    if (n < 0) {
+      read_error_ = true;
+      read_errno_ = errno;
+    }
+    if (n <= 0) break;
+    if (got + static_cast<size_t>(n) > expected.size() ||
+        std::memcmp(expected.data() + got, compare_.data(), static_cast<size_t>(n)) != 0) {
+      return;
+    }
+    got += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < kCompareBlock) break;
+  }
+  same_as_before_ = !read_error_ && got == expected.size();
 }
 
 bool TextReader::KeyTrusted(int fd) const {

@@ -32,6 +32,10 @@ class TextReader {
 
   // Fails for an empty name, a missing file and anything but a regular file.
   bool Open(Files& files, std::string_view dos_path);
+  // Whether the file holds exactly `bytes`, opened as Open opens it but read
+  // through the small block only, never whole: a compare of a big file then
+  // costs no second block of its size. Leaves the reader closed.
+  bool Holds(Files& files, std::string_view dos_path, std::string_view bytes);
   // The next line, which stays in the reader's buffer and is valid until the
   // next Open or Close; false at the end of the text or when the read failed
   // (the fault plan's end test or read of a line among the failures), which
@@ -94,6 +98,8 @@ class TextReader {
   size_t TextEnd();
   // Reads the open file, of `size` bytes as it was opened, into data_.
   void ReadAll(int fd, size_t size);
+  // For Holds: compares the open file with *expected_, keeping nothing of it.
+  void CompareAll(int fd);
   // Whether key_ may stand for what the read of `fd` just gave, once its
   // times are found settled.
   bool KeyTrusted(int fd) const;
@@ -119,6 +125,8 @@ class TextReader {
   bool read_error_ = false;
   int read_errno_ = 0;
   bool keep_storage_ = false;
+  // Set by Holds while it reads: what the read is compared with.
+  const std::string_view* expected_ = nullptr;
   // Why the last NextView gave no line.
   enum class Stop { kNone, kEnd, kEndTestFailed, kReadFailed };
   Stop stop_ = Stop::kNone;

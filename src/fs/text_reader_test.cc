@@ -114,6 +114,41 @@ TEST(TextReader, KeptStorageTellsWhetherTheFileIsAsBefore) {
   }
 }
 
+// Holds compares a file with bytes held elsewhere block by block, never
+// reading it whole: a difference in any block, or in the length, counts, and
+// a name it cannot open holds nothing.
+TEST(TextReader, HoldsTellsWhetherTheFileHoldsTheBytes) {
+  const std::string big(300000, 'x');  // more than one block of the comparison
+  const std::string held = big + "\r\n\x1a" + "after";
+  struct Case {
+    std::string file;
+    bool holds;
+  };
+  const Case cases[] = {
+      {held, true},
+      {"y" + held.substr(1), false},
+      {held.substr(0, 200000) + "z" + held.substr(200001), false},
+      {held.substr(0, held.size() - 1) + "?", false},
+      {held.substr(0, held.size() - 1), false},
+      {held + "\r\n", false},
+      {"", false},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    Node node;
+    node.Put("f.txt", c.file);
+    TextReader reader(Character26::kOrdinary);
+    EXPECT_EQ(reader.Holds(node.files, "f.txt", held), c.holds);
+    EXPECT_FALSE(reader.is_open());
+  }
+  Node node;
+  TextReader reader;
+  EXPECT_FALSE(reader.Holds(node.files, "missing.txt", ""));
+  node.Put("empty.txt", "");
+  EXPECT_TRUE(reader.Holds(node.files, "empty.txt", ""));
+}
+
 // The lines' text leaves out the byte-order mark, and what a character 26
 // ends where it ends the text; the bytes hold all of the file, for a copy.
 TEST(TextReader, TextForTheLinesBytesForACopy) {

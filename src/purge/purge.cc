@@ -216,11 +216,12 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   std::vector<std::string> files;
   EchoListing listing;
   FileLook look;
+  bool first = true;
   for (const char* ext : MessageBase::Extensions()) {
-    if (!listing.List(run.files, echo) && !echo.empty() && run.files.unreadable() &&
-        !action.Unreadable(echo)) {
-      return;
-    }
+    const bool listed = listing.List(run.files, echo);
+    if (first && !action.FirstListing(listed)) return;
+    first = false;
+    if (!listed && !echo.empty() && run.files.unreadable() && !action.Unreadable(echo)) return;
     const std::vector<std::string_view> entries = listing.Yielded(ext);
     found += entries.size();
     for (std::string_view entry : entries) {

@@ -35,6 +35,10 @@ class DeadBaseAction {
   // The folder is there but a search could not read it (Files::error tells
   // why); true goes on with the next extension, false ends the walk.
   virtual bool Unreadable(const std::string& echo) = 0;
+  // Whether the first search's listing, made before any entry is judged,
+  // succeeded: false ends the walk there. A command that must fail on a folder
+  // it cannot list at all learns it from this listing, not one of its own.
+  virtual bool FirstListing(bool /*listed*/) { return true; }
 };
 
 // The purge's walk: every message-base file of the Echo folder, extension by
