@@ -8,10 +8,13 @@
 #include "measure.h"
 
 int main(int argc, char** argv) {
-  // A run of some of the benchmarks keeps the results of the last whole run.
+  // A run of some of the benchmarks, or a listing of them, keeps the results
+  // of the last whole run.
   bool whole = true;
-  for (int i = 1; i < argc; ++i)
-    whole = whole && std::strncmp(argv[i], "--benchmark_filter", 18) != 0;
+  for (int i = 1; i < argc; ++i) {
+    whole = whole && std::strncmp(argv[i], "--benchmark_filter", 18) != 0 &&
+            std::strncmp(argv[i], "--benchmark_list_tests", 22) != 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
