@@ -182,17 +182,23 @@ void MoveAsideOldTemp(RunState& run, const std::string& tmp) {
   }
 }
 
+// Creates the temporary file, the areas file open in `areas`, or ends the run
+// with the areas file as it was.
+void CreateTempOrEnd(RunState& run, TextReader& areas, TempFile& tmp) {
+  const std::string& path = run.areas_file.path;
+  if (OutputIsAreasFile(run, path, "tmp", tmp.name())) CloseReportEnd(run, areas, kFatalTempWrite);
+  MoveAsideOldTemp(run, tmp.name());
+  // Whatever stands at the name now is not ours to erase.
+  if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
+}
+
 // Writes the areas file, open in `areas`, anew at the temporary name, less
 // the dropped lines, and syncs it; returns the key of the areas file as it
 // was read, and the lines left out, each with the line before it, in
 // *removed. Ends the run on a failure, the areas file as it was.
 FileKey WriteWithout(RunState& run, TextReader& areas, TempFile& tmp, const Drop& drop,
                      std::vector<KeptArea>* kept, std::vector<RemovedLine>* removed) {
-  const std::string& path = run.areas_file.path;
-  if (OutputIsAreasFile(run, path, "tmp", tmp.name())) CloseReportEnd(run, areas, kFatalTempWrite);
-  MoveAsideOldTemp(run, tmp.name());
-  // Whatever stands at the name now is not ours to erase.
-  if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
+  CreateTempOrEnd(run, areas, tmp);
   // Every line that stays may name a base, whatever its first word.
   removed->clear();
   const bool written = CopyLines(
@@ -212,6 +218,27 @@ FileKey WriteWithout(RunState& run, TextReader& areas, TempFile& tmp, const Drop
 bool StillAsRead(const RunState& run, const std::string& path, const FileKey& read) {
   FileKey now;
   return run.files.KeyOf(path, &now) && now == read;
+}
+
+// Another program (a tosser's robot, an editor) may have changed the file
+// since it was read: its change is not to be lost. After the last try the
+// run ends, nothing changed; before it, the temporary file goes, to be
+// written again.
+void RemoveToTryAgainOrEnd(RunState& run, TempFile& tmp, int tries) {
+  tmp.Remove();
+  if (tries < kRewriteTries) return;
+  ReportFatal(run, kFatalKeptChanging);
+  EndRun(run);
+}
+
+// One step: at every moment the areas file is the old one or the new one.
+// When the replace fails, what the temporary file holds is the new areas
+// file, kept to be put in place by hand.
+void ReplaceOrEnd(RunState& run, TempFile& tmp) {
+  if (ReplaceThroughGate(run, tmp, run.areas_file.path)) return;
+  tmp.Keep();
+  ReportFatal(run, kFatalRename);
+  EndRun(run);
 }
 
 // With a Trash, what the rewrite is about to remove goes on record in the
@@ -315,7 +342,6 @@ void RewriteAreasFile(RunState& run) {
 
 void ReplaceAreasFileWith(RunState& run, const std::function<std::string(std::string_view)>& edit) {
   if (run.debug()) return;
-  const std::string path = run.areas_file.path;
   TempFile tmp(run.files, run.areas_file.tmp);
   LockAreasOrEnd(run);
   // No half-written temporary file is left to be taken for a kept one.
@@ -323,28 +349,16 @@ void ReplaceAreasFileWith(RunState& run, const std::function<std::string(std::st
   for (int tries = 1;; ++tries) {
     TextReader areas(Character26::kOrdinary);
     OpenAreasOrEnd(run, areas);
-    if (OutputIsAreasFile(run, path, "tmp", tmp.name())) {
-      CloseReportEnd(run, areas, kFatalTempWrite);
-    }
-    MoveAsideOldTemp(run, tmp.name());
-    if (!tmp.Create(path)) CloseReportEnd(run, areas, kFatalTempWrite);
+    CreateTempOrEnd(run, areas, tmp);
     if (!tmp.Write(edit(areas.bytes())) || !tmp.Close()) {
       AbortCopy(run, kFatalTempWrite, areas, tmp);
     }
     const FileKey read = areas.key();
     areas.Close();
-    if (StillAsRead(run, path, read)) break;
-    tmp.Remove();
-    if (tries == kRewriteTries) {
-      ReportFatal(run, kFatalKeptChanging);
-      EndRun(run);
-    }
+    if (StillAsRead(run, run.areas_file.path, read)) break;
+    RemoveToTryAgainOrEnd(run, tmp, tries);
   }
-  if (!ReplaceThroughGate(run, tmp, path)) {
-    tmp.Keep();
-    ReportFatal(run, kFatalRename);
-    EndRun(run);
-  }
+  ReplaceOrEnd(run, tmp);
 }
 
 void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
@@ -388,14 +402,8 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   }
   console.WriteLine("Done.");
   console.Write(run.charset.ToCells("Renaming " + tmp.name() + " to " + path + "... "));
-  // Another program (a tosser's robot, an editor) may have changed the file
-  // since the rewrite read it: its change is not to be lost.
   for (int tries = 1; !StillAsRead(run, path, read); ++tries) {
-    tmp.Remove();
-    if (tries == kRewriteTries) {
-      ReportFatal(run, kFatalKeptChanging);
-      EndRun(run);
-    }
+    RemoveToTryAgainOrEnd(run, tmp, tries);
     kept.clear();
     TextReader areas(Character26::kOrdinary);
     OpenAreasOrEnd(run, areas);
@@ -404,13 +412,7 @@ void RewriteAreasFileReporting(RunState& run, const BaseFileReport& report) {
   // The record takes the lines; the log needs only their count.
   const size_t removed_count = removed.size();
   RecordRemoved(run, removed);
-  // One step: at every moment the areas file is the old one or the new one.
-  if (!ReplaceThroughGate(run, tmp, path)) {
-    // What it holds is the new areas file, to be put in place by hand.
-    tmp.Keep();
-    ReportFatal(run, kFatalRename);
-    EndRun(run);
-  }
+  ReplaceOrEnd(run, tmp);
   run.bases_pending = false;
   LogRewrite(run, drop, removed_count);
   console.WriteLine("Done.");

@@ -81,21 +81,12 @@ Users UsersOf(const Files& files, const std::vector<KeptArea>& kept) {
   Users users;
   for (const KeptArea& area : kept) {
     if (area.path.empty()) continue;
+    std::vector<FileId> ids;
     for (const char* ext : MessageBase::Extensions()) {
-      FileId entry;
-      FileId target;
-      switch (files.LookUpIdentities(MessageBase::File(area.path, ext), &entry, &target)) {
-        case Files::Presence::kThere:
-          users.by_id.emplace(entry, area.tag);
-          if (!(target == FileId{})) users.by_id.emplace(target, area.tag);
-          break;
-        case Files::Presence::kAbsent:
-          break;
-        case Files::Presence::kUnknown:
-          if (users.unknown.empty()) {
-            users.unknown = "cannot look up " + area.path + " of " + area.tag + SystemReason(files);
-          }
-          break;
+      const Files::Presence presence = IdsOf(files, MessageBase::File(area.path, ext), &ids);
+      for (const FileId& id : ids) users.by_id.emplace(id, area.tag);
+      if (presence == Files::Presence::kUnknown && users.unknown.empty()) {
+        users.unknown = "cannot look up " + area.path + " of " + area.tag + SystemReason(files);
       }
     }
   }
@@ -198,16 +189,23 @@ bool MoveToTrash(RunState& run, const std::string& name, const std::vector<FileI
   return true;
 }
 
+// Erases the file, on record; a `look` the walk made of this name just now
+// is the erase's own.
+Files::Erased EraseOnRecord(RunState& run, const std::string& name,
+                            const std::vector<FileId>& spared, std::string* os_path,
+                            FileLook* look) {
+  // Named while it is there: a name in another case reaches it only then.
+  const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
+  const Files::Erased erased = run.files.EraseTelling(name, spared, os_path, look);
+  if (erased == Files::Erased::kErased) LogEvent(run, "erased " + path);
+  return erased;
+}
+
 // What an erase does: the file goes, or, with a trash, goes there.
-// A `look` the walk made of this name just now is the erase's own.
 bool TakeAway(RunState& run, const std::string& name, const std::vector<FileId>& spared,
               FileLook* look = nullptr) {
   if (TrashNamed(run)) return MoveToTrash(run, name, spared);
-  // Named while it is there: a name in another case reaches it only then.
-  const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
-  if (run.files.EraseTelling(name, spared, nullptr, look) != Files::Erased::kErased) return false;
-  LogEvent(run, "erased " + path);
-  return true;
+  return EraseOnRecord(run, name, spared, nullptr, look) == Files::Erased::kErased;
 }
 
 }  // namespace
@@ -311,12 +309,8 @@ Files::Erased EraseTellingThroughGate(RunState& run, const std::string& name,
                                       const std::vector<FileId>& spared, std::string* os_path,
                                       FileLook* look) {
   if (!MayChange(run)) return Files::Erased::kFailed;
-  // Named while it is there, as TakeAway names it.
-  const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
-  const Files::Erased erased = run.files.EraseTelling(name, spared, os_path, look);
-  if (erased != Files::Erased::kErased) return erased;
-  run.changed = true;
-  LogEvent(run, "erased " + path);
+  const Files::Erased erased = EraseOnRecord(run, name, spared, os_path, look);
+  if (erased == Files::Erased::kErased) run.changed = true;
   return erased;
 }
 
@@ -440,7 +434,7 @@ void EraseDeletedBases(RunState& run, const std::vector<std::string>& bases,
         std::string text = dry ? "would keep " : "kept ";
         text.append(name).append(": ").append(why);
         Tell(run, text);
-        if (!dry) LogEvent(run, run.notes.back());
+        if (!dry) LogEvent(run, text);
       };
       // A file that cannot be looked up may be there: it is not taken for
       // one that is not, and stays.

@@ -333,7 +333,7 @@ class DeadFiles : public DeadBaseAction {
     bool taken = false;
     std::string path;
     for (const std::string& name : files) {
-      if (!taken_.empty() && taken_.count(OnDisk(run_.files, name)) != 0) continue;
+      if (Taken(name)) continue;
       const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path, entry);
       if (erased == Files::Erased::kErased) {
         taken = true;
