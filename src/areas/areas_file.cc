@@ -322,8 +322,7 @@ std::vector<KeptArea> LinesKept(const RunState& run) {
   std::vector<KeptArea> kept;
   KeptArea area;
   // The text as loaded keeps a byte-order mark before its first line.
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  for (size_t pos = text.substr(0, kMark.size()) == kMark ? kMark.size() : 0; pos < text.size();) {
+  for (size_t pos = TextStart(text); pos < text.size();) {
     const std::string_view line = TextLineAt(text, &pos);
     if (IsAreaLine(line) && drop.count(line) != 0) continue;
     if (KeptAreaOf(line, &area)) kept.push_back(area);

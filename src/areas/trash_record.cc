@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cstddef>
 
+#include "fs/text_lines.h"
+
 namespace zelvane {
 namespace {
 
 constexpr std::string_view kFirstLine = "zelvane trash record 1\n";
-constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
 void AddBytes(std::string* text, const char* word, std::initializer_list<std::string_view> parts) {
   text->append(word);
@@ -75,18 +76,10 @@ std::string LineEndOf(std::string_view text, const std::vector<const RemovedLine
 // The lines of `text`, each with its line end (CR, CR LF or a lone LF).
 std::vector<std::string_view> LinesOf(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t end = text.find_first_of("\r\n", from);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    } else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-      end += 2;
-    } else {
-      ++end;
-    }
-    lines.push_back(text.substr(from, end - from));
-    from = end;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t from = pos;
+    TextLineAt(text, &pos);
+    lines.push_back(text.substr(from, pos - from));
   }
   return lines;
 }
@@ -139,7 +132,7 @@ std::string_view WithoutLineEnd(std::string_view line) {
 
 std::string WithLinesBack(std::string_view bytes, const std::vector<const RemovedLine*>& lines,
                           const std::vector<const RemovedLine*>& left) {
-  const size_t mark = bytes.substr(0, kMark.size()) == kMark ? kMark.size() : 0;
+  const size_t mark = TextStart(bytes);
   const std::string_view text = bytes.substr(mark);
   const std::string line_end = LineEndOf(text, lines);
   std::vector<std::string_view> pieces = LinesOf(text);

@@ -10,7 +10,9 @@
 #include "areas/trash_record.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
+#include "fs/dos_path.h"
 #include "fs/moves.h"
+#include "fs/text_lines.h"
 #include "fs/text_reader.h"
 #include "run/fatal.h"
 
@@ -26,12 +28,6 @@ void SayRestored(const Say& say, const std::string& what, bool dry) {
 }
 void SayLeft(const Say& say, const std::string& what, const std::string& reason, bool dry) {
   say((dry ? "would leave " : "left ") + what + " in the trash: " + reason);
-}
-
-// A path without the "." folders that a DOS path may hold.
-std::string Clean(std::string path) {
-  for (size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
-  return path;
 }
 
 std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -108,14 +104,8 @@ struct AreasNow {
 
 AreasNow AreasNowOf(const RunState& run, std::string_view bytes) {
   AreasNow now;
-  size_t pos = 0;
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  if (bytes.substr(0, kMark.size()) == kMark) pos = kMark.size();
-  while (pos < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = bytes.substr(pos, end - pos);
-    pos = end + 1;
+  for (size_t pos = TextStart(bytes); pos < bytes.size();) {
+    const std::string_view line = TextLineAt(bytes, &pos);
     if (!IsAreaLine(line)) continue;
     now.lines.emplace(line);
     now.tags.insert(run.charset.folding().Folded(AreaTagView(line)));
@@ -280,7 +270,7 @@ bool TrashRunFolders(Files& files, const std::string& trash, std::vector<std::st
     return false;
   }
   std::sort(names.begin(), names.end());
-  const std::string folder = Clean(files.MapPath(trash));
+  const std::string folder = WithoutDotFolders(files.MapPath(trash));
   for (const std::string& name : names) {
     std::string in_trash = trash;
     in_trash.append("\\").append(name);

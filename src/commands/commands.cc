@@ -15,6 +15,7 @@
 #include "commands/quiet_console.h"
 #include "echoarea/area_line.h"
 #include "echoarea/message_base.h"
+#include "fs/dos_path.h"
 #include "fs/files.h"
 #include "fs/moves.h"
 #include "process/heap.h"
@@ -226,16 +227,9 @@ struct FoundFile {
   std::string found;
 };
 
-// A path without the "." folders that a DOS path may hold (an Echo folder
-// of "." for one).
-std::string Clean(std::string path) {
-  for (size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
-  return path;
-}
-
 // A file's path as found on disk.
 std::string OnDisk(const Files& files, const std::string& name) {
-  return Clean(files.MapPath(name));
+  return WithoutDotFolders(files.MapPath(name));
 }
 
 // Adds the files among `names` that are there, are none of the `spared` and
@@ -337,7 +331,7 @@ class DeadFiles : public DeadBaseAction {
       const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path, entry);
       if (erased == Files::Erased::kErased) {
         taken = true;
-        report_.erased(name, Clean(path));
+        report_.erased(name, WithoutDotFolders(path));
       } else if (erased == Files::Erased::kUnknown) {
         failure_ = "cannot look up " + name + SystemReason(run_.files);
         break;
@@ -399,12 +393,13 @@ std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>&
 BaseFileReport PrintFiles(RunState& run, std::ostream& out, std::ostream& err, int* status) {
   BaseFileReport report;
   report.erased = [&out](const std::string& /*name*/, const std::string& found) {
-    out << Clean(found) << '\n';
+    out << WithoutDotFolders(found) << '\n';
   };
   report.failed = [&run, &err, status](const std::string& /*name*/, const std::string& found) {
     if (!TrashNamed(run)) {
-      err << kName << "cannot erase " << Clean(found) << SystemReason(run.files) << '\n';
-      LogFailure(run, "cannot erase " + Clean(found) + SystemReason(run.files));
+      err << kName << "cannot erase " << WithoutDotFolders(found) << SystemReason(run.files)
+          << '\n';
+      LogFailure(run, "cannot erase " + WithoutDotFolders(found) + SystemReason(run.files));
     }
     *status = kCommandFileFailed;
   };
@@ -542,8 +537,9 @@ int Delete(RunState& run, const Request& request, std::ostream& out, std::ostrea
     if (TrashNamed(run) && !request.dry_run) {
       // Standard output stays the list of what left its place.
       report.erased = [&run, &out, &err](const std::string& /*name*/, const std::string& found) {
-        out << Clean(found) << '\n';
-        err << kName << "moved " << Clean(found) << " to " << TrashPathOf(run, found) << '\n';
+        out << WithoutDotFolders(found) << '\n';
+        err << kName << "moved " << WithoutDotFolders(found) << " to " << TrashPathOf(run, found)
+            << '\n';
       };
     }
     // Told once the new areas file is in place, after what the run said before.

@@ -15,6 +15,11 @@ size_t LineStop(const char* text, size_t pos, size_t end) {
 
 }  // namespace
 
+size_t TextStart(std::string_view bytes) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  return bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+}
+
 std::string_view TextLineAt(std::string_view text, size_t* pos, bool* lone_lf) {
   const size_t start = *pos;
   const size_t end = text.size();

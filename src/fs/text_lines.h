@@ -9,6 +9,10 @@ namespace zelvane {
 
 enum class LineEnd { kCrLf, kLf };
 
+// Where the text of a file's bytes starts: after the UTF-8 byte-order mark an
+// editor may put before the first line, when there is one.
+size_t TextStart(std::string_view bytes);
+
 // The line of `text` that starts at *pos: it ends at CR, at CR LF or at a lone
 // LF, and *pos moves past that end. *lone_lf, when given, tells whether it was
 // a lone LF (false at the end of the text).

@@ -16,9 +16,6 @@ namespace {
 // processor's cache for the comparison.
 constexpr size_t kCompareBlock = 131072;
 
-// The UTF-8 byte-order mark an editor may put before the first line.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 }  // namespace
 
 bool TextReader::Open(Files& files, std::string_view dos_path) {
@@ -51,8 +48,7 @@ bool TextReader::Open(Files& files, std::string_view dos_path) {
   // one of the plan's included, loses nothing and is passed over.
   (void)files.Faulted(FileOp::kClose, dos_path);
   Files::Close(fd);
-  begin_ =
-      data_.view().substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+  begin_ = TextStart(data_.view());
   end_known_ = false;
   pos_ = 0;
   stop_ = Stop::kNone;
