@@ -69,30 +69,31 @@ void NormaliseSettings(RunState& run) {
   run.log.file = Trimmed(run.Setting(kSettingLog));
 }
 
-// A value of ours that the setting does not take ends the run, as a bad
-// Drives entry does: a number read as another would keep the wrong backups.
-void ReadBackups(RunState& run) {
-  std::string value = run.Setting(kSettingBackups);
-  run.backups = BackupsFrom(value);
-  if (run.backups != 0) return;
+// A value of ours that its setting does not take ends the run, as a bad
+// Drives entry does, saying what it takes and the line as given:
+// "Backups takes 1 to 9 (zelvane.ctl: Backups 10)".
+[[noreturn]] void EndOnBadValue(RunState& run, const std::string& keyword, std::string value,
+                                const std::string& takes) {
   value.erase(value.find_last_not_of(' ') + 1);
-  std::string line = "Backups";
+  std::string line = keyword;
   if (!value.empty()) line += " " + value;
   ReportFatalAbout(run, kFatalBadSetting,
-                   "Backups takes 1 to 9 (" + std::string(kControlFile) + ": " + line + ")");
+                   keyword + " takes " + takes + " (" + kControlFile + ": " + line + ")");
   EndRun(run);
 }
 
-// A bad PurgeMinAge ends the run as a bad Backups does: the purge must not
-// erase what the sysop meant it to spare.
+// A number read as another would keep the wrong backups.
+void ReadBackups(RunState& run) {
+  run.backups = BackupsFrom(run.Setting(kSettingBackups));
+  if (run.backups == 0) EndOnBadValue(run, "Backups", run.Setting(kSettingBackups), "1 to 9");
+}
+
+// The purge must not erase what the sysop meant it to spare.
 void ReadPurgeMinAge(RunState& run) {
-  std::string value = run.Setting(kSettingPurgeMinAge);
-  if (PurgeMinAgeFrom(value, &run.purge_min_age)) return;
-  value.erase(value.find_last_not_of(' ') + 1);
-  ReportFatalAbout(run, kFatalBadSetting,
-                   "PurgeMinAge takes a whole number of minutes (" + std::string(kControlFile) +
-                       ": PurgeMinAge " + value + ")");
-  EndRun(run);
+  const std::string& value = run.Setting(kSettingPurgeMinAge);
+  if (!PurgeMinAgeFrom(value, &run.purge_min_age)) {
+    EndOnBadValue(run, "PurgeMinAge", value, "a whole number of minutes");
+  }
 }
 
 // The mark is one character of the files' set (UTF-8's may take several
@@ -123,10 +124,7 @@ void MapDrives(RunState& run) {
 // set the program does not know ends the run, as a wrong one would show and
 // match the wrong letters.
 void ChooseCharset(RunState& run) {
-  std::string name = run.Setting(kSettingCharset);
-  const size_t first = name.find_first_not_of(' ');
-  name =
-      first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') + 1 - first);
+  const std::string name = Trimmed(run.Setting(kSettingCharset));
   if (name.empty()) return;
   if (!FileCharset::Known(name)) {
     ReportFatalAbout(run, kFatalBadCharset, name);
