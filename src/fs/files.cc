@@ -247,34 +247,29 @@ Files::Erased Files::EraseTelling(std::string_view dos_path, const std::vector<F
     Failed(dos_path, EISDIR);
     return Erased::kNoFile;
   }
-  const auto erased = [&found, os_path] {
-    if (os_path != nullptr) {
-      if (found.at == AT_FDCWD) {
-        *os_path = found.name;
-      } else {
-        os_path->assign(found.dir).append("/").append(found.name);
-      }
-    }
-    return Erased::kErased;
-  };
   // Only a folder whose listing is kept needs its time before and after, to
   // keep the listing in step: an erase by the name as listed needs neither.
-  if (!paths_.Keeps(found.dir)) {
-    if (::unlinkat(found.at, found.name.c_str(), 0) == 0) return erased();
-    Failed(dos_path, errno);
-    return Erased::kFailed;
-  }
+  const bool kept = paths_.Keeps(found.dir);
+  struct stat dir_st;
   // The folder as the lookup just saw it, or as it is now.
   long long before = found.dir_mtime_ns;
-  struct stat dir_st;
-  if (before < 0 && StatFoundDir(found, &dir_st)) before = MTimeNs(dir_st);
+  if (kept && before < 0 && StatFoundDir(found, &dir_st)) before = MTimeNs(dir_st);
   if (::unlinkat(found.at, found.name.c_str(), 0) != 0) {
     Failed(dos_path, errno);
     return Erased::kFailed;
   }
-  const long long now = StatFoundDir(found, &dir_st) ? MTimeNs(dir_st) : -1;
-  paths_.Erased(found.dir, found.name, before, now);
-  return erased();
+  if (kept) {
+    const long long now = StatFoundDir(found, &dir_st) ? MTimeNs(dir_st) : -1;
+    paths_.Erased(found.dir, found.name, before, now);
+  }
+  if (os_path != nullptr) {
+    if (found.at == AT_FDCWD) {
+      *os_path = found.name;
+    } else {
+      os_path->assign(found.dir).append("/").append(found.name);
+    }
+  }
+  return Erased::kErased;
 }
 
 bool Files::Replace(std::string_view from, std::string_view to) {
