@@ -229,6 +229,21 @@ TEST(StartUp, AnUnknownCharsetEndsTheRun) {
   EXPECT_EQ(lines.back(), "Unknown Charset KOI8! CP866, KOI8-R, CP1251 or UTF-8 expected.");
 }
 
+// A bad value of a setting ends the screen's start-up with "Error!" and the
+// message, and a command with status 3 and the message.
+void ExpectTheRunEndsWith(Node& node, RunState& run, const std::string& message,
+                          const std::string& command) {
+  EXPECT_THROW(StartUp(run, {}), RunExit);
+  const std::vector<std::string> lines = TranscriptLines(node.console);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Error!");
+  EXPECT_EQ(lines.back(), message);
+  std::string out;
+  std::string err;
+  EXPECT_EQ(node.Command({command}, &out, &err), 3);
+  EXPECT_EQ(err, "zelvane: " + message + "\n");
+}
+
 // Backups is read whole: one digit 1 to 9, or the run ends before any file
 // but zelvane.ctl is read, as for a bad Drives entry.
 TEST(StartUp, BackupsTakesOneToNine) {
@@ -258,16 +273,8 @@ TEST(StartUp, BackupsTakesOneToNine) {
       EXPECT_EQ(run.backups, c.backups);
       continue;
     }
-    const std::string message = "Backups takes 1 to 9 (zelvane.ctl: " + std::string(c.shown) + ")";
-    EXPECT_THROW(StartUp(run, {}), RunExit);
-    const std::vector<std::string> lines = TranscriptLines(node.console);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "Error!");
-    EXPECT_EQ(lines.back(), message);
-    std::string out;
-    std::string err;
-    EXPECT_EQ(node.Command({"--list"}, &out, &err), 3);
-    EXPECT_EQ(err, "zelvane: " + message + "\n");
+    ExpectTheRunEndsWith(
+        node, run, "Backups takes 1 to 9 (zelvane.ctl: " + std::string(c.shown) + ")", "--list");
   }
 }
 
@@ -301,17 +308,10 @@ TEST(StartUp, PurgeMinAgeTakesAWholeNumberOfMinutes) {
       EXPECT_EQ(run.purge_min_age, c.minutes);
       continue;
     }
-    const std::string message =
-        "PurgeMinAge takes a whole number of minutes (zelvane.ctl: " + std::string(c.shown) + ")";
-    EXPECT_THROW(StartUp(run, {}), RunExit);
-    const std::vector<std::string> lines = TranscriptLines(node.console);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "Error!");
-    EXPECT_EQ(lines.back(), message);
-    std::string out;
-    std::string err;
-    EXPECT_EQ(node.Command({"--erase-dead"}, &out, &err), 3);
-    EXPECT_EQ(err, "zelvane: " + message + "\n");
+    ExpectTheRunEndsWith(
+        node, run,
+        "PurgeMinAge takes a whole number of minutes (zelvane.ctl: " + std::string(c.shown) + ")",
+        "--erase-dead");
   }
 }
 
