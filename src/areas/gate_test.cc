@@ -137,6 +137,17 @@ const char* WayName(Way way) {
   return way == Way::kScreen ? "on the screen" : way == Way::kDelete ? "by --delete" : "dry run";
 }
 
+// A node whose areas file holds `areas`, with the base echo/shared on disk
+// and a folder "locked" a case may close.
+void PutSharedNode(Node& node, const Lines& areas) {
+  node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
+  MakeDir(node.dir / "echo");
+  MakeDir(node.dir / "locked");
+  node.Put("areas.cfg", CrLf(areas));
+  node.Put("echo/shared.sqd", "d");
+  node.Put("echo/shared.sqi", "i");
+}
+
 int Delete(Node& node, Way way, const std::string& tag, int row, std::string* said) {
   if (way == Way::kScreen) {
     TypeDeleteArea(node.console, row);
@@ -221,14 +232,9 @@ TEST(SharedBase, AKeptLineThatCannotBeLookedUpKeepsWhatItMayName) {
     for (Way way : kWays) {
       SCOPED_TRACE(std::string(c.name) + " " + WayName(way));
       Node node;
-      node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
-      MakeDir(node.dir / "echo");
-      MakeDir(node.dir / "locked");
       const Lines areas = {"EchoArea F.SHARED echo/shared",
                            std::string("EchoArea G.SHARED ") + c.g_path};
-      node.Put("areas.cfg", CrLf(areas));
-      node.Put("echo/shared.sqd", "d");
-      node.Put("echo/shared.sqi", "i");
+      PutSharedNode(node, areas);
       c.set(node);
       std::string said;
       const int status = Delete(node, way, "F.SHARED", 1, &said);
@@ -283,13 +289,8 @@ TEST(DeletedBase, AFileThatCannotBeLookedUpStays) {
     for (Way way : kWays) {
       SCOPED_TRACE(std::string(c.name) + " " + WayName(way));
       Node node;
-      node.Put("zelvane.ctl", CrLf({"Squish areas.cfg", "Echo echo"}));
-      MakeDir(node.dir / "echo");
-      MakeDir(node.dir / "locked");
       const Lines areas = {std::string("EchoArea F.SHARED ") + c.path, "EchoArea G echo/g"};
-      node.Put("areas.cfg", CrLf(areas));
-      node.Put("echo/shared.sqd", "d");
-      node.Put("echo/shared.sqi", "i");
+      PutSharedNode(node, areas);
       c.set(node);
       std::string said;
       const int status = Delete(node, way, "F.SHARED", 1, &said);
