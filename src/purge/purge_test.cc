@@ -837,6 +837,18 @@ TEST(PurgeIndentedLines, EitherReadingOfTheLineKeepsItsBase) {
   }
 }
 
+// A node of two dead entries, bar.sqd and foo.sqd, in ECHO, with `areas` as
+// squish.cfg; searched in name order, bar is judged first, against the file
+// as it was.
+void PutBarAndFoo(Node& node, RunState& run, const std::string& areas) {
+  UseDefaultSettings(run, "squish.cfg");
+  run.settings_table->SetValue(kSettingEcho, "ECHO");
+  MakeDir(node.dir / "ECHO");
+  node.Put("squish.cfg", areas);
+  node.Put("ECHO/bar.sqd", "");
+  node.Put("ECHO/foo.sqd", "");
+}
+
 // Another program changes the areas file while the purge runs: each entry is
 // judged against the file as it stands then, not against what an earlier
 // pass read. The changes come through the file hook, right before the areas
@@ -881,13 +893,7 @@ TEST(PurgeWhileTheFileChanges, EachEntryIsJudgedAgainstTheFileAsItStandsThen) {
     ChangesAreasFile plan(node, 2, c.after);
     Files files(node.dir.path(), "/", &plan);
     RunState run(node.console, files, node.heap);
-    UseDefaultSettings(run, "squish.cfg");
-    run.settings_table->SetValue(kSettingEcho, "ECHO");
-    MakeDir(node.dir / "ECHO");
-    node.Put("squish.cfg", before);
-    // Searched in name order: bar first, against the file as it was.
-    node.Put("ECHO/bar.sqd", "");
-    node.Put("ECHO/foo.sqd", "");
+    PutBarAndFoo(node, run, before);
     ASSERT_TRUE(Completes(PurgeDeadBases, run));
     Lines left;
     for (const char* name : {"bar.sqd", "foo.sqd"}) {
@@ -976,13 +982,7 @@ TEST(PurgeWhileTheFileChanges, ALaterEntryIsJudgedByALookAtTheTrustedKey) {
     ChangesAtTheLook plan([&] { WriteInPlace(node.dir / "squish.cfg", after); }, answer);
     Files files(node.dir.path(), "/", &plan);
     RunState run(node.console, files, node.heap);
-    UseDefaultSettings(run, "squish.cfg");
-    run.settings_table->SetValue(kSettingEcho, "ECHO");
-    MakeDir(node.dir / "ECHO");
-    node.Put("squish.cfg", before);
-    // Searched in name order: bar first, against the file as it was.
-    node.Put("ECHO/bar.sqd", "");
-    node.Put("ECHO/foo.sqd", "");
+    PutBarAndFoo(node, run, before);
     if (!SettledForTrust(node.dir / "squish.cfg")) {
       GTEST_SKIP() << "the test folder's file system keeps no times fine enough to trust";
     }
