@@ -108,8 +108,6 @@ std::string InTrash(const std::string& folder, const std::string& from) {
   return folder + (from[0] == '/' ? "" : "/") + from;
 }
 
-std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // The run's folder of the trash: made, with a copy of the backup beside what
 // will come, at the first file moved there, and held for the run. Null, with
 // the system's reason in *reason, when it cannot be made whole; then nothing

@@ -30,8 +30,6 @@ void SayLeft(const Say& say, const std::string& what, const std::string& reason,
   say((dry ? "would leave " : "left ") + what + " in the trash: " + reason);
 }
 
-std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // Something stands at the name: a file, a link or a folder.
 bool Taken(const Files& files, const std::string& path) {
   return files.IsFile(path) || files.IsFolder(path);

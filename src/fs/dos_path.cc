@@ -50,6 +50,8 @@ std::string WithoutDotFolders(std::string path) {
   return path;
 }
 
+std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string DirName(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";

@@ -31,6 +31,8 @@ bool NoFolder(int error);
 std::string JoinPath(const std::string& dir, const std::string& name);
 // The OS folder of an OS path: "." for a bare name.
 std::string DirName(const std::string& path);
+// The last name of an OS path: the whole of a bare name.
+std::string LastName(const std::string& path);
 // An OS path without the "." folders that a DOS path may hold (an Echo
 // folder of "." for one), as a path is shown.
 std::string WithoutDotFolders(std::string path);
