@@ -45,10 +45,6 @@ class Fd {
 // A link where a folder is expected is no folder: the same reason for both.
 int NotAFolder(int error) { return error == ELOOP ? ENOTDIR : error; }
 
-std::string Joined(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
 bool SyncFolder(Files& files, const std::string& dir) {
   return files.SyncFolder(dir, -1, Files::FolderSync::kChecked);
 }
@@ -93,7 +89,7 @@ int OpenBelow(Files& files, const FolderHandle& top, const std::string& dir, Fd*
     const std::string name = dir.substr(start, end - start);
     start = end + 1;
     if (name.empty()) continue;
-    *path = Joined(*path, name);
+    *path = JoinPath(*path, name);
     // Nothing below may lead out of the held folder.
     if (name == "." || name == "..") {
       files.Failed(*path, EINVAL);
@@ -130,7 +126,7 @@ struct Target {
   int dir;
   std::string dir_path;
   std::string name;
-  std::string Path() const { return Joined(dir_path, name); }
+  std::string Path() const { return JoinPath(dir_path, name); }
   void Remove() const { Files::RemoveAt(dir, name); }
 };
 
@@ -230,7 +226,7 @@ bool ListFolder(Files& files, const std::string& top, std::vector<std::string>* 
       continue;
     }
     const std::string& name = frame.names[frame.next++];
-    std::string path = Joined(frame.dir, name);
+    std::string path = JoinPath(frame.dir, name);
     struct stat st;
     if (!Files::StatAt(frame.fd.get(), name, &st, Links::kKeep)) {
       return files.Failed(path, errno);
@@ -285,7 +281,7 @@ bool HoldFolderAt(Files& files, const std::string& dir, FolderHandle* held) {
 
 bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& name,
                     FolderHandle* made) {
-  const std::string path = Joined(in.path(), name);
+  const std::string path = JoinPath(in.path(), name);
   if (files.Faulted(FileOp::kCreate, path)) return false;
   if (!Files::MakeFolderAt(in.fd(), name, kFolderMode)) return files.Failed(path, errno);
   const int fd =
@@ -300,7 +296,7 @@ bool MakeHeldFolder(Files& files, const FolderHandle& in, const std::string& nam
 }
 
 bool RemoveEmptyFolder(Files& files, const FolderHandle& in, const std::string& name) {
-  const std::string path = Joined(in.path(), name);
+  const std::string path = JoinPath(in.path(), name);
   if (!Files::RemoveAt(in.fd(), name, true)) return files.Failed(path, errno);
   return SyncOpenFolder(files, in.fd(), in.path());
 }
