@@ -313,11 +313,14 @@ Files::Erased EraseTellingThroughGate(RunState& run, const std::string& name,
 }
 
 size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
-                             const std::vector<FileId>& spared, FileLook* look) {
+                             const std::vector<FileId>& spared, FileLook* look,
+                             std::vector<bool>* gone) {
   if (!MayChange(run)) return 0;
   size_t taken = 0;
-  for (const std::string& name : files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
     if (TakeAway(run, name, spared, look)) {
+      if (gone != nullptr) (*gone)[i] = true;
       ++taken;
     } else {
       SayEraseFailed(run, name, spared);

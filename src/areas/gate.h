@@ -63,8 +63,10 @@ Files::Erased EraseTellingThroughGate(RunState& run, const std::string& name,
 // that found the run's own files (RunFileIds) once, as `spared`, and judges
 // every entry by them. Returns how many were erased (or moved to the trash).
 // Without a trash, the walk's `look` of one of them is that one's lookup.
+// With `gone` (as many as `files`), each one erased is marked true there.
 size_t EraseFilesThroughGate(RunState& run, const std::vector<std::string>& files,
-                             const std::vector<FileId>& spared, FileLook* look = nullptr);
+                             const std::vector<FileId>& spared, FileLook* look = nullptr,
+                             std::vector<bool>* gone = nullptr);
 // The screen's line for a file whose erase just failed, once it is known to
 // be there still: "Cannot erase FILE: reason". A move to the trash has said
 // its own; a file gone, a folder or one of the `spared` is not said.

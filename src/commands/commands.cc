@@ -270,9 +270,9 @@ class DeadFiles : public DeadBaseAction {
     return !taken_.empty() && taken_.count(OnDisk(run_.files, path)) != 0;
   }
   void Take(const std::string& /*name*/, const std::vector<std::string>& files,
-            const std::vector<FileId>& spared, FileLook* entry) override {
+            const std::vector<FileId>& spared, FileLook* entry, std::vector<bool>* gone) override {
     if (erase_ && min_age_seconds_ <= 0 && !TrashNamed(run_)) {
-      EraseEach(files, spared, entry);
+      EraseEach(files, spared, entry, gone);
       return;
     }
     std::vector<FoundFile> found;
@@ -287,7 +287,10 @@ class DeadFiles : public DeadBaseAction {
         taken = true;
         // An erased file is not there to be found again: only those left
         // need keeping, and a purge of thousands keeps few.
-        if (erase_) taken_.erase(file.found);
+        if (erase_) {
+          taken_.erase(file.found);
+          (*gone)[std::find(files.begin(), files.end(), file.name) - files.begin()] = true;
+        }
         report_.erased(file.name, file.found);
       } else {
         report_.failed(file.name, file.found);
@@ -323,13 +326,15 @@ class DeadFiles : public DeadBaseAction {
   // of the screen's purge. A file that is there but for the lookup's failure
   // ends the walk, as in AddFiles.
   void EraseEach(const std::vector<std::string>& files, const std::vector<FileId>& spared,
-                 FileLook* entry) {
+                 FileLook* entry, std::vector<bool>* gone) {
     bool taken = false;
     std::string path;
-    for (const std::string& name : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string& name = files[i];
       if (Taken(name)) continue;
       const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path, entry);
       if (erased == Files::Erased::kErased) {
+        (*gone)[i] = true;
         taken = true;
         report_.erased(name, WithoutDotFolders(path));
       } else if (erased == Files::Erased::kUnknown) {

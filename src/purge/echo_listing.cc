@@ -32,13 +32,15 @@ bool EchoListing::List(Files& files, const std::string& echo) {
   slots_.clear();
   next_.clear();
   hashes_.clear();
-  return !echo.empty() && files.ListDirectory(echo + "\\", &names_);
+  const bool listed = !echo.empty() && files.ListDirectory(echo + "\\", &names_);
+  gone_.assign(names_.size(), false);
+  return listed;
 }
 
 std::vector<std::string_view> EchoListing::Yielded(std::string_view ext) const {
   std::vector<std::string_view> found;
   for (size_t i = 0; i < names_.size(); ++i) {
-    if (Yields(names_[i], ext)) found.push_back(names_[i]);
+    if (!gone_[i] && Yields(names_[i], ext)) found.push_back(names_[i]);
   }
   // In name order, so that a run (and its debug questions) can be foreseen.
   std::sort(found.begin(), found.end());
@@ -73,26 +75,30 @@ void EchoListing::IndexIgnoringCase() {
 }
 
 void EchoListing::FilesOf(std::string_view stem, std::string_view folder,
-                          std::vector<std::string>* paths) {
+                          std::vector<std::string>* paths, std::vector<uint32_t>* entries) {
   if (slots_.empty()) IndexIgnoringCase();
   size_t count = 0;
   std::string wanted;
   for (const char* ext : MessageBase::Extensions()) {
     MessageBase::AssignFile(stem, ext, &wanted);
-    const uint32_t first = *Slot(wanted, HashIgnoringAsciiCase(wanted));
-    if (first == kNoEntry) continue;
-    uint32_t pick = first;
-    for (uint32_t i = first; i != kNoEntry; i = next_[i]) {
+    uint32_t pick = kNoEntry;
+    for (uint32_t i = *Slot(wanted, HashIgnoringAsciiCase(wanted)); i != kNoEntry; i = next_[i]) {
+      if (gone_[i]) continue;
+      if (pick == kNoEntry) pick = i;
       if (names_[i] == wanted) {
         pick = i;
         break;
       }
     }
+    if (pick == kNoEntry) continue;
     // The strings kept from the last base are filled again, not made anew.
     if (paths->size() <= count) paths->emplace_back();
     (*paths)[count++].assign(folder).append("\\").append(names_[pick]);
+    entries->resize(count);
+    entries->back() = pick;
   }
   paths->resize(count);
+  entries->resize(count);
 }
 
 }  // namespace zelvane

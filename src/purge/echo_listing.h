@@ -25,13 +25,20 @@ class EchoListing {
   // aside, in name order; valid until the next List. A name with a separator
   // is passed over: it cannot be a DOS file name, and its base would send the
   // erase into a subfolder.
+  // An entry taken away since the listing (Gone) is not yielded.
   std::vector<std::string_view> Yielded(std::string_view ext) const;
   // The base `stem` (an entry's name before its last point, as listed) as
   // the folder holds it, each name as folder + "\" + name into *paths: for
   // each of MessageBase::Extensions in turn, the entry equal to stem.EXT ignoring
   // ASCII case, if any; that very name where it is listed, else the first
   // such entry in the folder's order.
-  void FilesOf(std::string_view stem, std::string_view folder, std::vector<std::string>* paths);
+  // Entries gone are passed over; *entries gets each path's entry, for Gone.
+  void FilesOf(std::string_view stem, std::string_view folder, std::vector<std::string>* paths,
+               std::vector<uint32_t>* entries);
+  // The entry is no longer in the folder: this run took it away. A later
+  // search that reuses this listing, the folder having gained no name since,
+  // yields the folder as it stands then.
+  void Gone(uint32_t entry) { gone_[entry] = true; }
 
  private:
   static constexpr uint32_t kNoEntry = UINT32_MAX;
@@ -41,6 +48,7 @@ class EchoListing {
   uint32_t* Slot(std::string_view name, uint32_t hash);
 
   NameList names_;
+  std::vector<bool> gone_;
   // Made when a base is first asked for: a table of the entries by their
   // names ignoring ASCII case (open addressing), and for each entry the next
   // one equal to it so, in the folder's order, and its name's hash, which

@@ -49,18 +49,35 @@ TEST(EchoListing, FilesOfABaseAreTheNamesTheFolderHolds) {
       {"none", {}},
   };
   Lines paths = {"left from before"};
+  std::vector<uint32_t> entries = {7, 7, 7, 7};
   for (const Case& c : cases) {
-    listing.FilesOf(c.stem, "E", &paths);
+    listing.FilesOf(c.stem, "E", &paths, &entries);
     EXPECT_EQ(paths, c.files) << c.stem;
+    ASSERT_EQ(entries.size(), paths.size()) << c.stem;
   }
-  // A listing anew forgets the names of the last.
+  // An entry gone is neither a base's file nor yielded: the other case
+  // variant stands in for it, and the listing is the folder as it is now.
+  listing.FilesOf("foo", "E", &paths, &entries);
+  listing.Gone(entries[1]);
+  listing.FilesOf("foo", "E", &paths, &entries);
+  const std::string other_sqi = sqi == "Foo.sqi" ? "fOO.SQI" : "Foo.sqi";
+  EXPECT_EQ(paths, (Lines{"E\\foo.sqd", "E\\" + other_sqi, "E\\FOO._QD"}));
+  const std::vector<std::string_view> sqis = listing.Yielded("sqi");
+  EXPECT_EQ(Lines(sqis.begin(), sqis.end()), Lines{other_sqi});
+  listing.Gone(entries[1]);
+  listing.FilesOf("foo", "E", &paths, &entries);
+  EXPECT_EQ(paths, (Lines{"E\\foo.sqd", "E\\FOO._QD"}));
+  EXPECT_EQ(listing.Yielded("sqi").size(), 0u);
+  // A listing anew forgets the names of the last, and what was gone.
   node.Put("echo/bar.sqd", "");
   ASSERT_TRUE(listing.List(node.files, "echo"));
-  listing.FilesOf("bar", "E", &paths);
+  listing.FilesOf("bar", "E", &paths, &entries);
   EXPECT_EQ(paths, Lines{"E\\bar.sqd"});
+  EXPECT_EQ(listing.Yielded("sqi").size(), 2u);
   EXPECT_FALSE(listing.List(node.files, "nothing"));
-  listing.FilesOf("foo", "E", &paths);
+  listing.FilesOf("foo", "E", &paths, &entries);
   EXPECT_EQ(paths, Lines{});
+  EXPECT_EQ(entries.size(), 0u);
 }
 
 // Every kind of entry is found; one that holds a separator is passed over, so

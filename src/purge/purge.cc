@@ -154,7 +154,7 @@ struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
   bool Taken(const std::string& path) override { return young_files.count(path) != 0; }
   void Take(const std::string& name, const std::vector<std::string>& files,
-            const std::vector<FileId>& spared, FileLook* entry) override {
+            const std::vector<FileId>& spared, FileLook* entry, std::vector<bool>* gone) override {
     if (young_names.count(name) != 0) return;
     if (run.purge_min_age > 0 && BaseYoungerThan(run.files, files, run.purge_min_age * 60LL)) {
       young_names.insert(name);
@@ -163,7 +163,7 @@ struct EraseDeadBases : DeadBaseAction {
     }
     // A question stood since the look: the erase looks again.
     if (run.debug() && (!ConfirmErase(run, name) || StillReferred(name))) return;
-    if (EraseFilesThroughGate(run, files, spared, run.debug() ? nullptr : entry) > 0) ++count;
+    if (EraseFilesThroughGate(run, files, spared, run.debug() ? nullptr : entry, gone) > 0) ++count;
   }
   // While the question stood no lock was held: another run may have given
   // the base a line since. Judged again under the lock, by the walk's rule;
@@ -214,11 +214,17 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   size_t done = 0;
   std::string path;
   std::vector<std::string> files;
+  std::vector<uint32_t> file_entries;
+  std::vector<bool> gone;
   EchoListing listing;
   FileLook look;
   bool first = true;
+  bool listed = false;
   for (const char* ext : MessageBase::Extensions()) {
-    const bool listed = listing.List(run.files, echo);
+    // Each search sees the folder as it stands: what this run took is gone
+    // from the listing, what another took is not there when looked at, and
+    // only a name come in since needs a listing anew.
+    if (!listed || run.files.HeldFolderGained()) listed = listing.List(run.files, echo);
     if (first && !action.FirstListing(listed)) return;
     first = false;
     if (!listed && !echo.empty() && run.files.unreadable() && !action.Unreadable(echo)) return;
@@ -243,10 +249,14 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       if (referred) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.
-      listing.FilesOf(MessageBase::Stem(entry), echo, &files);
+      listing.FilesOf(MessageBase::Stem(entry), echo, &files, &file_entries);
       // The run's own files found again since the look: it is judged anew.
       if (run_files_again) look.Clear();
-      action.Take(name, files, run_files, &look);
+      gone.assign(files.size(), false);
+      action.Take(name, files, run_files, &look, &gone);
+      for (size_t i = 0; i < files.size(); ++i) {
+        if (gone[i]) listing.Gone(file_entries[i]);
+      }
     }
   }
 }

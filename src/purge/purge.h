@@ -29,9 +29,11 @@ class DeadBaseAction {
   // one for each of MessageBase::Extensions that has one. A name that reaches one
   // of the `spared` files (the run's own) is not the base's. `entry` is the
   // walk's look of the entry that found the base, for an erase right after
-  // it to take as its own (Files::EraseTelling).
+  // it to take as its own (Files::EraseTelling). (*gone)[i], false on the
+  // way in, is made true for each of the files that this took away.
   virtual void Take(const std::string& name, const std::vector<std::string>& files,
-                    const std::vector<FileId>& spared, FileLook* entry) = 0;
+                    const std::vector<FileId>& spared, FileLook* entry,
+                    std::vector<bool>* gone) = 0;
   // The folder is there but a search could not read it (Files::error tells
   // why); true goes on with the next extension, false ends the walk.
   virtual bool Unreadable(const std::string& echo) = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 
 #include "process/run_exit.h"
@@ -545,6 +546,81 @@ TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {
   EXPECT_FALSE(Has("FOO.SQI"));
   EXPECT_FALSE(Has("BAR.SQD"));
   EXPECT_EQ(Transcript().back(), Finished(2));
+}
+
+// Each search sees the folder as it stands then. A search after the first
+// lists the folder again only when a name came in since (made, or renamed
+// in); otherwise the one listing serves, less what the run took, and a name
+// another program took is not there when looked at. A file whose erase failed
+// is met again at its own extension's search. Without a watch every search
+// lists the folder anew, and the purge takes the same files.
+TEST(PurgeSearches, EachSearchSeesTheFolderAsItStandsThen) {
+  struct Case {
+    const char* name;
+    std::function<void(Node&)> meanwhile;
+    Lines made;  // dead bases among them
+    int count;
+    int listings;  // with a watch
+  };
+  const auto put = [](const char* name) { return [name](Node& n) { n.Put(name, "base"); }; };
+  const Case cases[] = {
+      {"nothing meanwhile", [](Node&) {}, {}, 4, 1},
+      {"a dead base's file taken by another",
+       [](Node& n) { ASSERT_EQ(std::remove((n.dir / "MAIL/ECHO/GONE.SQI").c_str()), 0); },
+       {},
+       3,
+       1},
+      {"a dead base's file and a live one made",
+       [put](Node& n) {
+         put("MAIL/ECHO/LATE.SQI")(n);
+         put("MAIL/ECHO/LIVE.SQP")(n);
+       },
+       {"LIVE.SQP"},
+       5,
+       2},
+      {"a file renamed in",
+       [put](Node& n) {
+         put("LATE.SQI")(n);
+         ASSERT_EQ(
+             std::rename((n.dir / "LATE.SQI").c_str(), (n.dir / "MAIL/ECHO/LATE.SQI").c_str()), 0);
+       },
+       {},
+       5,
+       2},
+  };
+  for (const Case& c : cases) {
+    for (const bool watched : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (watched ? ", watched" : ", not watched"));
+      Node node;
+      MakeDir(node.dir / "MAIL/ECHO");
+      RunState run{node.State()};
+      UseDefaultSettings(run, "squish.cfg");
+      run.settings_table->SetValue(kSettingEcho, "MAIL\\ECHO");
+      node.Put("squish.cfg", CrLf({"EchoArea LIVE MAIL\\ECHO\\LIVE"}));
+      for (const char* name :
+           {"DEAD.SQD", "DEAD.SQI", "GONE.SQI", "LIVE.SQD", "STUCK.SQD", "STUCK.SQL"}) {
+        node.Put(std::string("MAIL/ECHO/") + name, "base");
+      }
+      node.faults.RecordOperations();
+      if (!watched) node.faults.FailOn(FileOp::kWatch);
+      node.faults.FailOn(FileOp::kErase, 1, "STUCK.SQL");
+      node.faults.Before(FileOp::kErase, 1, "DEAD.SQD", [&node, &c] { c.meanwhile(node); });
+      ASSERT_TRUE(Completes(PurgeDeadBases, run));
+      const auto& ops = node.faults.recorded();
+      Lines left = {"LIVE.SQD"};
+      left.insert(left.end(), c.made.begin(), c.made.end());
+      Lines there;
+      for (const auto& entry : std::filesystem::directory_iterator(node.dir / "MAIL/ECHO")) {
+        there.push_back(entry.path().filename());
+      }
+      std::sort(there.begin(), there.end());
+      EXPECT_EQ(there, left) << node.console.transcript();
+      EXPECT_EQ(TranscriptLines(node.console).back(), Finished(c.count));
+      const auto listings = std::count_if(
+          ops.begin(), ops.end(), [](const FileOperation& op) { return op.op == FileOp::kList; });
+      EXPECT_EQ(listings, watched ? c.listings : 6);
+    }
+  }
 }
 
 // Squish reads a tab between words as a blank, and so does the liveness test.
