@@ -336,7 +336,8 @@ class DeadFiles : public DeadBaseAction {
       if (erased == Files::Erased::kErased) {
         (*gone)[i] = true;
         taken = true;
-        report_.erased(name, WithoutDotFolders(path));
+        // The report takes the dot folders out.
+        report_.erased(name, path);
       } else if (erased == Files::Erased::kUnknown) {
         failure_ = "cannot look up " + name + SystemReason(run_.files);
         break;

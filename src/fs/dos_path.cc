@@ -46,7 +46,15 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 
 std::string WithoutDotFolders(std::string path) {
-  for (size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
+  // By its points, which a path has fewer of than slashes: a command prints
+  // one path for each file it erased.
+  for (size_t at = path.find('.'); at != std::string::npos; at = path.find('.', at)) {
+    if (at > 0 && path[at - 1] == '/' && at + 1 < path.size() && path[at + 1] == '/') {
+      path.erase(--at, 2);
+    } else {
+      ++at;
+    }
+  }
   return path;
 }
 

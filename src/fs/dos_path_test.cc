@@ -73,5 +73,24 @@ TEST(DosPaths, MappedDriveLettersContinueInTheirFolders) {
   EXPECT_EQ(node.files.MapPath("C:\\AREAS"), node.dir / "d-drive/Areas") << "the later mapping";
 }
 
+// A printed path loses each "." folder, and nothing else: ".." stays, and
+// so do names that merely begin or end with a point.
+TEST(WithoutDotFolders, TakesOutEachPointFolderOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/a/./b", "/a/b"},
+      {"a/././b", "a/b"},
+      {"/./", "/"},
+      {"/a/./", "/a/"},
+      {"/a/.//b", "/a//b"},
+      {"/a/../b", "/a/../b"},
+      {"/a/.b/c.sqd", "/a/.b/c.sqd"},
+      {"./a", "./a"},
+      {"/a/.", "/a/."},
+      {"/n/./e/./x.sqd", "/n/e/x.sqd"},
+      {"", ""},
+  };
+  for (const auto& [path, without] : cases) EXPECT_EQ(WithoutDotFolders(path), without) << path;
+}
+
 }  // namespace
 }  // namespace zelvane

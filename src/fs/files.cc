@@ -175,8 +175,8 @@ Files::Found Files::LookUp(std::string_view dos_path, struct stat* st) const {
   }
   // The name as written needs no listing; only a name not there so looks
   // for another case of it.
+  // Its folder is the held one's (DirOf), not copied for each name.
   found.at = held_fd_;
-  found.dir.assign(held_os_);
   found.there = ::fstatat(held_fd_, found.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
   if (found.there) return found;
   const int exact_error = errno;
@@ -191,6 +191,10 @@ Files::Found Files::LookUp(std::string_view dos_path, struct stat* st) const {
   found.there = ::fstatat(held_fd_, found.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
   found.error = found.there ? 0 : errno;
   return found;
+}
+
+const std::string& Files::DirOf(const Found& found) const {
+  return found.at == AT_FDCWD ? found.dir : held_os_;
 }
 
 bool Files::StatFoundDir(const Found& found, struct stat* st) {
@@ -284,7 +288,8 @@ Files::Erased Files::EraseTelling(std::string_view dos_path, const std::vector<F
   }
   // Only a folder whose listing is kept needs its time before and after, to
   // keep the listing in step: an erase by the name as listed needs neither.
-  const bool kept = paths_.Keeps(found.dir);
+  const std::string& dir = DirOf(found);
+  const bool kept = paths_.Keeps(dir);
   struct stat dir_st;
   // The folder as the lookup just saw it, or as it is now.
   long long before = found.dir_mtime_ns;
@@ -295,13 +300,13 @@ Files::Erased Files::EraseTelling(std::string_view dos_path, const std::vector<F
   }
   if (kept) {
     const long long now = StatFoundDir(found, &dir_st) ? MTimeNs(dir_st) : -1;
-    paths_.Erased(found.dir, found.name, before, now);
+    paths_.Erased(dir, found.name, before, now);
   }
   if (os_path != nullptr) {
     if (found.at == AT_FDCWD) {
       *os_path = found.name;
     } else {
-      os_path->assign(found.dir).append("/").append(found.name);
+      os_path->assign(dir).append("/").append(found.name);
     }
   }
   return Erased::kErased;

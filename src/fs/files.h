@@ -279,9 +279,9 @@ class Files {
 
  private:
   // Where a lookup led: a name in the held folder, or (`at` being AT_FDCWD) a
-  // whole OS path; `dir` is the OS folder it is in, and `dir_mtime_ns` its
-  // time of change when the lookup saw it, else -1. When nothing is there,
-  // `error` tells why.
+  // whole OS path; `dir` is the OS folder of such a path (DirOf tells either),
+  // and `dir_mtime_ns` its time of change when the lookup saw it, else -1.
+  // When nothing is there, `error` tells why.
   struct Found {
     bool there = false;
     int error = 0;
@@ -303,6 +303,7 @@ class Files {
   // goes to *name.
   bool InHeldFolder(std::string_view dos_path, std::string* name) const;
   static bool StatFoundDir(const Found& found, struct stat* st);
+  const std::string& DirOf(const Found& found) const;
   // The identities of the name a lookup found, whose lstat is `st`; true.
   static bool FoundIdentities(const Found& found, const struct stat& st, FileId* entry,
                               FileId* target);

@@ -18,84 +18,130 @@ uint32_t HashIgnoringAsciiCase(std::string_view name) {
   return hash;
 }
 
-// The extension, and then no separator in the name: the cheap test first,
-// over tens of thousands of names a search.
-bool Yields(std::string_view name, std::string_view ext) {
-  return MessageBase::HasExtension(name, ext) &&
-         name.find_first_of("\\/") == std::string_view::npos;
+// Which base extension the name has, letter case aside, and then no
+// separator in the name: the cheap test first, over tens of thousands of
+// names a listing.
+uint8_t KindOf(std::string_view name, uint8_t none) {
+  const std::vector<const char*>& exts = MessageBase::Extensions();
+  for (size_t k = 0; k < exts.size(); ++k) {
+    if (MessageBase::HasExtension(name, exts[k])) {
+      return name.find_first_of("\\/") == std::string_view::npos ? static_cast<uint8_t>(k) : none;
+    }
+  }
+  return none;
 }
 
 }  // namespace
 
 bool EchoListing::List(Files& files, const std::string& echo) {
   names_.Clear();
-  slots_.clear();
+  bases_.clear();
+  base_count_ = 0;
   next_.clear();
-  hashes_.clear();
   const bool listed = !echo.empty() && files.ListDirectory(echo + "\\", &names_);
+  kinds_.resize(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) kinds_[i] = KindOf(names_[i], kNoKind);
   gone_.assign(names_.size(), false);
   return listed;
 }
 
 std::vector<std::string_view> EchoListing::Yielded(std::string_view ext) const {
+  const std::vector<const char*>& exts = MessageBase::Extensions();
+  size_t kind = 0;
+  while (kind < exts.size() && !SameIgnoringAsciiCase(exts[kind], ext)) ++kind;
   std::vector<std::string_view> found;
   for (size_t i = 0; i < names_.size(); ++i) {
-    if (!gone_[i] && Yields(names_[i], ext)) found.push_back(names_[i]);
+    if (kinds_[i] == kind && !gone_[i]) found.push_back(names_[i]);
   }
   // In name order, so that a run (and its debug questions) can be foreseen.
   std::sort(found.begin(), found.end());
   return found;
 }
 
-uint32_t* EchoListing::Slot(std::string_view name, uint32_t hash) {
-  const size_t mask = slots_.size() - 1;
+EchoListing::Base* EchoListing::Slot(std::string_view stem, uint32_t hash) {
+  const size_t mask = bases_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    uint32_t& slot = slots_[at];
-    if (slot == kNoEntry || (hashes_[slot] == hash && SameIgnoringAsciiCase(names_[slot], name))) {
-      return &slot;
+    Base& base = bases_[at];
+    if (base.first == kNoEntry ||
+        (base.hash == hash && SameIgnoringAsciiCase(MessageBase::Stem(names_[base.first]), stem))) {
+      return &base;
     }
   }
 }
 
-void EchoListing::IndexIgnoringCase() {
-  // At most four fifths full, so that a probe ends soon.
-  size_t size = 1;
-  while (size < names_.size() + names_.size() / 4 + 1) size *= 2;
-  slots_.assign(size, kNoEntry);
+void EchoListing::Grow() {
+  std::vector<Base> old(bases_.size() * 2);
+  old.swap(bases_);
+  const size_t mask = bases_.size() - 1;
+  for (const Base& base : old) {
+    if (base.first == kNoEntry) continue;
+    size_t at = base.hash & mask;
+    while (bases_[at].first != kNoEntry) at = (at + 1) & mask;
+    bases_[at] = base;
+  }
+}
+
+void EchoListing::IndexBases() {
+  // Grown as bases are found, kept at most four fifths full: most names of
+  // a node's folder share their base with a few others.
+  bases_.assign(64, Base());
   next_.assign(names_.size(), kNoEntry);
-  hashes_.resize(names_.size());
-  for (size_t i = 0; i < names_.size(); ++i) hashes_[i] = HashIgnoringAsciiCase(names_[i]);
-  // From the last entry back, each put before those met: every chain runs
-  // in the folder's order.
+  // From the last entry back, each put before those met: every base's
+  // entries run in the folder's order.
   for (auto i = static_cast<uint32_t>(names_.size()); i-- > 0;) {
-    uint32_t* slot = Slot(names_[i], hashes_[i]);
-    next_[i] = *slot;
-    *slot = i;
+    if (kinds_[i] == kNoKind) continue;
+    const std::string_view stem = MessageBase::Stem(names_[i]);
+    const uint32_t hash = HashIgnoringAsciiCase(stem);
+    Base* base = Slot(stem, hash);
+    if (base->first == kNoEntry) {
+      if ((base_count_ + 1) * 5 > bases_.size() * 4) {
+        Grow();
+        base = Slot(stem, hash);
+      }
+      ++base_count_;
+      base->hash = hash;
+    }
+    next_[i] = base->first;
+    base->first = i;
   }
 }
 
 void EchoListing::FilesOf(std::string_view stem, std::string_view folder,
                           std::vector<std::string>* paths, std::vector<uint32_t>* entries) {
-  if (slots_.empty()) IndexIgnoringCase();
+  if (bases_.empty()) IndexBases();
+  const std::vector<const char*>& exts = MessageBase::Extensions();
+  // For each extension the first entry of the base in the folder's order,
+  // and whether another one has it too (in another case).
+  std::vector<uint32_t>& pick = pick_;
+  std::vector<bool>& crowded = crowded_;
+  pick.assign(exts.size(), kNoEntry);
+  crowded.assign(exts.size(), false);
+  const uint32_t first = Slot(stem, HashIgnoringAsciiCase(stem))->first;
+  for (uint32_t i = first; i != kNoEntry; i = next_[i]) {
+    if (gone_[i]) continue;
+    const uint8_t kind = kinds_[i];
+    if (pick[kind] == kNoEntry) {
+      pick[kind] = i;
+    } else {
+      crowded[kind] = true;
+    }
+  }
   size_t count = 0;
   std::string wanted;
-  for (const char* ext : MessageBase::Extensions()) {
-    MessageBase::AssignFile(stem, ext, &wanted);
-    uint32_t pick = kNoEntry;
-    for (uint32_t i = *Slot(wanted, HashIgnoringAsciiCase(wanted)); i != kNoEntry; i = next_[i]) {
-      if (gone_[i]) continue;
-      if (pick == kNoEntry) pick = i;
-      if (names_[i] == wanted) {
-        pick = i;
-        break;
+  for (size_t kind = 0; kind < exts.size(); ++kind) {
+    if (pick[kind] == kNoEntry) continue;
+    // Of several, the very spelling asked for where it is listed.
+    if (crowded[kind]) {
+      MessageBase::AssignFile(stem, exts[kind], &wanted);
+      for (uint32_t i = first; i != kNoEntry; i = next_[i]) {
+        if (!gone_[i] && kinds_[i] == kind && names_[i] == wanted) pick[kind] = i;
       }
     }
-    if (pick == kNoEntry) continue;
     // The strings kept from the last base are filled again, not made anew.
     if (paths->size() <= count) paths->emplace_back();
-    (*paths)[count++].assign(folder).append("\\").append(names_[pick]);
+    (*paths)[count++].assign(folder).append("\\").append(names_[pick[kind]]);
     entries->resize(count);
-    entries->back() = pick;
+    entries->back() = pick[kind];
   }
   paths->resize(count);
   entries->resize(count);

@@ -42,20 +42,34 @@ class EchoListing {
 
  private:
   static constexpr uint32_t kNoEntry = UINT32_MAX;
-  void IndexIgnoringCase();
-  // The slot of the entries equal to `name` ignoring ASCII case: it holds the
-  // first of them in the folder's order, or kNoEntry.
-  uint32_t* Slot(std::string_view name, uint32_t hash);
+  // The kind of an entry that is no base's file (or holds a separator).
+  static constexpr uint8_t kNoKind = UINT8_MAX;
+  // A base's entries: its stem's hash ignoring ASCII case, and the first of
+  // them in the folder's order (the others follow through next_).
+  struct Base {
+    uint32_t hash = 0;
+    uint32_t first = kNoEntry;
+  };
+  void IndexBases();
+  // The slot of the base `stem` (ignoring ASCII case): its own, or the free
+  // one where it would go.
+  Base* Slot(std::string_view stem, uint32_t hash);
+  void Grow();
 
   NameList names_;
+  // For each entry: which of MessageBase::Extensions its extension is
+  // (ignoring ASCII case), else kNoKind; and whether this run took it away.
+  std::vector<uint8_t> kinds_;
   std::vector<bool> gone_;
-  // Made when a base is first asked for: a table of the entries by their
-  // names ignoring ASCII case (open addressing), and for each entry the next
-  // one equal to it so, in the folder's order, and its name's hash, which
-  // tells most names apart without comparing them.
-  std::vector<uint32_t> slots_;
+  // Made when a base is first asked for: the bases by stem (open
+  // addressing), and for each entry the next entry of its base. A dead base
+  // costs one look-up of its stem, not one of each of its names.
+  std::vector<Base> bases_;
+  size_t base_count_ = 0;
   std::vector<uint32_t> next_;
-  std::vector<uint32_t> hashes_;
+  // FilesOf's own, kept from one base to the next.
+  std::vector<uint32_t> pick_;
+  std::vector<bool> crowded_;
 };
 
 }  // namespace zelvane

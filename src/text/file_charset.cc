@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "codec/charset.h"
@@ -171,11 +172,13 @@ bool FileCharset::FromCells(std::string_view cells, std::string* text) const {
 
 bool LocaleBuffer::Pass() {
   if (pending_.empty()) return !failed_;
-  const std::string line = charset_.ToLocale(pending_);
-  pending_.clear();
+  std::string converted;
+  if (!charset_.PassesToLocale()) converted = charset_.ToLocale(pending_);
+  const std::string& line = charset_.PassesToLocale() ? pending_ : converted;
   const auto size = static_cast<std::streamsize>(line.size());
   // A stream without a buffer writes nowhere.
   if (to_ == nullptr || to_->sputn(line.data(), size) != size) failed_ = true;
+  pending_.clear();
   return !failed_;
 }
 
@@ -187,10 +190,15 @@ LocaleBuffer::int_type LocaleBuffer::overflow(int_type c) {
 }
 
 std::streamsize LocaleBuffer::xsputn(const char* s, std::streamsize n) {
-  for (std::streamsize i = 0; i < n; ++i) {
-    if (traits_type::eq_int_type(overflow(traits_type::to_int_type(s[i])), traits_type::eof())) {
-      return i;
-    }
+  // A line at a time: a command prints tens of thousands of paths.
+  std::streamsize done = 0;
+  while (done < n) {
+    const auto rest = static_cast<size_t>(n - done);
+    const void* end = std::memchr(s + done, '\n', rest);
+    const size_t part = end == nullptr ? rest : static_cast<const char*>(end) - (s + done) + 1;
+    pending_.append(s + done, part);
+    if (end != nullptr && !Pass()) return done;
+    done += static_cast<std::streamsize>(part);
   }
   return n;
 }

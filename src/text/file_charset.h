@@ -50,6 +50,8 @@ class FileCharset {
   // The text in the locale's set; '?' where it cannot be decoded or the
   // locale's set lacks the character.
   std::string ToLocale(std::string_view text) const;
+  // Whether ToLocale gives every text as it is.
+  bool PassesToLocale() const { return !on_ || raw_locale_; }
   // Text given in the locale's set, in the files' set; as given when it does
   // not convert, so that the file's own bytes may always be named.
   std::string FromLocale(std::string_view text) const;
