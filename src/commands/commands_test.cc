@@ -766,15 +766,11 @@ TEST(CommandFailures, AFolderListingCutShortIsAFailureAndChangesNothing) {
     const char* path_part;
     int nth;
     const char* message;
-    // The folder not watched: each search lists it anew (with a watch, only
-    // one after a name came in does).
-    bool unwatched = false;
   };
   const std::string reason = ": Input/output error";
   // Seven entries, "." and ".." and the end: ten reads a listing.
   const Case cases[] = {
       {{"--dead"}, "echo\\", 4, "zelvane: cannot read folder echo"},
-      {{"--dead"}, "echo\\", 2 * 10 + 4, "zelvane: cannot read folder echo", true},
       {{"--delete", "GAMMA"}, "/echo", 4, "zelvane: cannot look up echo\\Gamma.sqd"},
       {{"--delete", "GAMMA", "--dry-run"}, "/echo", 4, "zelvane: cannot look up echo\\Gamma.sqd"},
       {{}, "echo\\", 4, "Cannot read folder echo"},
@@ -787,7 +783,6 @@ TEST(CommandFailures, AFolderListingCutShortIsAFailureAndChangesNothing) {
     const std::string areas = t.node.Get("AREAS.BBS");
     const Tree echo = TreeOf(t.node.dir / "echo");
     t.node.faults.FailOn(FileOp::kListEntry, c.nth, c.path_part, EIO);
-    if (c.unwatched) t.node.faults.FailOn(FileOp::kWatch);
     if (c.args.empty()) {
       t.node.console.Type("\x1b");
       EXPECT_EQ(t.node.Run({"p"}), 0);
@@ -803,6 +798,15 @@ TEST(CommandFailures, AFolderListingCutShortIsAFailureAndChangesNothing) {
     EXPECT_EQ(TreeOf(t.node.dir / "echo"), echo);
     EXPECT_EQ(t.node.Get("AREAS.BBS"), areas);
   }
+  // The one listing of the first search serves every search: a read that a
+  // third listing would have made never comes.
+  CommandNode t;
+  t.Areas({"EchoArea KEEP echo\\keep"}, {"keep"});
+  t.node.Put("echo/dead.sqd", "");
+  t.node.faults.FailOn(FileOp::kListEntry, 2 * 10 + 4, "echo\\", EIO);
+  EXPECT_EQ(t.Run({"--dead"}), kCommandDone);
+  EXPECT_EQ(t.err, "");
+  EXPECT_EQ(t.out, (t.node.dir / "echo/dead.sqd") + "\n");
 }
 
 TEST(CommandFailures, TheSystemsReasonFollowsTheFile) {

@@ -38,9 +38,6 @@ enum class FileOp {
   kSync,
   // The open of the areas file's folder for its lock, asked before kLock.
   kLockFolder,
-  // The watch of a held folder for new names: failed, there is none, and a
-  // walk lists the folder anew for each search.
-  kWatch,
 };
 
 // What a plan makes of the look at a file read before: the look as it is, a

@@ -19,7 +19,6 @@
 #include "process/write_all.h"
 
 #ifdef __linux__
-#include <sys/inotify.h>
 #include <sys/vfs.h>
 #endif
 
@@ -99,44 +98,10 @@ bool Files::HoldFolder(std::string_view dos_dir) {
   held_fd_ = OpenFolderAt(AT_FDCWD, held_os_, Links::kFollow);
   if (held_fd_ < 0) return false;
   held_dos_ = std::string(dos_dir);
-  WatchHeldFolder();
   return true;
 }
 
-void Files::WatchHeldFolder() {
-#ifdef __linux__
-  // Another machine's changes of a network folder reach no watch here.
-  if (Faulted(FileOp::kWatch, held_dos_) || !KeepsFineTimes(held_fd_)) return;
-  watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch_fd_ < 0) return;
-  // By the descriptor's own name in /proc: the folder held, wherever its
-  // path leads now.
-  const std::string held = "/proc/self/fd/" + std::to_string(held_fd_);
-  if (::inotify_add_watch(watch_fd_, held.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
-    Close(watch_fd_);
-    watch_fd_ = -1;
-  }
-#endif
-}
-
-bool Files::HeldFolderGained() {
-  if (watch_fd_ < 0) return true;
-  // Any event counts, an overflow of the queue too; the queue is emptied.
-  alignas(8) char events[4096];
-  bool gained = false;
-  for (;;) {
-    const long long got = Read(watch_fd_, events, sizeof events);
-    if (got > 0) {
-      gained = true;
-      continue;
-    }
-    return gained || got == 0 || errno != EAGAIN;
-  }
-}
-
 void Files::ReleaseFolder() {
-  if (watch_fd_ >= 0) Close(watch_fd_);
-  watch_fd_ = -1;
   if (held_fd_ >= 0) Close(held_fd_);
   held_fd_ = -1;
   held_dos_.clear();

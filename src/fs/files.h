@@ -161,12 +161,6 @@ class Files {
   // names in one folder. False, and nothing held, when it is no folder.
   bool HoldFolder(std::string_view dos_dir);
   void ReleaseFolder();
-  // Whether a name may have come into the held folder (made, linked or
-  // renamed in) since it was held or since the last ask, so that a listing
-  // of it made before may no longer hold every name. A watch of the folder
-  // tells; where there is none (another system, a file system that other
-  // machines change too, a watch refused), always true.
-  bool HeldFolderGained();
 
   // Appends `line` to the file the name reaches in one write of O_APPEND, so
   // that lines of runs at once never mix; opened for this line alone (a file
@@ -311,14 +305,11 @@ class Files {
   static bool FoundAmong(const Found& found, const std::vector<FileId>& ids, const struct stat& st);
   // Rename and RenameAside: `over` replaces what stands at `to`.
   bool Move(std::string_view from, std::string_view to, bool over, Sync sync);
-  void WatchHeldFolder();
 
   FaultPlan* faults_;
   mutable Failure failure_;
   DosPaths paths_;
   int held_fd_ = -1;
-  // The watch of the held folder's new names; -1 when none.
-  int watch_fd_ = -1;
   std::string held_dos_;
   std::string held_os_;
 };

@@ -221,10 +221,12 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
   bool first = true;
   bool listed = false;
   for (const char* ext : MessageBase::Extensions()) {
-    // Each search sees the folder as it stands: what this run took is gone
-    // from the listing, what another took is not there when looked at, and
-    // only a name come in since needs a listing anew.
-    if (!listed || run.files.HeldFolderGained()) listed = listing.List(run.files, echo);
+    // One listing serves every search (only a failed one is made again):
+    // what this run took is gone from it, what another program took is not
+    // there when looked at, and a name that came in since is left to the
+    // next purge, as the newest file of the node, whose line may be on its
+    // way.
+    if (!listed) listed = listing.List(run.files, echo);
     if (first && !action.FirstListing(listed)) return;
     first = false;
     if (!listed && !echo.empty() && run.files.unreadable() && !action.Unreadable(echo)) return;

@@ -548,78 +548,68 @@ TEST_F(PurgeTest, AFailedEraseIsIgnoredAndStillCounted) {
   EXPECT_EQ(Transcript().back(), Finished(2));
 }
 
-// Each search sees the folder as it stands then. A search after the first
-// lists the folder again only when a name came in since (made, or renamed
-// in); otherwise the one listing serves, less what the run took, and a name
-// another program took is not there when looked at. A file whose erase failed
-// is met again at its own extension's search. Without a watch every search
-// lists the folder anew, and the purge takes the same files.
-TEST(PurgeSearches, EachSearchSeesTheFolderAsItStandsThen) {
+// One listing serves all six searches, less what the run took: a name
+// another program took meanwhile is not there when looked at and goes
+// unsaid, a name that came in meanwhile (made, or renamed in) is left for the
+// next purge, and a file whose erase failed is met again at its own
+// extension's search.
+TEST(PurgeSearches, OneListingServesEverySearch) {
   struct Case {
     const char* name;
     std::function<void(Node&)> meanwhile;
-    Lines made;  // dead bases among them
+    Lines left;  // besides LIVE.SQD
     int count;
-    int listings;  // with a watch
   };
-  const auto put = [](const char* name) { return [name](Node& n) { n.Put(name, "base"); }; };
+  const auto put = [](const std::string& name) { return [name](Node& n) { n.Put(name, "base"); }; };
   const Case cases[] = {
-      {"nothing meanwhile", [](Node&) {}, {}, 4, 1},
+      {"nothing meanwhile", [](Node&) {}, {}, 4},
       {"a dead base's file taken by another",
        [](Node& n) { ASSERT_EQ(std::remove((n.dir / "MAIL/ECHO/GONE.SQI").c_str()), 0); },
        {},
-       3,
-       1},
-      {"a dead base's file and a live one made",
-       [put](Node& n) {
-         put("MAIL/ECHO/LATE.SQI")(n);
-         put("MAIL/ECHO/LIVE.SQP")(n);
-       },
-       {"LIVE.SQP"},
-       5,
-       2},
+       3},
+      {"a file made", put("MAIL/ECHO/LATE.SQI"), {"LATE.SQI"}, 4},
       {"a file renamed in",
        [put](Node& n) {
-         put("LATE.SQI")(n);
+         put("LATE.SQP")(n);
          ASSERT_EQ(
-             std::rename((n.dir / "LATE.SQI").c_str(), (n.dir / "MAIL/ECHO/LATE.SQI").c_str()), 0);
+             std::rename((n.dir / "LATE.SQP").c_str(), (n.dir / "MAIL/ECHO/LATE.SQP").c_str()), 0);
        },
-       {},
-       5,
-       2},
+       {"LATE.SQP"},
+       4},
   };
   for (const Case& c : cases) {
-    for (const bool watched : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (watched ? ", watched" : ", not watched"));
-      Node node;
-      MakeDir(node.dir / "MAIL/ECHO");
-      RunState run{node.State()};
-      UseDefaultSettings(run, "squish.cfg");
-      run.settings_table->SetValue(kSettingEcho, "MAIL\\ECHO");
-      node.Put("squish.cfg", CrLf({"EchoArea LIVE MAIL\\ECHO\\LIVE"}));
-      for (const char* name :
-           {"DEAD.SQD", "DEAD.SQI", "GONE.SQI", "LIVE.SQD", "STUCK.SQD", "STUCK.SQL"}) {
-        node.Put(std::string("MAIL/ECHO/") + name, "base");
-      }
-      node.faults.RecordOperations();
-      if (!watched) node.faults.FailOn(FileOp::kWatch);
-      node.faults.FailOn(FileOp::kErase, 1, "STUCK.SQL");
-      node.faults.Before(FileOp::kErase, 1, "DEAD.SQD", [&node, &c] { c.meanwhile(node); });
-      ASSERT_TRUE(Completes(PurgeDeadBases, run));
-      const auto& ops = node.faults.recorded();
-      Lines left = {"LIVE.SQD"};
-      left.insert(left.end(), c.made.begin(), c.made.end());
-      Lines there;
-      for (const auto& entry : std::filesystem::directory_iterator(node.dir / "MAIL/ECHO")) {
-        there.push_back(entry.path().filename());
-      }
-      std::sort(there.begin(), there.end());
-      EXPECT_EQ(there, left) << node.console.transcript();
-      EXPECT_EQ(TranscriptLines(node.console).back(), Finished(c.count));
-      const auto listings = std::count_if(
-          ops.begin(), ops.end(), [](const FileOperation& op) { return op.op == FileOp::kList; });
-      EXPECT_EQ(listings, watched ? c.listings : 6);
+    SCOPED_TRACE(c.name);
+    Node node;
+    MakeDir(node.dir / "MAIL/ECHO");
+    RunState run{node.State()};
+    UseDefaultSettings(run, "squish.cfg");
+    run.settings_table->SetValue(kSettingEcho, "MAIL\\ECHO");
+    node.Put("squish.cfg", CrLf({"EchoArea LIVE MAIL\\ECHO\\LIVE"}));
+    for (const char* name :
+         {"DEAD.SQD", "DEAD.SQI", "GONE.SQI", "LIVE.SQD", "STUCK.SQD", "STUCK.SQL"}) {
+      node.Put(std::string("MAIL/ECHO/") + name, "base");
     }
+    node.faults.RecordOperations();
+    node.faults.FailOn(FileOp::kErase, 1, "STUCK.SQL");
+    node.faults.Before(FileOp::kErase, 1, "DEAD.SQD", [&node, &c] { c.meanwhile(node); });
+    ASSERT_TRUE(Completes(PurgeDeadBases, run));
+    const auto& ops = node.faults.recorded();
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                            [](const FileOperation& op) { return op.op == FileOp::kList; }),
+              1);
+    Lines left = {"LIVE.SQD"};
+    left.insert(left.end(), c.left.begin(), c.left.end());
+    std::sort(left.begin(), left.end());
+    Lines there;
+    for (const auto& entry : std::filesystem::directory_iterator(node.dir / "MAIL/ECHO")) {
+      there.push_back(entry.path().filename());
+    }
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, left) << node.console.transcript();
+    // STUCK counts at each of its two searches, as each took one of its files.
+    const Lines said = TranscriptLines(node.console);
+    EXPECT_EQ(said.back(), Finished(c.count));
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Cannot erase MAIL\\ECHO\\STUCK.SQL"), 1);
   }
 }
 

@@ -109,9 +109,8 @@ const char* PhaseName(Phase p) {
 }
 
 const char* OpName(FileOp op) {
-  const char* names[] = {"open",  "create", "read",   "eof",         "write",
-                         "close", "erase",  "rename", "list",        "list entry",
-                         "lock",  "stat",   "sync",   "lock folder", "watch"};
+  const char* names[] = {"open",   "create", "read",       "eof",  "write", "close", "erase",
+                         "rename", "list",   "list entry", "lock", "stat",  "sync",  "lock folder"};
   return names[static_cast<int>(op)];
 }
 
@@ -123,7 +122,7 @@ Role RoleOf(const FileOperation& op) {
   if (path == "areas.bak") return Role::kBackup;
   if (path == "areas.bak.new") return Role::kNewBackup;
   if (path == "areas.tmp") return Role::kTemp;
-  if (path == "echo\\" || path == "echo") return Role::kEchoFolder;
+  if (path == "echo\\") return Role::kEchoFolder;
   if (path.rfind("<node>", 0) == 0) return Role::kLookUp;
   if (path.rfind("echo\\bravo.", 0) == 0) return Role::kDeleted;
   return Role::kBase;
@@ -151,7 +150,7 @@ std::vector<Phase> PhasesOf(const std::vector<FileOperation>& ops) {
     if (op.op == FileOp::kLockFolder) {
       phase = phase == Phase::kStartUp ? Phase::kBackup : Phase::kRewrite;
     }
-    if (op.op == FileOp::kWatch || op.op == FileOp::kList) phase = Phase::kPurge;
+    if (op.op == FileOp::kList) phase = Phase::kPurge;
     const bool control = role == Role::kControl || role == Role::kParToss;
     if (phase == Phase::kBackup && op.op == FileOp::kRename) renamed = true;
     if (renamed && phase == Phase::kBackup && role == Role::kAreas &&
@@ -313,8 +312,6 @@ std::map<RuleKey, Rule> Rules() {
       {{P::kBackup, O::kListEntry, R::kLookUp}, ignored},
       {{P::kRewrite, O::kListEntry, R::kLookUp}, ignored},
 
-      // Without a watch each search lists the folder anew.
-      {{P::kPurge, O::kWatch, R::kEchoFolder}, ignored},
       {{P::kPurge, O::kList, R::kEchoFolder}, ignored},
       // The next extension's search finds what this one would have.
       {{P::kPurge, O::kListEntry, R::kEchoFolder}, GoesOn("Cannot read folder echo\n")},
