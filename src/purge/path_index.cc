@@ -23,8 +23,15 @@ size_t BucketBitsFor(size_t threes) {
   return bits;
 }
 
-bool Holds(std::string_view field, std::string_view base) {
+bool FieldHolds(std::string_view field, std::string_view base) {
   return !field.empty() && field.find(base) != std::string_view::npos;
+}
+
+// FNV-1a.
+uint32_t HashOf(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
 }
 
 }  // namespace
@@ -51,6 +58,43 @@ void PathIndex::Build(std::string_view text, const Folding& folding) {
     starts_.push_back(static_cast<uint32_t>(folded_.size()));
   }
   IndexTriples();
+  IndexLastNames();
+}
+
+void PathIndex::IndexLastNames() {
+  size_t size = 16;
+  while (size < 4 * lines()) size *= 2;
+  last_names_.assign(size, LastName());
+  const size_t mask = size - 1;
+  const auto add = [&](uint32_t start, uint32_t end) {
+    const std::string_view field = std::string_view(folded_).substr(start, end - start);
+    const size_t cut = field.find_last_of("\\/");
+    const std::string_view name = cut == std::string_view::npos ? field : field.substr(cut + 1);
+    if (name.empty()) return;
+    const uint32_t hash = HashOf(name);
+    size_t at = hash & mask;
+    while (last_names_[at].end != 0) at = (at + 1) & mask;
+    last_names_[at] = {hash, end - static_cast<uint32_t>(name.size()), end};
+  };
+  for (size_t line = 0; line < lines(); ++line) {
+    add(starts_[line], seconds_[line]);
+    if (seconds_[line] < starts_[line + 1]) add(seconds_[line], starts_[line + 1]);
+  }
+}
+
+bool PathIndex::Holds(std::string_view base) const {
+  if (!last_names_.empty() && !base.empty()) {
+    const uint32_t hash = HashOf(base);
+    const size_t mask = last_names_.size() - 1;
+    for (size_t at = hash & mask; last_names_[at].end != 0; at = (at + 1) & mask) {
+      const LastName& name = last_names_[at];
+      if (name.hash == hash &&
+          std::string_view(folded_).substr(name.start, name.end - name.start) == base) {
+        return true;
+      }
+    }
+  }
+  return FirstHolding(base) != kNone;
 }
 
 size_t PathIndex::Bucket(const char* at) const {
@@ -91,7 +135,7 @@ void PathIndex::IndexTriples() {
 }
 
 bool PathIndex::LineHolds(size_t line, std::string_view base) const {
-  return Holds(First(line), base) || Holds(Second(line), base);
+  return FieldHolds(First(line), base) || FieldHolds(Second(line), base);
 }
 
 size_t PathIndex::FirstByScan(std::string_view base) const {

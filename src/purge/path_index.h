@@ -27,6 +27,9 @@ class PathIndex {
   // holds `base`, which is folded already, or kNone. An empty field holds
   // nothing; an empty base is held by every other.
   size_t FirstHolding(std::string_view base) const;
+  // Whether any line holds it: first by the last names of the fields (a
+  // live base is mostly one), then as FirstHolding.
+  bool Holds(std::string_view base) const;
   size_t lines() const { return starts_.empty() ? 0 : starts_.size() - 1; }
 
  private:
@@ -46,6 +49,7 @@ class PathIndex {
   const uint32_t* BucketEnd(size_t bucket) const { return lines_.data() + buckets_[bucket + 1]; }
   size_t BucketSize(size_t bucket) const { return buckets_[bucket + 1] - buckets_[bucket]; }
   void IndexTriples();
+  void IndexLastNames();
   // Calls visit(i) for the start i of every three characters within one of
   // the line's fields: none spans the two.
   template <typename Visit>
@@ -70,6 +74,14 @@ class PathIndex {
   std::vector<uint32_t> lines_;
   // How many bits a bucket number has: set by each Build, for its size.
   size_t bucket_bits_ = 0;
+  // The last name of each field (after its last separator), by its hash:
+  // open addressing, an empty slot's end 0.
+  struct LastName {
+    uint32_t hash = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+  };
+  std::vector<LastName> last_names_;
 };
 
 }  // namespace zelvane

@@ -132,7 +132,19 @@ TEST(PathIndex, AgreesWithALookAtEachLine) {
       const std::string base = random.Base(lines);
       const size_t want = FirstByLookingAtEachLine(lines, base);
       ASSERT_EQ(index.FirstHolding(base), want) << "base " << base;
+      ASSERT_EQ(index.Holds(base), want != PathIndex::kNone) << "base " << base;
       ++(want == PathIndex::kNone ? missed : found);
+    }
+    // A field's last name, whole, as a live base mostly is; and that name
+    // with one more letter, which only a longer name holds.
+    for (const std::string& line : lines) {
+      std::string name(AreaPathView(line));
+      name = name.substr(name.find_last_of("\\/") + 1);
+      UpperString(name);
+      for (const std::string& base : {name, name + "Q"}) {
+        ASSERT_EQ(index.Holds(base), FirstByLookingAtEachLine(lines, base) != PathIndex::kNone)
+            << "base " << base;
+      }
     }
   }
   // Both answers were asked for often.

@@ -63,7 +63,7 @@ class HeldFolder {
 // be opened or read.
 bool Referred(RunState& run, AreasSnapshot& areas, const std::string& base) {
   TextReader& reader = areas.reader;
-  if (reader.Unchanged()) return areas.index.FirstHolding(base) != PathIndex::kNone;
+  if (reader.Unchanged()) return areas.index.Holds(base);
   OpenAreasOrEnd(run, reader, kFatalPurgeOpen, areas.path);
   const FileId opened{reader.key().device, reader.key().inode};
   if (!(areas.file == FileId{}) && !(opened == areas.file)) areas.replaced = true;
