@@ -86,7 +86,7 @@ void DosPaths::MapDrive(char letter, std::string folder) {
 
 std::string DosPaths::Map(std::string_view dos_path, Looked* looked) const {
   if (looked != nullptr) looked->taken = false;
-  const size_t cut = dos_path.find_last_of("\\/");
+  const size_t cut = LastSeparator(dos_path);
   if (cut == std::string_view::npos || cut == 0 || cut + 1 >= dos_path.size()) {
     return MapEachComponent(dos_path, looked);
   }

@@ -110,7 +110,7 @@ void Files::ReleaseFolder() {
 bool Files::InHeldFolder(std::string_view dos_path, std::string* name) const {
   // As MapPath cuts a path into its folder and a name.
   if (held_fd_ < 0) return false;
-  const size_t cut = dos_path.find_last_of("\\/");
+  const size_t cut = LastSeparator(dos_path);
   if (cut == std::string_view::npos || cut == 0 || cut + 1 >= dos_path.size()) return false;
   const std::string_view last = dos_path.substr(cut + 1);
   if (last == "." || last == ".." || dos_path.substr(0, cut) != held_dos_) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "echoarea/message_base.h"
+#include "fs/dos_path.h"
 #include "fs/files.h"
 #include "text/upper.h"
 
@@ -25,7 +26,7 @@ uint8_t KindOf(std::string_view name, uint8_t none) {
   const std::vector<const char*>& exts = MessageBase::Extensions();
   for (size_t k = 0; k < exts.size(); ++k) {
     if (MessageBase::HasExtension(name, exts[k])) {
-      return name.find_first_of("\\/") == std::string_view::npos ? static_cast<uint8_t>(k) : none;
+      return FirstSeparator(name) == std::string_view::npos ? static_cast<uint8_t>(k) : none;
     }
   }
   return none;

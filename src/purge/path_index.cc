@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "echoarea/area_line.h"
+#include "fs/dos_path.h"
 #include "fs/text_lines.h"
 #include "text/upper.h"
 
@@ -68,7 +69,7 @@ void PathIndex::IndexLastNames() {
   const size_t mask = size - 1;
   const auto add = [&](uint32_t start, uint32_t end) {
     const std::string_view field = std::string_view(folded_).substr(start, end - start);
-    const size_t cut = field.find_last_of("\\/");
+    const size_t cut = LastSeparator(field);
     const std::string_view name = cut == std::string_view::npos ? field : field.substr(cut + 1);
     if (name.empty()) return;
     const uint32_t hash = HashOf(name);

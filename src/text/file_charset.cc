@@ -182,14 +182,29 @@ bool LocaleBuffer::Pass() {
   return !failed_;
 }
 
+bool LocaleBuffer::Direct() const { return pending_.empty() && charset_.PassesToLocale(); }
+
 LocaleBuffer::int_type LocaleBuffer::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  if (Direct()) {
+    if (to_ == nullptr ||
+        traits_type::eq_int_type(to_->sputc(traits_type::to_char_type(c)), traits_type::eof())) {
+      failed_ = true;
+      return traits_type::eof();
+    }
+    return c;
+  }
   pending_ += traits_type::to_char_type(c);
   if (pending_.back() == '\n' && !Pass()) return traits_type::eof();
   return c;
 }
 
 std::streamsize LocaleBuffer::xsputn(const char* s, std::streamsize n) {
+  if (Direct()) {
+    const std::streamsize put = to_ == nullptr ? 0 : to_->sputn(s, n);
+    if (put != n) failed_ = true;
+    return put;
+  }
   // A line at a time: a command prints tens of thousands of paths.
   std::streamsize done = 0;
   while (done < n) {

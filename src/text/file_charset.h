@@ -90,7 +90,8 @@ bool IsRawCodeset(const std::string& codeset);
 
 // A stream buffer that passes what is written on to `to` line by line, each
 // line through `charset`.ToLocale. The charset may be set up after the
-// buffer: it is read at each line.
+// buffer: it is read at each line. While the locale takes the bytes as they
+// are, they go straight on, a line begun before that excepted.
 class LocaleBuffer : public std::streambuf {
  public:
   LocaleBuffer(std::streambuf* to, const FileCharset& charset) : to_(to), charset_(charset) {}
@@ -106,6 +107,7 @@ class LocaleBuffer : public std::streambuf {
 
  private:
   bool Pass();
+  bool Direct() const;
 
   std::streambuf* to_;
   const FileCharset& charset_;
