@@ -399,7 +399,12 @@ std::vector<std::string> MarkTags(RunState& run, const std::vector<std::string>&
 BaseFileReport PrintFiles(RunState& run, std::ostream& out, std::ostream& err, int* status) {
   BaseFileReport report;
   report.erased = [&out](const std::string& /*name*/, const std::string& found) {
-    out << WithoutDotFolders(found) << '\n';
+    // Copied only to take a dot folder out: --erase-dead prints thousands.
+    if (HasDotFolders(found)) {
+      out << WithoutDotFolders(found) << '\n';
+    } else {
+      out << found << '\n';
+    }
   };
   report.failed = [&run, &err, status](const std::string& /*name*/, const std::string& found) {
     if (!TrashNamed(run)) {

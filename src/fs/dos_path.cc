@@ -58,6 +58,13 @@ std::string WithoutDotFolders(std::string path) {
   return path;
 }
 
+bool HasDotFolders(std::string_view path) {
+  for (size_t at = path.find('.'); at != std::string_view::npos; at = path.find('.', at + 1)) {
+    if (at > 0 && path[at - 1] == '/' && at + 1 < path.size() && path[at + 1] == '/') return true;
+  }
+  return false;
+}
+
 std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 std::string DirName(const std::string& path) {

@@ -51,6 +51,8 @@ std::string LastName(const std::string& path);
 // An OS path without the "." folders that a DOS path may hold (an Echo
 // folder of "." for one), as a path is shown.
 std::string WithoutDotFolders(std::string path);
+// Whether the path has such a folder ("/./"), which most have not.
+bool HasDotFolders(std::string_view path);
 
 // The lstat that mapping took of the very path it gave, when its last step
 // took one: the look-ups after a mapping need not take it again.

@@ -89,7 +89,10 @@ TEST(WithoutDotFolders, TakesOutEachPointFolderOnly) {
       {"/n/./e/./x.sqd", "/n/e/x.sqd"},
       {"", ""},
   };
-  for (const auto& [path, without] : cases) EXPECT_EQ(WithoutDotFolders(path), without) << path;
+  for (const auto& [path, without] : cases) {
+    EXPECT_EQ(WithoutDotFolders(path), without) << path;
+    EXPECT_EQ(HasDotFolders(path), std::string(path) != without) << path;
+  }
 }
 
 }  // namespace

@@ -39,7 +39,19 @@ long long CoarseNowNs() {
 }
 
 long long TimestampTickNs() {
-  static const long long kTick = MeasureTick();
+  static const long long kTick = [] {
+#ifdef CLOCK_REALTIME_COARSE
+    // The coarse clock's resolution is its step, asked without watching it
+    // (a watch spins for up to two ticks, milliseconds of every run); twice
+    // that, for a tick that comes late.
+    timespec res{};
+    if (::clock_getres(CLOCK_REALTIME_COARSE, &res) == 0) {
+      const long long step = static_cast<long long>(res.tv_sec) * kNsPerSecond + res.tv_nsec;
+      if (step > 1) return 2 * step;
+    }
+#endif
+    return MeasureTick();
+  }();
   return kTick;
 }
 

@@ -11,8 +11,9 @@ namespace zelvane {
 // The coarse clock, in nanoseconds since 1970: the clock the kernel stamps
 // file times from.
 long long CoarseNowNs();
-// How far apart the kernel's file time stamps lie: the coarse clock's step,
-// measured the first time it is asked, and kept for the process.
+// How far apart the kernel's file time stamps may lie: twice the coarse
+// clock's step (its resolution; watched where the system tells none), asked
+// once and kept for the process.
 long long TimestampTickNs();
 // Whether a file whose key is `key` was last changed in time before a read
 // that started at `read_ns` to be told from any change after it: the later

@@ -55,6 +55,22 @@ TEST(SettledBefore, TheLaterTimeMustLieMoreThanAStepBeforeTheRead) {
   }
 }
 
+// The granularity is never finer than the step the coarse clock, which
+// stamps file times, is seen to take (the least of a few: a loaded machine
+// may let a tick come late).
+TEST(TimestampTickNs, IsNoFinerThanTheCoarseClocksStep) {
+  long long least = -1;
+  for (int step = 0; step < 3; ++step) {
+    const long long start = CoarseNowNs();
+    long long next = start;
+    while (next == start) next = CoarseNowNs();
+    const long long after = next;
+    while (next == after) next = CoarseNowNs();
+    if (least < 0 || next - after < least) least = next - after;
+  }
+  EXPECT_LE(least, TimestampTickNs());
+}
+
 // A reader that keeps its storage tells by the file's key alone whether the
 // file by that name still holds what it read: every way another program
 // changes it shows, though the size, the line count and even the times stay.
