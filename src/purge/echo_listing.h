@@ -35,9 +35,8 @@ class EchoListing {
   // Entries gone are passed over; *entries gets each path's entry, for Gone.
   void FilesOf(std::string_view stem, std::string_view folder, std::vector<std::string>* paths,
                std::vector<uint32_t>* entries);
-  // The entry is no longer in the folder: this run took it away. A later
-  // search that reuses this listing, the folder having gained no name since,
-  // yields the folder as it stands then.
+  // The entry is no longer in the folder: this run took it away, and the
+  // later searches, which this listing serves too, do not yield it again.
   void Gone(uint32_t entry) { gone_[entry] = true; }
 
  private:
