@@ -89,21 +89,28 @@ void EchoListing::IndexBases() {
   next_.assign(names_.size(), kNoEntry);
   // From the last entry back, each put before those met: every base's
   // entries run in the folder's order.
+  size_t last = 0;  // the slot of the entry put last
   for (auto i = static_cast<uint32_t>(names_.size()); i-- > 0;) {
     if (kinds_[i] == kNoKind) continue;
     const std::string_view stem = MessageBase::Stem(names_[i]);
-    const uint32_t hash = HashIgnoringAsciiCase(stem);
-    Base* base = Slot(stem, hash);
-    if (base->first == kNoEntry) {
-      if ((base_count_ + 1) * 5 > bases_.size() * 4) {
-        Grow();
-        base = Slot(stem, hash);
+    // A base's files mostly lie side by side in the folder's order (made
+    // one after the other): the base of the entry put last needs no look-up.
+    Base* base = &bases_[last];
+    if (base->first != i + 1 || !SameIgnoringAsciiCase(MessageBase::Stem(names_[i + 1]), stem)) {
+      const uint32_t hash = HashIgnoringAsciiCase(stem);
+      base = Slot(stem, hash);
+      if (base->first == kNoEntry) {
+        if ((base_count_ + 1) * 5 > bases_.size() * 4) {
+          Grow();
+          base = Slot(stem, hash);
+        }
+        ++base_count_;
+        base->hash = hash;
       }
-      ++base_count_;
-      base->hash = hash;
     }
     next_[i] = base->first;
     base->first = i;
+    last = static_cast<size_t>(base - bases_.data());
   }
 }
 
