@@ -1,5 +1,7 @@
 #include "fs/file_buffer.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,11 +12,31 @@ namespace {
 
 constexpr size_t kPage = 4096;
 
+// A block from this size on is mapped with all its pages at once: the read
+// fills every page anyway, and the kernel makes them in one go several times
+// faster than one fault at a time as the copy reaches each.
+constexpr size_t kMappedFrom = 65536;
+
 char* Allocate(size_t capacity) {
+  if (capacity >= kMappedFrom) {
+    void* bytes = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (bytes == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<char*>(bytes);
+  }
   // aligned_alloc wants a multiple of the alignment.
   void* bytes = std::aligned_alloc(kPage, capacity);
   if (bytes == nullptr) throw std::bad_alloc();
   return static_cast<char*>(bytes);
+}
+
+void Free(char* bytes, size_t capacity) {
+  if (bytes == nullptr) return;
+  if (capacity >= kMappedFrom) {
+    ::munmap(bytes, capacity);
+  } else {
+    std::free(bytes);
+  }
 }
 
 size_t Rounded(size_t capacity) { return (capacity + kPage - 1) / kPage * kPage; }
@@ -50,13 +72,13 @@ void FileBuffer::Grow(size_t capacity) {
   capacity = Rounded(capacity);
   char* bytes = Allocate(capacity);
   if (size_ > 0) std::memcpy(bytes, bytes_, size_);
-  std::free(bytes_);
+  Free(bytes_, capacity_);
   bytes_ = bytes;
   capacity_ = capacity;
 }
 
 void FileBuffer::Release() {
-  std::free(bytes_);
+  Free(bytes_, capacity_);
   bytes_ = nullptr;
   size_ = 0;
   capacity_ = 0;
