@@ -53,38 +53,69 @@ class TagSort {
     const size_t n = tags_.size();
     const size_t shared = SharedPrefix();
     std::vector<SortItem> items(n);
-    for (size_t i = 0; i < n; ++i) {
-      items[i] = {Window(tags_[i], shared), static_cast<uint32_t>(i),
-                  static_cast<uint32_t>(tags_[i].size())};
-    }
     items_ = items.data();
     starts->assign(n, 0);
     starts_ = starts->data();
-    if (InOrder(shared)) return items;
-    if (n > kSmallBucket) aside_.resize(n);
-    SortBucket(0, n, shared);
+    const FileOrder order = OrderOfFile(shared);
+    if (order != FileOrder::kNeither) {
+      for (size_t i = 0; i < n; ++i) items[i] = Item(i, shared);
+      if (order == FileOrder::kDescending) TurnRound();
+      return items;
+    }
+    // The first split, by the first byte after the shared prefix, puts each
+    // record into its part straight from its tag; a part is at most this
+    // big, and so is any block a later split moves aside.
+    uint32_t ends[257] = {};
+    for (size_t i = 0; i < n; ++i) ++ends[FirstByte(tags_[i], shared) + 1];
+    for (size_t b = 1; b < 257; ++b) ends[b] += ends[b - 1];
+    uint32_t next[256];
+    std::copy(ends, ends + 256, next);
+    uint32_t largest = 0;
+    for (size_t b = 0; b < 256; ++b) largest = std::max(largest, ends[b + 1] - ends[b]);
+    for (size_t i = 0; i < n; ++i) items[next[FirstByte(tags_[i], shared)]++] = Item(i, shared);
+    if (largest > kSmallBucket) aside_.resize(largest);
+    for (size_t b = 0; b < 256; ++b) {
+      if (ends[b] < ends[b + 1]) SortBucket(ends[b], ends[b + 1], shared);
+    }
     std::vector<SortItem>().swap(aside_);
     return items;
   }
 
  private:
+  enum class FileOrder { kNeither, kAscending, kDescending };
+
+  SortItem Item(size_t index, size_t depth) const {
+    return {Window(tags_[index], depth), static_cast<uint32_t>(index),
+            static_cast<uint32_t>(tags_[index].size())};
+  }
+  uint8_t FirstByte(std::string_view tag, size_t depth) const {
+    return depth < tag.size() ? ranks_[static_cast<uint8_t>(tag[depth])] : 0;
+  }
+
   // A file in tag order or in reverse tag order, as sorted or reversed files
-  // give it, is put in order in one pass; false when it is neither.
-  bool InOrder(size_t depth) {
+  // give it, is put in order in one pass; *starts then holds where its runs
+  // of equal tags start, in file order.
+  FileOrder OrderOfFile(size_t depth) {
     const size_t n = tags_.size();
-    if (n == 0) return true;
+    if (n == 0) return FileOrder::kAscending;
     bool rises = false;
     bool falls = false;
     starts_[0] = 1;
+    SortItem before = Item(0, depth);
     for (size_t i = 1; i < n; ++i) {
-      const int order = Compare(items_[i - 1], items_[i], depth);
+      const SortItem item = Item(i, depth);
+      const int order = Compare(before, item, depth);
       rises = rises || order < 0;
       falls = falls || order > 0;
-      if (rises && falls) return false;
+      if (rises && falls) return FileOrder::kNeither;
       starts_[i] = order != 0;
+      before = item;
     }
-    if (!falls) return true;
-    // Turned round, each run of equal tags turned back to file order.
+    return falls ? FileOrder::kDescending : FileOrder::kAscending;
+  }
+  // Turned round, each run of equal tags turned back to file order.
+  void TurnRound() {
+    const size_t n = tags_.size();
     std::reverse(items_, items_ + n);
     std::reverse(starts_ + 1, starts_ + n);
     for (size_t first = 0; first < n;) {
@@ -93,7 +124,6 @@ class TagSort {
       std::reverse(items_ + first, items_ + last);
       first = last;
     }
-    return true;
   }
 
   // The first bytes all tags share: the same in bytes and in ranks.
@@ -153,10 +183,10 @@ class TagSort {
   // Splits [lo, hi) by the byte at `shift` of the windows, keeping the order
   // within each part, and sorts each part.
   void Split(size_t lo, size_t hi, size_t depth, int shift) {
-    size_t ends[257] = {};
+    uint32_t ends[257] = {};
     for (size_t i = lo; i < hi; ++i) ++ends[((items_[i].window >> shift) & 0xff) + 1];
     for (size_t b = 1; b < 257; ++b) ends[b] += ends[b - 1];
-    size_t next[256];
+    uint32_t next[256];
     std::copy(ends, ends + 256, next);
     SortItem* aside = aside_.data();
     for (size_t i = lo; i < hi; ++i) aside[next[(items_[i].window >> shift) & 0xff]++] = items_[i];
