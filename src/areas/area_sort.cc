@@ -42,9 +42,11 @@ constexpr size_t kSmallBucket = 24;
 // most-significant-byte radix sort on the windows, each split by the first
 // byte at which its records differ, that marks where each run of equal tags
 // starts.
+// `Tags` gives each record's tag by its index: tags[i], tags.size().
+template <typename Tags>
 class TagSort {
  public:
-  TagSort(const std::vector<std::string_view>& tags, const ByteRanks& ranks)
+  TagSort(const Tags& tags, const ByteRanks& ranks)
       : tags_(tags), ranks_(ranks), byte_order_(ranks == ByteOrderRanks()) {}
 
   // The records by tag; *starts gets 1 at each slot whose tag differs from
@@ -128,9 +130,10 @@ class TagSort {
 
   // The first bytes all tags share: the same in bytes and in ranks.
   size_t SharedPrefix() const {
-    if (tags_.empty()) return 0;
+    if (tags_.size() == 0) return 0;
     std::string_view shared = tags_[0];
-    for (std::string_view tag : tags_) {
+    for (size_t i = 1; i < tags_.size(); ++i) {
+      const std::string_view tag = tags_[i];
       if (tag.size() >= shared.size() && tag.compare(0, shared.size(), shared) == 0) continue;
       size_t size = 0;
       while (size < tag.size() && size < shared.size() && tag[size] == shared[size]) ++size;
@@ -237,7 +240,7 @@ class TagSort {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
   }
 
-  const std::vector<std::string_view>& tags_;
+  const Tags& tags_;
   const ByteRanks& ranks_;
   const bool byte_order_;
   SortItem* items_ = nullptr;
@@ -302,56 +305,85 @@ void PlaceGroup(const SortItem* group, size_t size, size_t smaller,
   std::rotate(slots, slots + head, slots + size);
 }
 
-// For each final slot, the index of the tag that the exchange sort puts there.
-std::vector<uint32_t> SlotOrder(const std::vector<std::string_view>& tags, const ByteRanks& ranks) {
+// The records in the exchange sort's order: slot k holds, as its index,
+// the file position of the tag the exchange sort puts there.
+template <typename Tags>
+std::vector<SortItem> SlotOrder(const Tags& tags, const ByteRanks& ranks) {
   const size_t n = tags.size();
   std::vector<uint8_t> starts;
-  const std::vector<SortItem> sorted = TagSort(tags, ranks).Sort(&starts);
-  std::vector<uint32_t> order(n);
-  for (size_t k = 0; k < n; ++k) order[k] = sorted[k].index;
+  std::vector<SortItem> sorted = TagSort<Tags>(tags, ranks).Sort(&starts);
   uint32_t tag_count = 0;
   for (uint8_t start : starts) tag_count += start;
   // Tags that occur once are in their slots already.
-  if (tag_count == n) return order;
+  if (tag_count == n) return sorted;
   const std::vector<uint32_t> smaller_before = SmallerBefore(sorted, starts, tag_count);
+  std::vector<uint32_t> slots;
   for (size_t first = 0; first < n;) {
     size_t last = first + 1;
     while (last < n && !starts[last]) ++last;
     if (last - first > 1) {
-      PlaceGroup(&sorted[first], last - first, first, smaller_before, &order[first]);
+      slots.resize(last - first);
+      PlaceGroup(&sorted[first], last - first, first, smaller_before, slots.data());
+      for (size_t k = first; k < last; ++k) sorted[k].index = slots[k - first];
     }
     first = last;
   }
-  return order;
+  return sorted;
 }
+
+// The tags of the area lines, each found once, kept as where it starts in
+// its line and how long it is: half what a view of each would take.
+class AreaTags {
+ public:
+  explicit AreaTags(const std::vector<AreaRecord>& areas) : areas_(areas), places_(areas.size()) {
+    for (size_t i = 0; i < areas.size(); ++i) {
+      const std::string_view line = areas[i].line;
+      const std::string_view tag = AreaTagView(line);
+      // A line without a tag has an empty one, at its start.
+      const size_t start = tag.empty() ? 0 : static_cast<size_t>(tag.data() - line.data());
+      places_[i] = {static_cast<uint32_t>(start), static_cast<uint32_t>(tag.size())};
+    }
+  }
+  size_t size() const { return places_.size(); }
+  std::string_view operator[](size_t i) const {
+    return {areas_[i].line.view().data() + places_[i].start, places_[i].size};
+  }
+
+ private:
+  struct Place {
+    uint32_t start;
+    uint32_t size;
+  };
+  const std::vector<AreaRecord>& areas_;
+  std::vector<Place> places_;
+};
 
 }  // namespace
 
 std::vector<size_t> ExchangeSortOrder(const std::vector<std::string_view>& tags,
                                       const ByteRanks& ranks) {
-  const std::vector<uint32_t> order = SlotOrder(tags, ranks);
-  return std::vector<size_t>(order.begin(), order.end());
+  std::vector<size_t> order;
+  order.reserve(tags.size());
+  for (const SortItem& item : SlotOrder(tags, ranks)) order.push_back(item.index);
+  return order;
 }
 
 void SortAreas(std::vector<AreaRecord>& areas, const ByteRanks& ranks) {
-  std::vector<std::string_view> tags;
-  tags.reserve(areas.size());
-  for (const AreaRecord& area : areas) tags.push_back(AreaTagView(area.line));
-  std::vector<uint32_t> order = SlotOrder(tags, ranks);
+  std::vector<SortItem> order = SlotOrder(AreaTags(areas), ranks);
   // In place, cycle by cycle, without a second list: slot k takes the record
   // at order[k], and a slot done is marked by order[k] == k.
   for (size_t start = 0; start < areas.size(); ++start) {
-    if (order[start] == start) continue;
+    if (order[start].index == start) continue;
     AreaRecord held = areas[start];
     size_t slot = start;
-    while (order[slot] != start) {
-      const size_t from = order[slot];
+    while (order[slot].index != start) {
+      const size_t from = order[slot].index;
       areas[slot] = areas[from];
-      order[slot] = static_cast<uint32_t>(slot);
+      order[slot].index = static_cast<uint32_t>(slot);
       slot = from;
     }
     areas[slot] = held;
-    order[slot] = static_cast<uint32_t>(slot);
+    order[slot].index = static_cast<uint32_t>(slot);
   }
 }
 
