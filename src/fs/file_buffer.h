@@ -22,6 +22,8 @@ class FileBuffer {
   // Room for `capacity` bytes, what it held dropped; keeps a block that is
   // big enough already. Throws std::bad_alloc when memory ran out.
   void Reserve(size_t capacity);
+  // The same, for a block the caller is about to fill whole.
+  void ReserveToFill(size_t capacity);
   // Room for `capacity` bytes, what it held kept.
   void Grow(size_t capacity);
   // Gives the memory back.
@@ -35,9 +37,12 @@ class FileBuffer {
   std::string_view view() const { return {bytes_, size_}; }
 
  private:
+  void Take(size_t capacity, bool to_fill);
+
   char* bytes_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool mapped_ = false;
 };
 
 }  // namespace zelvane

@@ -84,7 +84,7 @@ void TextReader::ReadAll(int fd, size_t size) {
     data_.Grow(size + 1);
     compare_.Reserve(kCompareBlock);
   } else {
-    data_.Reserve(size + 1);
+    data_.ReserveToFill(size + 1);
   }
   read_error_ = false;
   size_t got = 0;
