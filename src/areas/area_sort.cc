@@ -54,15 +54,14 @@ class TagSort {
   std::vector<SortItem> Sort(std::vector<uint8_t>* starts) {
     const size_t n = tags_.size();
     const size_t shared = SharedPrefix();
-    std::vector<SortItem> items(n);
-    items_ = items.data();
+    items_.resize(n);
     starts->assign(n, 0);
     starts_ = starts->data();
     const FileOrder order = OrderOfFile(shared);
     if (order != FileOrder::kNeither) {
-      for (size_t i = 0; i < n; ++i) items[i] = Item(i, shared);
+      for (size_t i = 0; i < n; ++i) items_[i] = Item(i, shared);
       if (order == FileOrder::kDescending) TurnRound();
-      return items;
+      return std::move(items_);
     }
     // The first split, by the first byte after the shared prefix, puts each
     // record into its part straight from its tag; a part is at most this
@@ -74,13 +73,18 @@ class TagSort {
     std::copy(ends, ends + 256, next);
     uint32_t largest = 0;
     for (size_t b = 0; b < 256; ++b) largest = std::max(largest, ends[b + 1] - ends[b]);
-    for (size_t i = 0; i < n; ++i) items[next[FirstByte(tags_[i], shared)]++] = Item(i, shared);
+    for (size_t i = 0; i < n; ++i) items_[next[FirstByte(tags_[i], shared)]++] = Item(i, shared);
     if (largest > kSmallBucket) aside_.resize(largest);
     for (size_t b = 0; b < 256; ++b) {
-      if (ends[b] < ends[b + 1]) SortBucket(ends[b], ends[b + 1], shared);
+      if (ends[b] < ends[b + 1]) buckets_.push_back({ends[b], ends[b + 1], shared});
+    }
+    while (!buckets_.empty()) {
+      const Bucket bucket = buckets_.back();
+      buckets_.pop_back();
+      SortBucket(bucket);
     }
     std::vector<SortItem>().swap(aside_);
-    return items;
+    return std::move(items_);
   }
 
  private:
@@ -110,7 +114,7 @@ class TagSort {
       rises = rises || order < 0;
       falls = falls || order > 0;
       if (rises && falls) return FileOrder::kNeither;
-      starts_[i] = order != 0;
+      starts_[i] = order != 0 ? 1 : 0;
       before = item;
     }
     return falls ? FileOrder::kDescending : FileOrder::kAscending;
@@ -118,12 +122,13 @@ class TagSort {
   // Turned round, each run of equal tags turned back to file order.
   void TurnRound() {
     const size_t n = tags_.size();
-    std::reverse(items_, items_ + n);
+    SortItem* items = items_.data();
+    std::reverse(items, items + n);
     std::reverse(starts_ + 1, starts_ + n);
     for (size_t first = 0; first < n;) {
       size_t last = first + 1;
       while (last < n && !starts_[last]) ++last;
-      std::reverse(items_ + first, items_ + last);
+      std::reverse(items + first, items + last);
       first = last;
     }
   }
@@ -156,10 +161,19 @@ class TagSort {
            uint64_t{bytes[6]} << 8 | uint64_t{bytes[7]};
   }
 
-  // The records of [lo, hi) share their tags' first `depth` bytes, and their
-  // windows hold the bytes from there.
-  void SortBucket(size_t lo, size_t hi, size_t depth) {
-    for (;;) {
+  // Records [lo, hi) that share their tags' first `depth` bytes, their
+  // windows holding the bytes from there: a part still to sort.
+  struct Bucket {
+    size_t lo;
+    size_t hi;
+    size_t depth;
+  };
+
+  // Sorts a bucket, or splits it into parts left on the list to sort.
+  void SortBucket(Bucket bucket) {
+    const size_t lo = bucket.lo;
+    const size_t hi = bucket.hi;
+    for (size_t depth = bucket.depth;; depth += kWindowBytes) {
       if (hi - lo <= kSmallBucket) return SortSmall(lo, hi, depth);
       const uint64_t first = items_[lo].window;
       uint64_t differ = 0;
@@ -168,23 +182,21 @@ class TagSort {
         differ |= items_[i].window ^ first;
         longest = std::max(longest, items_[i].size);
       }
-      if (differ == 0) {
-        if (longest <= depth + kWindowBytes) return SortEnded(lo, hi);
-        depth += kWindowBytes;
-        for (size_t i = lo; i < hi; ++i) {
-          items_[i].window = Window(tags_[items_[i].index], depth);
-        }
-        continue;
+      if (differ != 0) {
+        // The byte in which some windows first differ; the bytes before it
+        // are the same in all.
+        const int shift = 56 - (__builtin_clzll(differ) & ~7);
+        return Split(lo, hi, depth, shift);
       }
-      // The byte in which some windows first differ; the bytes before it are
-      // the same in all.
-      const int shift = 56 - (__builtin_clzll(differ) & ~7);
-      return Split(lo, hi, depth, shift);
+      if (longest <= depth + kWindowBytes) return SortEnded(lo, hi);
+      for (size_t i = lo; i < hi; ++i) {
+        items_[i].window = Window(tags_[items_[i].index], depth + kWindowBytes);
+      }
     }
   }
 
   // Splits [lo, hi) by the byte at `shift` of the windows, keeping the order
-  // within each part, and sorts each part.
+  // within each part, and leaves the parts to sort.
   void Split(size_t lo, size_t hi, size_t depth, int shift) {
     uint32_t ends[257] = {};
     for (size_t i = lo; i < hi; ++i) ++ends[((items_[i].window >> shift) & 0xff) + 1];
@@ -193,21 +205,20 @@ class TagSort {
     std::copy(ends, ends + 256, next);
     SortItem* aside = aside_.data();
     for (size_t i = lo; i < hi; ++i) aside[next[(items_[i].window >> shift) & 0xff]++] = items_[i];
-    std::copy(aside, aside + (hi - lo), items_ + lo);
+    std::copy(aside, aside + (hi - lo), items_.begin() + static_cast<std::ptrdiff_t>(lo));
     for (size_t b = 0; b < 256; ++b) {
-      const size_t part_lo = lo + ends[b];
-      const size_t part_hi = lo + ends[b + 1];
-      if (part_lo < part_hi) SortBucket(part_lo, part_hi, depth);
+      if (ends[b] < ends[b + 1]) buckets_.push_back({lo + ends[b], lo + ends[b + 1], depth});
     }
   }
 
   // Windows equal and every tag ended within them: the tags differ at most
   // in trailing zero bytes, so the shorter is the lesser.
   void SortEnded(size_t lo, size_t hi) {
-    std::stable_sort(items_ + lo, items_ + hi,
+    SortItem* items = items_.data();
+    std::stable_sort(items + lo, items + hi,
                      [](const SortItem& a, const SortItem& b) { return a.size < b.size; });
     starts_[lo] = 1;
-    for (size_t i = lo + 1; i < hi; ++i) starts_[i] = items_[i].size != items_[i - 1].size;
+    for (size_t i = lo + 1; i < hi; ++i) starts_[i] = items[i].size != items[i - 1].size ? 1 : 0;
   }
 
   void SortSmall(size_t lo, size_t hi, size_t depth) {
@@ -219,7 +230,9 @@ class TagSort {
       items_[i] = held;
     }
     starts_[lo] = 1;
-    for (size_t i = lo + 1; i < hi; ++i) starts_[i] = Compare(items_[i - 1], items_[i], depth) != 0;
+    for (size_t i = lo + 1; i < hi; ++i) {
+      starts_[i] = Compare(items_[i - 1], items_[i], depth) != 0 ? 1 : 0;
+    }
   }
 
   // Tag order of two records whose tags share their first `depth` bytes.
@@ -243,9 +256,10 @@ class TagSort {
   const Tags& tags_;
   const ByteRanks& ranks_;
   const bool byte_order_;
-  SortItem* items_ = nullptr;
+  std::vector<SortItem> items_;
   uint8_t* starts_ = nullptr;
   std::vector<SortItem> aside_;
+  std::vector<Bucket> buckets_;
 };
 
 // For every record of a tag that occurs more than once, by its file
@@ -260,7 +274,7 @@ std::vector<uint32_t> SmallerBefore(const std::vector<SortItem>& sorted,
   uint32_t place = 0;
   for (size_t k = 0; k < n; ++k) {
     place += starts[k];
-    const bool alone = starts[k] && (k + 1 == n || starts[k + 1]);
+    const bool alone = starts[k] != 0 && (k + 1 == n || starts[k + 1] != 0);
     counts[sorted[k].index] = place << 1 | (alone ? 0 : 1);
   }
   std::vector<uint32_t> tree(tag_count + 1, 0);

@@ -211,7 +211,7 @@ Lines LongPrefixLines(std::mt19937& random, size_t count) {
   std::vector<std::string> tags;
   for (size_t t = 0; t < variety; ++t) {
     std::string tag = kPrefixes[random() % std::size(kPrefixes)];
-    for (int piece = random() % 4; piece > 0; --piece)
+    for (auto piece = random() % 4; piece > 0; --piece)
       tag += kPieces[random() % std::size(kPieces)];
     if (unique) tag += std::to_string(t);
     tags.push_back(tag);

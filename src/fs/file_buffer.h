@@ -37,12 +37,9 @@ class FileBuffer {
   std::string_view view() const { return {bytes_, size_}; }
 
  private:
-  void Take(size_t capacity, bool to_fill);
-
   char* bytes_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
-  bool mapped_ = false;
 };
 
 }  // namespace zelvane
