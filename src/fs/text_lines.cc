@@ -15,11 +15,12 @@ constexpr size_t kStopSearch = 256;
 size_t LineStop(const char* text, size_t pos, size_t end) {
   for (size_t from = pos; from < end; from += kStopSearch) {
     const size_t size = std::min(kStopSearch, end - from);
-    const char* cr = static_cast<const char*>(std::memchr(text + from, '\r', size));
-    const size_t before_cr = cr == nullptr ? size : static_cast<size_t>(cr - (text + from));
-    const char* lf = static_cast<const char*>(std::memchr(text + from, '\n', before_cr));
-    if (lf != nullptr) return static_cast<size_t>(lf - text);
+    // LF first: it ends the lines of both kinds of file there are most of.
+    const char* lf = static_cast<const char*>(std::memchr(text + from, '\n', size));
+    const size_t before_lf = lf == nullptr ? size : static_cast<size_t>(lf - (text + from));
+    const char* cr = static_cast<const char*>(std::memchr(text + from, '\r', before_lf));
     if (cr != nullptr) return static_cast<size_t>(cr - text);
+    if (lf != nullptr) return static_cast<size_t>(lf - text);
   }
   return end;
 }
