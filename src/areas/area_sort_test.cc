@@ -195,6 +195,47 @@ TEST(AreaSort, EqualsTheExchangeSortAtTheBoundsOfItsKeys) {
   }
 }
 
+// Groups of tags, each group behind a prefix of its own that reaches past
+// one or two windows of eight bytes, with zero bytes and ends at and beyond
+// those bounds: buckets split far from the start, read their tags again, or
+// hold tags that differ only by trailing zero bytes. Some lists give every
+// line a tag of its own, others many lines each tag.
+Lines LongPrefixLines(std::mt19937& random, size_t count) {
+  using namespace std::string_literals;
+  static const std::string kPrefixes[] = {
+      "XSU.LOCAL.",     "XSU.LOCAL.MODER", "XSU.LOCAL.MODERATED", "RU.",
+      "RU.\0\0\0\0\0"s, "FIDO.SOFTWARE.",  "\xE1\xC1\xE1.",       "A"};
+  static const std::string kPieces[] = {"", "\0"s, "0", "1", "12", "\xFF", "ABCDEFGH", "\xB3"};
+  const bool unique = random() % 2 == 0;
+  const size_t variety = unique ? count : 1 + random() % 40;
+  std::vector<std::string> tags;
+  for (size_t t = 0; t < variety; ++t) {
+    std::string tag = kPrefixes[random() % std::size(kPrefixes)];
+    for (auto piece = random() % 4; piece > 0; --piece)
+      tag += kPieces[random() % std::size(kPieces)];
+    if (unique) tag += std::to_string(t);
+    tags.push_back(tag);
+  }
+  Lines lines;
+  for (size_t i = 0; i < count; ++i) {
+    lines.push_back("EchoArea " + tags[unique ? i : random() % variety] + " P" + std::to_string(i));
+  }
+  Arrange(random, lines);
+  return lines;
+}
+
+TEST(AreaSort, EqualsTheExchangeSortBehindLongPrefixesOfGroups) {
+  for (const NamedRanks& order : EveryOrder()) {
+    SCOPED_TRACE(order.name);
+    std::mt19937 random(20270104);
+    for (int round = 0; round < 30; ++round) {
+      Lines lines = LongPrefixLines(random, 25 + static_cast<size_t>(round) * 20);
+      ASSERT_EQ(Sorted(lines, order.ranks), ReferenceSorted(lines, order.ranks))
+          << "round " << round;
+    }
+  }
+}
+
 // KOI8-R and CP1251 tags in code page 866's order of their characters: Latin
 // first, then А..Я, а..п, р..я, Ё, ё; what 866 lacks last, by its own byte.
 // Byte order would put KOI8-R's small letters first and CP1251's Ё before А.

@@ -1,5 +1,6 @@
 #include "areas/loader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "areas/area_sort.h"
@@ -59,6 +60,12 @@ void Load(RunState& run, TextReader* read) {
     OpenAreasOrEnd(run, areas);
   }
   ReleaseAreas(run);
+  // Room for every line the text can hold, up to the limit, in one block
+  // rather than in copies made as the list grows; what no line takes is
+  // never touched.
+  constexpr size_t kShortestAreaLine = 9;  // "EchoArea" and its end
+  run.area_list.reserve(
+      std::min(static_cast<size_t>(kMaxAreas), areas.text().size() / kShortestAreaLine + 1));
   // The records refer into the reader's text, which the run then keeps.
   std::string_view line;
   while (areas.NextView(&line)) {

@@ -7,6 +7,8 @@
 #include <wchar.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 
 #include "codec/cp866.h"
 
@@ -60,6 +62,27 @@ int Columns(char32_t character) {
   return columns;
 }
 
+// The locale the environment asks for, as setlocale reads it: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty.
+const char* LocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name != nullptr && *name != 0) return name;
+  }
+  return nullptr;
+}
+
+// Whether a locale name's set, between its dot and its modifier
+// ("ru_RU.UTF-8@euro"), is UTF-8.
+bool NamedSetIsUtf8(const char* name) {
+  if (name == nullptr) return false;
+  const std::string_view whole(name);
+  const size_t dot = whole.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view set = whole.substr(dot + 1, whole.find('@', dot) - dot - 1);
+  return IsUtf8Codeset(std::string(set));
+}
+
 }  // namespace
 
 bool IsUtf8Codeset(const std::string& codeset) {
@@ -111,6 +134,10 @@ std::string CellEncoding::OfCharacter(char32_t character) const {
 }
 
 std::string LocaleCodeset() {
+  // A locale whose name gives UTF-8 as its set is in UTF-8 whether or not it
+  // is installed: setting it up, tens of microseconds at every start, would
+  // tell nothing more, and nothing here asks the process locale for more.
+  if (NamedSetIsUtf8(LocaleName())) return "UTF-8";
   if (setlocale(LC_CTYPE, "") == nullptr) return LocaleIsUtf8() ? "UTF-8" : "ANSI_X3.4-1968";
   return nl_langinfo(CODESET);
 }

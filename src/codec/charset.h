@@ -40,8 +40,9 @@ class CellEncoding {
 bool IsUtf8Codeset(const std::string& codeset);
 
 // The character set of the locale the environment asks for (LC_ALL, LC_CTYPE,
-// LANG), set up for this process. When the C library cannot set that locale
-// up, the name itself decides between UTF-8 and ASCII.
+// LANG). A name that gives UTF-8 as its set ("C.UTF-8") is UTF-8 at once;
+// any other locale is set up for this process (LC_CTYPE), and when the C
+// library cannot set it up, the name itself decides between UTF-8 and ASCII.
 std::string LocaleCodeset();
 
 }  // namespace zelvane

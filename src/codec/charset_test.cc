@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace zelvane {
@@ -107,6 +108,69 @@ TEST(CellEncodingTest, Utf8IsKnownByEitherName) {
   EXPECT_TRUE(IsUtf8Codeset("utf8"));
   EXPECT_FALSE(IsUtf8Codeset("KOI8-R"));
   EXPECT_FALSE(IsUtf8Codeset("ANSI_X3.4-1968"));
+}
+
+// The locale variables as a case sets them (nullptr: unset), the test's own
+// again afterwards.
+class LocaleVariables {
+ public:
+  LocaleVariables(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* values[] = {lc_all, lc_ctype, lang};
+    for (int i = 0; i < 3; ++i) {
+      const char* was = std::getenv(kNames[i]);
+      had_[i] = was != nullptr;
+      if (had_[i]) was_[i] = was;
+      if (values[i] == nullptr) {
+        ::unsetenv(kNames[i]);
+      } else {
+        ::setenv(kNames[i], values[i], 1);
+      }
+    }
+  }
+  ~LocaleVariables() {
+    for (int i = 0; i < 3; ++i) {
+      if (had_[i]) {
+        ::setenv(kNames[i], was_[i].c_str(), 1);
+      } else {
+        ::unsetenv(kNames[i]);
+      }
+    }
+  }
+  LocaleVariables(const LocaleVariables&) = delete;
+  LocaleVariables& operator=(const LocaleVariables&) = delete;
+
+ private:
+  static constexpr const char* kNames[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  bool had_[3];
+  std::string was_[3];
+};
+
+// The first variable set and not empty decides, as for setlocale; a name
+// whose set is UTF-8 is UTF-8 even where no such locale is installed.
+TEST(LocaleCodesetTest, TheFirstLocaleVariableSetDecides) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    const char* codeset;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "C.UTF-8", "UTF-8"},
+      {nullptr, nullptr, "xx_NOWHERE.utf8@modifier", "UTF-8"},
+      {"", "", "C.UTF-8", "UTF-8"},
+      {"C", nullptr, "C.UTF-8", "ANSI_X3.4-1968"},
+      {nullptr, "C", "C.UTF-8", "ANSI_X3.4-1968"},
+      {nullptr, "C.UTF-8", "C", "UTF-8"},
+      {nullptr, nullptr, "POSIX", "ANSI_X3.4-1968"},
+      {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+      {"C.UTF-8", "C", "C", "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " + (c.lc_ctype ? c.lc_ctype : "-") +
+                 " " + (c.lang ? c.lang : "-"));
+    const LocaleVariables set(c.lc_all, c.lc_ctype, c.lang);
+    EXPECT_EQ(LocaleCodeset(), c.codeset);
+  }
 }
 
 }  // namespace

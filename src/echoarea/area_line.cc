@@ -1,5 +1,8 @@
 #include "echoarea/area_line.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zelvane {
 namespace {
 
@@ -8,8 +11,26 @@ constexpr size_t kAddressWidth = 14;
 // Squish reads a tab between two words as a blank.
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Index of the next blank from pos, or the end.
+// Each byte of `bytes` that equals `byte` as the high bit of its byte, up to
+// and with the first such byte: above it the bits may be wrong.
+constexpr uint64_t BytesEqual(uint64_t bytes, char byte) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  const uint64_t zeros = bytes ^ (kOnes * static_cast<uint8_t>(byte));
+  return (zeros - kOnes) & ~zeros & (kOnes << 7);
+}
+
+// Index of the next blank from pos, or the end. The words of a line are
+// passed over eight bytes at a time: the sort and the list take the tag of
+// every line.
 size_t SkipWord(std::string_view line, size_t pos) {
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    for (; pos + sizeof(uint64_t) <= line.size(); pos += sizeof(uint64_t)) {
+      uint64_t bytes;
+      std::memcpy(&bytes, line.data() + pos, sizeof bytes);
+      const uint64_t blanks = BytesEqual(bytes, ' ') | BytesEqual(bytes, '\t');
+      if (blanks != 0) return pos + static_cast<size_t>(__builtin_ctzll(blanks)) / 8;
+    }
+  }
   while (pos < line.size() && !IsBlank(line[pos])) ++pos;
   return pos;
 }

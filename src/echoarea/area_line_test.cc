@@ -65,5 +65,37 @@ TEST(AreaLine, FieldTable) {
   }
 }
 
+// Words that end before, at and after each eight bytes the search takes at a
+// time, and bytes next to a blank's or a tab's value (or with the high bit
+// of one) that are no blank.
+TEST(AreaLine, WordsEndAtTheirFirstBlankWhereverItFalls) {
+  struct Case {
+    std::string line;
+    std::string tag;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"EchoArea XSU.LOCAL.TOPIC15778 /srv/fido/echo/area2254 -$", "XSU.LOCAL.TOPIC15778",
+       "/srv/fido/echo/area2254"},
+      {"EchoArea 1234567 x", "1234567", "x"},
+      {"EchoArea 12345678 x", "12345678", "x"},
+      {"EchoArea 123456789 x", "123456789", "x"},
+      {"EchoArea 1234567890123456	/p", "1234567890123456", "/p"},
+      {"EchoAreas TAG /p", "TAG", "/p"},
+      {"EchoAre	TAG /p", "TAG", "/p"},
+      {"EchoArea !\x08\x0a\x1f\x21\x29\xa0\x89\xe0\x80\xff /p",
+       "!\x08\x0a\x1f\x21\x29\xa0\x89\xe0\x80\xff", "/p"},
+      {"EchoArea \xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0 \x89\x89\x89\x89\x89\x89\x89\x89",
+       "\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0", "\x89\x89\x89\x89\x89\x89\x89\x89"},
+      {"EchoArea ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(AreaTag(c.line), c.tag);
+    EXPECT_EQ(AreaPath(c.line), c.path);
+    EXPECT_EQ(SplitAreaLine(c.line).tag, c.tag);
+  }
+}
+
 }  // namespace
 }  // namespace zelvane

@@ -1,5 +1,7 @@
 #include "fs/file_buffer.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,6 +11,11 @@ namespace zelvane {
 namespace {
 
 constexpr size_t kPage = 4096;
+
+// A block from this size on that is about to be filled whole has all its
+// pages made at once: the kernel makes them in one go, several times faster
+// than one fault at a time as the copy reaches each.
+constexpr size_t kMadeWholeFrom = 65536;
 
 char* Allocate(size_t capacity) {
   // aligned_alloc wants a multiple of the alignment.
@@ -43,6 +50,16 @@ void FileBuffer::Reserve(size_t capacity) {
   capacity = Rounded(capacity);
   bytes_ = Allocate(capacity);
   capacity_ = capacity;
+}
+
+void FileBuffer::ReserveToFill(size_t capacity) {
+  const bool anew = capacity > capacity_;
+  Reserve(capacity);
+#ifdef MADV_POPULATE_WRITE
+  // A kernel that does not know the advice makes the pages as they are
+  // reached, as without it.
+  if (anew && capacity_ >= kMadeWholeFrom) (void)::madvise(bytes_, capacity_, MADV_POPULATE_WRITE);
+#endif
 }
 
 void FileBuffer::Grow(size_t capacity) {

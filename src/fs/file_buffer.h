@@ -22,6 +22,8 @@ class FileBuffer {
   // Room for `capacity` bytes, what it held dropped; keeps a block that is
   // big enough already. Throws std::bad_alloc when memory ran out.
   void Reserve(size_t capacity);
+  // The same, for a block the caller is about to fill whole.
+  void ReserveToFill(size_t capacity);
   // Room for `capacity` bytes, what it held kept.
   void Grow(size_t capacity);
   // Gives the memory back.

@@ -1,16 +1,28 @@
 #include "fs/text_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zelvane {
 namespace {
 
-// Where the line that starts at `pos` ends: its CR or LF, or `end`.
+// What LineStop searches at a time for either end.
+constexpr size_t kStopSearch = 256;
+
+// Where the line that starts at `pos` ends: its CR or LF, or `end`. Searched
+// a block at a time: a file whose lines all end in LF alone (or CR alone)
+// would otherwise be searched to its end for the other at every line.
 size_t LineStop(const char* text, size_t pos, size_t end) {
-  const void* cr = std::memchr(text + pos, '\r', end - pos);
-  size_t stop = cr == nullptr ? end : static_cast<size_t>(static_cast<const char*>(cr) - text);
-  const void* lf = std::memchr(text + pos, '\n', stop - pos);
-  return lf == nullptr ? stop : static_cast<size_t>(static_cast<const char*>(lf) - text);
+  for (size_t from = pos; from < end; from += kStopSearch) {
+    const size_t size = std::min(kStopSearch, end - from);
+    // LF first: it ends the lines of both kinds of file there are most of.
+    const char* lf = static_cast<const char*>(std::memchr(text + from, '\n', size));
+    const size_t before_lf = lf == nullptr ? size : static_cast<size_t>(lf - (text + from));
+    const char* cr = static_cast<const char*>(std::memchr(text + from, '\r', before_lf));
+    if (cr != nullptr) return static_cast<size_t>(cr - text);
+    if (lf != nullptr) return static_cast<size_t>(lf - text);
+  }
+  return end;
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ namespace {
 // What a reader that compares reads at a time: small enough to stay in the
 // processor's cache for the comparison.
 constexpr size_t kCompareBlock = 131072;
+// What a reader that only compares reads at a time: a block this small is
+// found in memory the process already has, where a bigger one would be
+// made anew, page by page, for a single pass over the file.
+constexpr size_t kHoldsBlock = 16384;
 
 }  // namespace
 
@@ -80,7 +84,7 @@ void TextReader::ReadAll(int fd, size_t size) {
     data_.Grow(size + 1);
     compare_.Reserve(kCompareBlock);
   } else {
-    data_.Reserve(size + 1);
+    data_.ReserveToFill(size + 1);
   }
   read_error_ = false;
   size_t got = 0;
@@ -126,10 +130,10 @@ void TextReader::CompareAll(int fd) {
   data_.set_size(0);
   read_error_ = false;
   same_as_before_ = false;
-  compare_.Reserve(kCompareBlock);
+  compare_.Reserve(kHoldsBlock);
   size_t got = 0;
   for (;;) {
-    const long long n = Files::Read(fd, compare_.data(), kCompareBlock);
+    const long long n = Files::Read(fd, compare_.data(), kHoldsBlock);
     if (n < 0) {
       read_error_ = true;
       read_errno_ = errno;
@@ -140,7 +144,7 @@ void TextReader::CompareAll(int fd) {
       return;
     }
     got += static_cast<size_t>(n);
-    if (static_cast<size_t>(n) < kCompareBlock) break;
+    if (static_cast<size_t>(n) < kHoldsBlock) break;
   }
   same_as_before_ = !read_error_ && got == expected.size();
 }

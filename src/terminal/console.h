@@ -146,7 +146,8 @@ class Console {
   virtual void BeginFullScreen() = 0;
   virtual void EndFullScreen() = 0;
 
-  void WriteLine(std::string_view text) {
+  // A text and its line end; a terminal gets both in one write.
+  virtual void WriteLine(std::string_view text) {
     Write(text);
     EndLine();
   }

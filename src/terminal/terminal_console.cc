@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "process/held_signals.h"
 #include "process/run_exit.h"
@@ -139,13 +140,20 @@ void TerminalConsole::EraseProgress() {
 }
 
 void TerminalConsole::Write(std::string_view text) {
+  const bool line_follows = std::exchange(line_follows_, false);
   if (!full_screen_ && !text.empty()) EraseProgress();
   screen_.Write(text);
   if (full_screen_ || text.empty()) return;
   ServiceSignals();
   if (terminal_out_) SetColors(screen_.text_color(), screen_.background());
   for (char c : text) encoding_.Append(out_, static_cast<uint8_t>(c));
-  Flush();
+  if (!line_follows) Flush();
+}
+
+void TerminalConsole::WriteLine(std::string_view text) {
+  line_follows_ = true;
+  Write(text);
+  EndLine();
 }
 
 void TerminalConsole::WriteCharacter(char32_t character) {

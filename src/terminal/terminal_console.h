@@ -51,6 +51,7 @@ class TerminalConsole : public Console {
   void Write(std::string_view text) override;
   void WriteCharacter(char32_t character) override;
   void EndLine() override;
+  void WriteLine(std::string_view text) override;
   void ClearToEndOfRow() override { screen_.ClearToEndOfRow(); }
   void ClearScreen() override { screen_.ClearScreen(); }
   void SetTextColor(uint8_t color) override { screen_.SetTextColor(color); }
@@ -147,6 +148,8 @@ class TerminalConsole : public Console {
   bool shown_valid_ = false;
   bool full_screen_ = false;
   bool progress_shown_ = false;
+  // The next Write leaves its bytes for the line end to send with its own.
+  bool line_follows_ = false;
   bool alt_shown_ = false;
   bool notice_shown_ = false;
   bool cursor_hidden_ = false;

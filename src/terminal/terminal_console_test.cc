@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -149,6 +150,38 @@ TEST(TerminalConsoleTest, PlainOutputToAFileHasNoEscapes) {
   }
   sent += out.Drain();
   EXPECT_EQ(sent, "Reading zelvane.ctl... Done.\n\u2190[2J\u2022\u25b2\u25bc\n");
+}
+
+// Each write the console makes, as one packet of a socket that keeps them
+// apart: a text is out before the work it announces, a line in one write
+// (the socket is no terminal, which would add the CR itself).
+TEST(TerminalConsoleTest, ATextGoesOutAtOnceALineInOneWrite) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+  Pipe in;
+  auto packets = [&fds] {
+    std::vector<std::string> got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fds[1], buf, sizeof buf, MSG_DONTWAIT)) > 0) {
+      got.emplace_back(buf, static_cast<size_t>(n));
+    }
+    return got;
+  };
+  {
+    TerminalConsole console({in.read_fd(), fds[0], true, "UTF-8"});
+    console.Write("Reading squish.cfg... ");
+    EXPECT_EQ(packets(), std::vector<std::string>{"Reading squish.cfg... "});
+    console.WriteLine("Done.");
+    EXPECT_EQ(packets(), std::vector<std::string>{"Done.\r\n"});
+    console.SetTextColor(kYellow);
+    console.WriteLine("Warning!");
+    EXPECT_EQ(packets(), std::vector<std::string>{"\x1b[93;40mWarning!\r\n"});
+    console.Write("Press any key");
+    EXPECT_EQ(packets(), std::vector<std::string>{"Press any key"});
+  }
+  close(fds[0]);
+  close(fds[1]);
 }
 
 // Each step's output on a terminal, in order: colours are sent only when
