@@ -1,5 +1,5 @@
-// The Echo folder as one search of it found it: what a search for *.ext
-// yields, and the files of a base by the names the folder holds.
+// The Echo folder as one listing found it, for all six searches: what a
+// search for *.ext yields, and the files of a base by the names it holds.
 #ifndef ZELVANE_PURGE_ECHO_LISTING_H_
 #define ZELVANE_PURGE_ECHO_LISTING_H_
 
@@ -21,11 +21,11 @@ class EchoListing {
   // no folder: on DOS the root of the current drive, here the whole file
   // system's, neither of which holds the node's bases.
   bool List(Files& files, const std::string& echo);
-  // The entries whose extension (after their last point) is ext, letter case
-  // aside, in name order; valid until the next List. A name with a separator
-  // is passed over: it cannot be a DOS file name, and its base would send the
-  // erase into a subfolder.
-  // An entry taken away since the listing (Gone) is not yielded.
+  // The entries whose extension (after their last point) is ext, one of
+  // MessageBase::Extensions, letter case aside, in name order; valid until
+  // the next List. A name with a separator is passed over: it cannot be a
+  // DOS file name, and its base would send the erase into a subfolder. Nor
+  // is an entry taken away since the listing (Gone) yielded.
   std::vector<std::string_view> Yielded(std::string_view ext) const;
   // The base `stem` (an entry's name before its last point, as listed) as
   // the folder holds it, each name as folder + "\" + name into *paths: for
