@@ -46,16 +46,17 @@ bool EchoListing::List(Files& files, const std::string& echo) {
   return listed;
 }
 
-std::vector<std::string_view> EchoListing::Yielded(std::string_view ext) const {
+std::vector<EchoListing::Entry> EchoListing::Yielded(std::string_view ext) const {
   const std::vector<const char*>& exts = MessageBase::Extensions();
   size_t kind = 0;
   while (kind < exts.size() && !SameIgnoringAsciiCase(exts[kind], ext)) ++kind;
-  std::vector<std::string_view> found;
+  std::vector<Entry> found;
   for (size_t i = 0; i < names_.size(); ++i) {
-    if (kinds_[i] == kind && !gone_[i]) found.push_back(names_[i]);
+    if (kinds_[i] == kind && !gone_[i]) found.push_back({names_[i], static_cast<uint32_t>(i)});
   }
   // In name order, so that a run (and its debug questions) can be foreseen.
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return found;
 }
 
@@ -106,17 +107,32 @@ void EchoListing::IndexBases() {
         }
         ++base_count_;
         base->hash = hash;
+        base->last = i;
       }
     }
     next_[i] = base->first;
     base->first = i;
     last = static_cast<size_t>(base - bases_.data());
   }
+  for (const Base& base : bases_) {
+    if (base.first != kNoEntry) next_[base.last] = base.first | kBackToFirst;
+  }
 }
 
-void EchoListing::FilesOf(std::string_view stem, std::string_view folder,
-                          std::vector<std::string>* paths, std::vector<uint32_t>* entries) {
+void EchoListing::FilesOf(uint32_t entry, std::string_view folder, std::vector<std::string>* paths,
+                          std::vector<uint32_t>* entries) {
   if (bases_.empty()) IndexBases();
+  const std::string_view stem = MessageBase::Stem(names_[entry]);
+  uint32_t first = entry;
+  while ((next_[first] & kBackToFirst) == 0) first = next_[first];
+  first = next_[first] & ~kBackToFirst;
+  // The base's entries in the folder's order, `visit` taking each.
+  const auto each = [this, first](auto visit) {
+    for (uint32_t i = first;; i = next_[i]) {
+      visit(i);
+      if ((next_[i] & kBackToFirst) != 0) break;
+    }
+  };
   const std::vector<const char*>& exts = MessageBase::Extensions();
   // For each extension the first entry of the base in the folder's order,
   // and whether another one has it too (in another case).
@@ -124,16 +140,15 @@ void EchoListing::FilesOf(std::string_view stem, std::string_view folder,
   std::vector<bool>& crowded = crowded_;
   pick.assign(exts.size(), kNoEntry);
   crowded.assign(exts.size(), false);
-  const uint32_t first = Slot(stem, HashIgnoringAsciiCase(stem))->first;
-  for (uint32_t i = first; i != kNoEntry; i = next_[i]) {
-    if (gone_[i]) continue;
+  each([&](uint32_t i) {
+    if (gone_[i]) return;
     const uint8_t kind = kinds_[i];
     if (pick[kind] == kNoEntry) {
       pick[kind] = i;
     } else {
       crowded[kind] = true;
     }
-  }
+  });
   size_t count = 0;
   std::string wanted;
   for (size_t kind = 0; kind < exts.size(); ++kind) {
@@ -141,9 +156,9 @@ void EchoListing::FilesOf(std::string_view stem, std::string_view folder,
     // Of several, the very spelling asked for where it is listed.
     if (crowded[kind]) {
       MessageBase::AssignFile(stem, exts[kind], &wanted);
-      for (uint32_t i = first; i != kNoEntry; i = next_[i]) {
+      each([&](uint32_t i) {
         if (!gone_[i] && kinds_[i] == kind && names_[i] == wanted) pick[kind] = i;
-      }
+      });
     }
     // The strings kept from the last base are filled again, not made anew.
     if (paths->size() <= count) paths->emplace_back();

@@ -26,14 +26,18 @@ class EchoListing {
   // the next List. A name with a separator is passed over: it cannot be a
   // DOS file name, and its base would send the erase into a subfolder. Nor
   // is an entry taken away since the listing (Gone) yielded.
-  std::vector<std::string_view> Yielded(std::string_view ext) const;
-  // The base `stem` (an entry's name before its last point, as listed) as
-  // the folder holds it, each name as folder + "\" + name into *paths: for
-  // each of MessageBase::Extensions in turn, the entry equal to stem.EXT ignoring
-  // ASCII case, if any; that very name where it is listed, else the first
-  // such entry in the folder's order.
-  // Entries gone are passed over; *entries gets each path's entry, for Gone.
-  void FilesOf(std::string_view stem, std::string_view folder, std::vector<std::string>* paths,
+  struct Entry {
+    std::string_view name;
+    uint32_t index;  // for FilesOf and Gone
+  };
+  std::vector<Entry> Yielded(std::string_view ext) const;
+  // The base of the entry `entry` (its stem: its name before its last
+  // point, as listed) as the folder holds it, each name as folder + "\" +
+  // name into *paths: for each of MessageBase::Extensions in turn, the entry
+  // equal to stem.EXT ignoring ASCII case, if any; that very name where it is
+  // listed, else the first such entry in the folder's order. Entries gone are
+  // passed over; *entries gets each path's entry, for Gone.
+  void FilesOf(uint32_t entry, std::string_view folder, std::vector<std::string>* paths,
                std::vector<uint32_t>* entries);
   // The entry is no longer in the folder: this run took it away, and the
   // later searches, which this listing serves too, do not yield it again.
@@ -43,12 +47,16 @@ class EchoListing {
   static constexpr uint32_t kNoEntry = UINT32_MAX;
   // The kind of an entry that is no base's file (or holds a separator).
   static constexpr uint8_t kNoKind = UINT8_MAX;
-  // A base's entries: its stem's hash ignoring ASCII case, and the first of
-  // them in the folder's order (the others follow through next_).
+  // A base's entries: its stem's hash ignoring ASCII case, and the first
+  // and the last of them in the folder's order (the others between through
+  // next_).
   struct Base {
     uint32_t hash = 0;
     uint32_t first = kNoEntry;
+    uint32_t last = kNoEntry;
   };
+  // Marks a link of next_ from a base's last entry back to its first.
+  static constexpr uint32_t kBackToFirst = 0x80000000u;
   void IndexBases();
   // The slot of the base `stem` (ignoring ASCII case): its own, or the free
   // one where it would go.
@@ -61,8 +69,9 @@ class EchoListing {
   std::vector<uint8_t> kinds_;
   std::vector<bool> gone_;
   // Made when a base is first asked for: the bases by stem (open
-  // addressing), and for each entry the next entry of its base. A dead base
-  // costs one look-up of its stem, not one of each of its names.
+  // addressing), and for each entry the next entry of its base, the last
+  // leading back to the first (kBackToFirst): from any of its entries a
+  // base's others are found with no look-up at all.
   std::vector<Base> bases_;
   size_t base_count_ = 0;
   std::vector<uint32_t> next_;

@@ -230,9 +230,10 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
     if (first && !action.FirstListing(listed)) return;
     first = false;
     if (!listed && !echo.empty() && run.files.unreadable() && !action.Unreadable(echo)) return;
-    const std::vector<std::string_view> entries = listing.Yielded(ext);
+    const std::vector<EchoListing::Entry> entries = listing.Yielded(ext);
     found += entries.size();
-    for (std::string_view entry : entries) {
+    for (const EchoListing::Entry& yielded : entries) {
+      const std::string_view entry = yielded.name;
       progress.Update(done++, found);
       // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(entry);
@@ -251,7 +252,7 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       if (referred) continue;
       // Erased by the names as listed: folded, a name may reach no file, and
       // a name not there costs a look at every other.
-      listing.FilesOf(MessageBase::Stem(entry), echo, &files, &file_entries);
+      listing.FilesOf(yielded.index, echo, &files, &file_entries);
       // The run's own files found again since the look: it is judged anew.
       if (run_files_again) look.Clear();
       gone.assign(files.size(), false);
