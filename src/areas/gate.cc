@@ -193,9 +193,10 @@ Files::Erased EraseOnRecord(RunState& run, const std::string& name,
                             const std::vector<FileId>& spared, std::string* os_path,
                             FileLook* look) {
   // Named while it is there: a name in another case reaches it only then.
-  const std::string path = run.log.file.empty() ? "" : AbsoluteEntryPath(run.files.MapPath(name));
+  const bool logged = !run.log.file.empty();
+  const std::string path = logged ? AbsoluteEntryPath(run.files.MapPath(name)) : "";
   const Files::Erased erased = run.files.EraseTelling(name, spared, os_path, look);
-  if (erased == Files::Erased::kErased) LogEvent(run, "erased " + path);
+  if (logged && erased == Files::Erased::kErased) LogEvent(run, "erased " + path);
   return erased;
 }
 

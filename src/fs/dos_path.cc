@@ -200,7 +200,9 @@ const std::string* DosPaths::FoldedEntry(int fd, const std::string& dir, const s
   struct stat dir_st;
   if (!StatDir(fd, dir, &dir_st)) return nullptr;
   if (dir_mtime_ns != nullptr) *dir_mtime_ns = MTimeNs(dir_st);
-  FoldedDir& folded = folded_[dir];
+  const auto made = folded_.try_emplace(dir);
+  if (made.second) ++kept_changes_;
+  FoldedDir& folded = made.first->second;
   if (folded.by_lower.empty() || folded.mtime_ns != MTimeNs(dir_st)) {
     folded.by_lower.clear();
     folded.crowded.clear();
@@ -220,6 +222,7 @@ const std::string* DosPaths::FoldedEntry(int fd, const std::string& dir, const s
     }
     if (!read) {
       folded_.erase(dir);
+      ++kept_changes_;
       unreadable_ = true;
       return nullptr;
     }
@@ -231,7 +234,7 @@ const std::string* DosPaths::FoldedEntry(int fd, const std::string& dir, const s
 void DosPaths::Changed(const std::string& os_path) {
   // Our own change of a folder makes its cached listing stale; drop it so the
   // next lookup reads the folder again.
-  folded_.erase(DirName(os_path));
+  if (folded_.erase(DirName(os_path)) != 0) ++kept_changes_;
 }
 
 void DosPaths::Erased(const std::string& dir, const std::string& name, long long dir_mtime_before,
@@ -246,6 +249,7 @@ void DosPaths::Erased(const std::string& dir, const std::string& name, long long
       AsciiLower(slash == std::string::npos ? name : std::string_view(name).substr(slash + 1));
   if (folded.mtime_ns != dir_mtime_before || folded.crowded.count(key) != 0 || dir_mtime_now < 0) {
     folded_.erase(it);
+    ++kept_changes_;
     return;
   }
   folded.by_lower.erase(key);

@@ -99,6 +99,9 @@ class DosPaths {
 
   // Whether a listing of the OS folder `dir` is kept.
   bool Keeps(const std::string& dir) const { return folded_.count(dir) != 0; }
+  // Counts each folder's listing kept or dropped: while it stands still,
+  // what Keeps said of a folder holds.
+  unsigned long kept_changes() const { return kept_changes_; }
   // Keeps the listings in step with a change this program made.
   void Changed(const std::string& os_path);
   // Like Changed, for the erase of `name` (an OS path or a name in it) in
@@ -129,6 +132,7 @@ class DosPaths {
   Failure* failure_;
   mutable bool unreadable_ = false;
   mutable std::map<std::string, FoldedDir> folded_;
+  mutable unsigned long kept_changes_ = 0;
   // The folder of the last name mapped, and where it led: the purge maps
   // thousands of names in the Echo folder, which is then resolved once.
   mutable std::string folder_dos_;

@@ -95,6 +95,7 @@ bool Files::HoldFolder(std::string_view dos_dir) {
   ReleaseFolder();
   if (NamesNoFile(dos_dir)) return false;
   held_os_ = paths_.MapEachComponent(dos_dir);
+  held_kept_changes_ = 0;
   held_fd_ = OpenFolderAt(AT_FDCWD, held_os_, Links::kFollow);
   if (held_fd_ < 0) return false;
   held_dos_ = std::string(dos_dir);
@@ -156,6 +157,14 @@ Files::Found Files::LookUp(std::string_view dos_path, struct stat* st) const {
   found.there = ::fstatat(held_fd_, found.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
   found.error = found.there ? 0 : errno;
   return found;
+}
+
+bool Files::HeldFolderKept() const {
+  if (held_kept_changes_ != paths_.kept_changes() || held_kept_changes_ == 0) {
+    held_kept_ = paths_.Keeps(held_os_);
+    held_kept_changes_ = paths_.kept_changes();
+  }
+  return held_kept_;
 }
 
 const std::string& Files::DirOf(const Found& found) const {
@@ -254,7 +263,7 @@ Files::Erased Files::EraseTelling(std::string_view dos_path, const std::vector<F
   // Only a folder whose listing is kept needs its time before and after, to
   // keep the listing in step: an erase by the name as listed needs neither.
   const std::string& dir = DirOf(found);
-  const bool kept = paths_.Keeps(dir);
+  const bool kept = found.at == AT_FDCWD ? paths_.Keeps(dir) : HeldFolderKept();
   struct stat dir_st;
   // The folder as the lookup just saw it, or as it is now.
   long long before = found.dir_mtime_ns;

@@ -298,6 +298,9 @@ class Files {
   bool InHeldFolder(std::string_view dos_path, std::string* name) const;
   static bool StatFoundDir(const Found& found, struct stat* st);
   const std::string& DirOf(const Found& found) const;
+  // Whether the held folder's listing is kept (DosPaths::Keeps), asked of
+  // the cache again only once it has changed: an erase asks for each name.
+  bool HeldFolderKept() const;
   // The identities of the name a lookup found, whose lstat is `st`; true.
   static bool FoundIdentities(const Found& found, const struct stat& st, FileId* entry,
                               FileId* target);
@@ -312,6 +315,8 @@ class Files {
   int held_fd_ = -1;
   std::string held_dos_;
   std::string held_os_;
+  mutable bool held_kept_ = false;
+  mutable unsigned long held_kept_changes_ = 0;
 };
 
 // ": " and the system's text for the last failed file operation; empty when
