@@ -271,7 +271,7 @@ class DeadFiles : public DeadBaseAction {
   }
   void Take(const std::string& /*name*/, const std::vector<std::string>& files,
             const std::vector<FileId>& spared, FileLook* entry, std::vector<bool>* gone) override {
-    if (erase_ && min_age_seconds_ <= 0 && !TrashNamed(run_)) {
+    if (erase_ && !TrashNamed(run_)) {
       EraseEach(files, spared, entry, gone);
       return;
     }
@@ -321,18 +321,51 @@ class DeadFiles : public DeadBaseAction {
     return BaseYoungerThan(run_.files, names, min_age_seconds_);
   }
 
-  // The erase with nothing to judge first: the gate's one lookup of each
-  // name spares the run's own files and finds the path it prints, the cost
-  // of the screen's purge. A file that is there but for the lookup's failure
-  // ends the walk, as in AddFiles.
+  // With a minimum age each file is looked at first, once: the base is
+  // young when its newest file is, and then none of it goes. Each look is
+  // the one its erase takes. A file that is there but for the look's
+  // failure ends the walk, as in AddFiles; a young base's files are taken,
+  // so that the later searches pass them over.
+  enum class Age { kOld, kYoung, kUnknown };
+  Age LookAtEach(const std::vector<std::string>& files, const std::vector<FileId>& spared) {
+    if (looks_.size() < files.size()) looks_.resize(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+      FileLook& look = looks_[i];
+      look.Clear();
+      if (Taken(files[i])) continue;
+      bool there = false;
+      if (run_.files.IsAmong(spared, files[i], &there, &look)) look.Clear();
+      if (!there && run_.files.unreadable()) {
+        failure_ = "cannot look up " + files[i] + SystemReason(run_.files);
+        return Age::kUnknown;
+      }
+    }
+    if (!BaseYoungerThan(run_.files, files, looks_, min_age_seconds_)) return Age::kOld;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (looks_[i].there()) taken_.insert(OnDisk(run_.files, files[i]));
+    }
+    return Age::kYoung;
+  }
+
+  // The erase: the gate's one lookup of each name (the walk's of its entry,
+  // or the age's look) spares the run's own files and finds the path it
+  // prints, the cost of the screen's purge. A file that is there but for
+  // the lookup's failure ends the walk, as in AddFiles.
   void EraseEach(const std::vector<std::string>& files, const std::vector<FileId>& spared,
                  FileLook* entry, std::vector<bool>* gone) {
+    const bool aged = min_age_seconds_ > 0;
+    if (aged) {
+      const Age age = LookAtEach(files, spared);
+      if (age == Age::kYoung) ++young_;
+      if (age != Age::kOld) return;
+    }
     bool taken = false;
     std::string path;
     for (size_t i = 0; i < files.size(); ++i) {
       const std::string& name = files[i];
       if (Taken(name)) continue;
-      const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path, entry);
+      FileLook* look = aged ? &looks_[i] : entry;
+      const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path, look);
       if (erased == Files::Erased::kErased) {
         (*gone)[i] = true;
         taken = true;
@@ -356,6 +389,8 @@ class DeadFiles : public DeadBaseAction {
   const bool erase_;
   const long long min_age_seconds_;
   std::set<std::string> taken_;
+  // The age's look of each file of a base, kept from one base to the next.
+  std::vector<FileLook> looks_;
   int young_ = 0;
   int bases_ = 0;
   std::string failure_;

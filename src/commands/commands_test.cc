@@ -386,6 +386,41 @@ TEST(CommandEraseDead, SparesABaseYoungerThanTheMinimumAge) {
   }
 }
 
+// A base's age counts a link by the file it leads to, not the link's own
+// time, and a folder among its names not at all; a run file there counts
+// for nothing either. The command and its dry run agree.
+TEST(CommandEraseDead, ABasesAgeCountsWhatALinkLeadsToAndNoFolder) {
+  for (const bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry run" : "erase");
+    CommandNode t;
+    t.Areas({"EchoArea LIVE echo\\live"}, {"young", "old", "folder"});
+    t.node.Put("new.dat", "");
+    t.node.Put("old.dat", "");
+    ASSERT_EQ(::symlink("../new.dat", (t.node.dir / "echo/young.sqp").c_str()), 0);
+    ASSERT_EQ(::symlink("../old.dat", (t.node.dir / "echo/old.sqp").c_str()), 0);
+    MakeDir(t.node.dir / "echo/folder.sqp");
+    AgeAll(t, kHours2);
+    // New: the file one link leads to, the folder, and the links themselves.
+    Age(t.node.dir / "new.dat", 0);
+    Age(t.node.dir / "old.dat", -kHours2);
+    Age(t.node.dir / "echo/folder.sqp", 0);
+    const struct timespec now[2] = {{std::time(nullptr), 0}, {std::time(nullptr), 0}};
+    for (const char* link : {"echo/young.sqp", "echo/old.sqp"}) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, (t.node.dir / link).c_str(), now, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    Lines args = {"--erase-dead"};
+    if (dry) args.push_back("--dry-run");
+    EXPECT_EQ(t.Run(args), kCommandDone);
+    EXPECT_EQ(t.err, "zelvane: spared 1 base younger than 60 minutes\n");
+    const Lines taken = {"echo/folder.sqd", "echo/folder.sqi", "echo/folder.sql", "echo/old.sqd",
+                         "echo/old.sqi",    "echo/old.sql",    "echo/old.sqp"};
+    EXPECT_EQ(Split(t.out), t.OnDisk(taken));
+    for (const std::string& name : taken) EXPECT_EQ(t.node.Has(name), dry) << name;
+    EXPECT_TRUE(t.node.Has("echo/young.sqd"));
+    EXPECT_TRUE(std::filesystem::is_directory(t.node.dir / "echo/folder.sqp"));
+  }
+}
+
 // Bases of the run's own names, in the Echo folder, as files or as links
 // that lead to them: neither listed nor erased.
 TEST(CommandEraseDead, NeverErasesTheRunsOwnFiles) {

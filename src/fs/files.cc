@@ -68,6 +68,10 @@ std::string FollowLinks(const std::string& path, const Looked& looked) {
 
 }  // namespace
 
+bool FileLook::regular() const { return S_ISREG(mode_); }
+
+bool FileLook::link() const { return S_ISLNK(mode_); }
+
 Files::Files(std::string work_dir, std::string root_dir, FaultPlan* faults)
     : faults_(faults), paths_(std::move(work_dir), std::move(root_dir), faults, &failure_) {}
 
@@ -211,6 +215,7 @@ bool Files::IsAmong(const std::vector<FileId>& ids, std::string_view dos_path, b
       look->dir_.swap(found.dir);
       look->dir_mtime_ns_ = found.dir_mtime_ns;
       look->mode_ = st.st_mode;
+      look->mtime_ = static_cast<long long>(st.st_mtime);
       look->device_ = st.st_dev;
       look->inode_ = st.st_ino;
     }

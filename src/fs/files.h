@@ -33,6 +33,13 @@ class FileLook {
  public:
   // Forgets the look: the next erase looks for itself.
   void Clear() { valid_ = false; }
+  // What the look saw: whether a name was there (and the look not used or
+  // forgotten since), whether it is a regular file or a symbolic link, and
+  // its time of last change in seconds.
+  bool there() const { return valid_; }
+  bool regular() const;
+  bool link() const;
+  long long mtime() const { return mtime_; }
 
  private:
   friend class Files;
@@ -43,6 +50,7 @@ class FileLook {
   std::string dir_;
   long long dir_mtime_ns_ = -1;
   unsigned mode_ = 0;
+  long long mtime_ = 0;
   unsigned long long device_ = 0;
   unsigned long long inode_ = 0;
 };

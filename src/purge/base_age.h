@@ -15,6 +15,12 @@ namespace zelvane {
 // False when `min_age_seconds` is 0 or less, or no file can be looked at.
 bool BaseYoungerThan(const Files& files, const std::vector<std::string>& names,
                      long long min_age_seconds);
+// The same by looks of those names made just now (Files::IsAmong), one each:
+// a regular file's time is its look's, a link's is the file's it leads to,
+// and a name not looked at (not there, or spared) or of another kind counts
+// for nothing.
+bool BaseYoungerThan(const Files& files, const std::vector<std::string>& names,
+                     const std::vector<FileLook>& looks, long long min_age_seconds);
 
 // "Spared 2 dead bases younger than 60 minutes.", the screen's purge's line.
 std::string SparedDeadBasesText(int bases, int minutes);
