@@ -324,10 +324,11 @@ class DeadFiles : public DeadBaseAction {
   // With a minimum age each file is looked at first, once: the base is
   // young when its newest file is, and then none of it goes. Each look is
   // the one its erase takes. A file that is there but for the look's
-  // failure ends the walk, as in AddFiles; a young base's files are taken,
-  // so that the later searches pass them over.
+  // failure ends the walk, as in AddFiles; a young base's files are done
+  // with (gone), so that the later searches pass them over.
   enum class Age { kOld, kYoung, kUnknown };
-  Age LookAtEach(const std::vector<std::string>& files, const std::vector<FileId>& spared) {
+  Age LookAtEach(const std::vector<std::string>& files, const std::vector<FileId>& spared,
+                 std::vector<bool>* gone) {
     if (looks_.size() < files.size()) looks_.resize(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
       FileLook& look = looks_[i];
@@ -341,9 +342,7 @@ class DeadFiles : public DeadBaseAction {
       }
     }
     if (!BaseYoungerThan(run_.files, files, looks_, min_age_seconds_)) return Age::kOld;
-    for (size_t i = 0; i < files.size(); ++i) {
-      if (looks_[i].there()) taken_.insert(OnDisk(run_.files, files[i]));
-    }
+    gone->assign(files.size(), true);
     return Age::kYoung;
   }
 
@@ -355,7 +354,7 @@ class DeadFiles : public DeadBaseAction {
                  FileLook* entry, std::vector<bool>* gone) {
     const bool aged = min_age_seconds_ > 0;
     if (aged) {
-      const Age age = LookAtEach(files, spared);
+      const Age age = LookAtEach(files, spared, gone);
       if (age == Age::kYoung) ++young_;
       if (age != Age::kOld) return;
     }
@@ -375,9 +374,10 @@ class DeadFiles : public DeadBaseAction {
         failure_ = "cannot look up " + name + SystemReason(run_.files);
         break;
       } else if (erased == Files::Erased::kFailed) {
-        // Mapping the name leaves the erase's reason as it is.
+        // Mapping the name leaves the erase's reason as it is. Said once:
+        // a later search does not meet it again.
         path = OnDisk(run_.files, name);
-        taken_.insert(path);
+        (*gone)[i] = true;
         report_.failed(name, path);
       }
     }

@@ -39,8 +39,9 @@ class EchoListing {
   // passed over; *entries gets each path's entry, for Gone.
   void FilesOf(uint32_t entry, std::string_view folder, std::vector<std::string>* paths,
                std::vector<uint32_t>* entries);
-  // The entry is no longer in the folder: this run took it away, and the
-  // later searches, which this listing serves too, do not yield it again.
+  // The entry is done with: this run took it away (or will leave it as it
+  // is), and the later searches, which this listing serves too, do not
+  // yield it again, nor FilesOf give it.
   void Gone(uint32_t entry) { gone_[entry] = true; }
 
  private:

@@ -30,7 +30,8 @@ class DeadBaseAction {
   // of the `spared` files (the run's own) is not the base's. `entry` is the
   // walk's look of the entry that found the base, for an erase right after
   // it to take as its own (Files::EraseTelling). (*gone)[i], false on the
-  // way in, is made true for each of the files that this took away.
+  // way in, is made true for each of the files that this took away, or is
+  // done with: a later search does not yield it again.
   virtual void Take(const std::string& name, const std::vector<std::string>& files,
                     const std::vector<FileId>& spared, FileLook* entry,
                     std::vector<bool>* gone) = 0;
