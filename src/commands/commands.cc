@@ -232,12 +232,13 @@ std::string OnDisk(const Files& files, const std::string& name) {
   return WithoutDotFolders(files.MapPath(name));
 }
 
-// Adds the files among `names` that are there, are none of the `spared` and
-// are not yet in *seen. False, with *failure, when a name could not be looked
-// up (a folder on its way could not be read): its file may be there.
+// Adds the files among `names` that are there and are none of the `spared`,
+// each file once. False, with *failure, when a name could not be looked up
+// (a folder on its way could not be read): its file may be there.
 bool AddFiles(Files& files, const std::vector<std::string>& names,
-              const std::vector<FileId>& spared, std::set<std::string>* seen,
-              std::vector<FoundFile>* found, std::string* failure) {
+              const std::vector<FileId>& spared, std::vector<FoundFile>* found,
+              std::string* failure) {
+  std::set<std::string> seen;
   for (const std::string& name : names) {
     if (!files.IsFile(name)) {
       if (!files.unreadable()) continue;
@@ -246,7 +247,7 @@ bool AddFiles(Files& files, const std::vector<std::string>& names,
     }
     if (IsAmong(spared, files, name)) continue;
     std::string path = OnDisk(files, name);
-    if (seen->insert(path).second) found->push_back(FoundFile{name, path});
+    if (seen.insert(path).second) found->push_back(FoundFile{name, path});
   }
   return true;
 }
@@ -263,12 +264,6 @@ class DeadFiles : public DeadBaseAction {
  public:
   DeadFiles(RunState& run, BaseFileReport report, bool erase, long long min_age_seconds)
       : run_(run), report_(std::move(report)), erase_(erase), min_age_seconds_(min_age_seconds) {}
-  // Files erased are gone; those left (spared, or not erased) are taken.
-  // While none is left, no entry is looked up for it.
-  bool Taken(const std::string& path) override {
-    if (!failure_.empty()) return true;
-    return !taken_.empty() && taken_.count(OnDisk(run_.files, path)) != 0;
-  }
   void Take(const std::string& /*name*/, const std::vector<std::string>& files,
             const std::vector<FileId>& spared, FileLook* entry, std::vector<bool>* gone) override {
     if (erase_ && !TrashNamed(run_)) {
@@ -276,7 +271,9 @@ class DeadFiles : public DeadBaseAction {
       return;
     }
     std::vector<FoundFile> found;
-    if (!AddFiles(run_.files, files, spared, &taken_, &found, &failure_)) return;
+    if (!AddFiles(run_.files, files, spared, &found, &failure_)) return;
+    // Reported, erased or spared, each file is told once.
+    gone->assign(files.size(), true);
     if (Young(found)) {
       ++young_;
       return;
@@ -285,12 +282,6 @@ class DeadFiles : public DeadBaseAction {
     for (const FoundFile& file : found) {
       if (!erase_ || EraseThroughGate(run_, file.name, spared)) {
         taken = true;
-        // An erased file is not there to be found again: only those left
-        // need keeping, and a purge of thousands keeps few.
-        if (erase_) {
-          taken_.erase(file.found);
-          (*gone)[std::find(files.begin(), files.end(), file.name) - files.begin()] = true;
-        }
         report_.erased(file.name, file.found);
       } else {
         report_.failed(file.name, file.found);
@@ -298,6 +289,7 @@ class DeadFiles : public DeadBaseAction {
     }
     if (taken) ++bases_;
   }
+  bool Stopped() const override { return !failure_.empty(); }
   bool Unreadable(const std::string& echo) override {
     failure_ = CannotReadFolder(run_.files, echo);
     return false;
@@ -333,7 +325,6 @@ class DeadFiles : public DeadBaseAction {
     for (size_t i = 0; i < files.size(); ++i) {
       FileLook& look = looks_[i];
       look.Clear();
-      if (Taken(files[i])) continue;
       bool there = false;
       if (run_.files.IsAmong(spared, files[i], &there, &look)) look.Clear();
       if (!there && run_.files.unreadable()) {
@@ -362,7 +353,6 @@ class DeadFiles : public DeadBaseAction {
     std::string path;
     for (size_t i = 0; i < files.size(); ++i) {
       const std::string& name = files[i];
-      if (Taken(name)) continue;
       FileLook* look = aged ? &looks_[i] : entry;
       const Files::Erased erased = EraseTellingThroughGate(run_, name, spared, &path, look);
       if (erased == Files::Erased::kErased) {
@@ -388,7 +378,6 @@ class DeadFiles : public DeadBaseAction {
   const BaseFileReport report_;
   const bool erase_;
   const long long min_age_seconds_;
-  std::set<std::string> taken_;
   // The age's look of each file of a base, kept from one base to the next.
   std::vector<FileLook> looks_;
   int young_ = 0;

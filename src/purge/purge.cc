@@ -152,13 +152,13 @@ bool ConfirmErase(RunState& run, const std::string& base) {
 // With PurgeMinAge a young base is spared, and counted once.
 struct EraseDeadBases : DeadBaseAction {
   explicit EraseDeadBases(RunState& r) : run(r) {}
-  bool Taken(const std::string& path) override { return young_files.count(path) != 0; }
   void Take(const std::string& name, const std::vector<std::string>& files,
             const std::vector<FileId>& spared, FileLook* entry, std::vector<bool>* gone) override {
+    // Another spelling of a base spared already is spared with it.
     if (young_names.count(name) != 0) return;
     if (run.purge_min_age > 0 && BaseYoungerThan(run.files, files, run.purge_min_age * 60LL)) {
       young_names.insert(name);
-      young_files.insert(files.begin(), files.end());
+      gone->assign(files.size(), true);
       return;
     }
     // A question stood since the look: the erase looks again.
@@ -183,7 +183,6 @@ struct EraseDeadBases : DeadBaseAction {
   RunState& run;
   size_t count = 0;
   std::set<std::string> young_names;
-  std::set<std::string> young_files;
 };
 
 // A misspelt Echo finds nothing to erase; the operator is told, not left to
@@ -234,12 +233,12 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
     found += entries.size();
     for (const EchoListing::Entry& yielded : entries) {
       const std::string_view entry = yielded.name;
+      if (action.Stopped()) return;
       progress.Update(done++, found);
       // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(entry);
       bool there = false;
-      if (run.files.IsAmong(run_files, path, &there, &look) || !there || action.Taken(path))
-        continue;
+      if (run.files.IsAmong(run_files, path, &there, &look) || !there) continue;
       abort_check.BetweenEntries();
       const std::string name = BaseName(entry, run.charset.folding());
       const bool referred = Referred(run, areas, name);

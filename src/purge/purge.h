@@ -21,9 +21,6 @@ void PurgeDeadBases(RunState& run);
 class DeadBaseAction {
  public:
   virtual ~DeadBaseAction() = default;
-  // Whether a file the search found, and still there, was taken with a base
-  // before (an erased file is not there, which the walk sees itself).
-  virtual bool Taken(const std::string& path) = 0;
   // One dead base: its name, folded, and its files as the Echo folder's
   // listing holds them (the Echo folder, a backslash and the name listed),
   // one for each of MessageBase::Extensions that has one. A name that reaches one
@@ -31,7 +28,8 @@ class DeadBaseAction {
   // walk's look of the entry that found the base, for an erase right after
   // it to take as its own (Files::EraseTelling). (*gone)[i], false on the
   // way in, is made true for each of the files that this took away, or is
-  // done with: a later search does not yield it again.
+  // done with (left as it is, once for all): a later search does not yield
+  // it again.
   virtual void Take(const std::string& name, const std::vector<std::string>& files,
                     const std::vector<FileId>& spared, FileLook* entry,
                     std::vector<bool>* gone) = 0;
@@ -42,6 +40,8 @@ class DeadBaseAction {
   // succeeded: false ends the walk there. A command that must fail on a folder
   // it cannot list at all learns it from this listing, not one of its own.
   virtual bool FirstListing(bool /*listed*/) { return true; }
+  // Whether the action met a failure that ends the walk before the next entry.
+  virtual bool Stopped() const { return false; }
 };
 
 // The purge's walk: every message-base file of the Echo folder, extension by
