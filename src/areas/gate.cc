@@ -64,16 +64,10 @@ Files::Presence IdsOf(const Files& files, const std::string& name, std::vector<F
   return presence;
 }
 
-struct IdLess {
-  bool operator()(const FileId& a, const FileId& b) const {
-    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-  }
-};
-
 // Which kept line's base reaches each file, by identity; and why the first
 // base that could not be looked up could not, for it may reach any of them.
 struct Users {
-  std::map<FileId, std::string, IdLess> by_id;
+  std::map<FileId, std::string> by_id;
   std::string unknown;
 };
 

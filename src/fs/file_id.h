@@ -15,6 +15,9 @@ struct FileId {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+  bool operator<(const FileId& o) const {
+    return device != o.device ? device < o.device : inode < o.inode;
+  }
 };
 
 enum class Links { kFollow, kKeep };

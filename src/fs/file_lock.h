@@ -5,6 +5,8 @@
 #ifndef ZELVANE_FS_FILE_LOCK_H_
 #define ZELVANE_FS_FILE_LOCK_H_
 
+#include "fs/folder_handle.h"
+
 namespace zelvane {
 
 enum class LockResult {
@@ -31,32 +33,16 @@ LockResult FolderOpenFailure(int error);
 // file system that knows no locks let a run go on without one.
 LockResult FlockFailure(int error);
 
+// The locked folder held open: closing it gives the lock back.
 class FileLock {
  public:
-  FileLock() = default;
-  ~FileLock() { Release(); }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileLock& operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-      Release();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-
   // Takes over the locked folder's descriptor (Files::Lock takes the lock).
-  void Hold(int fd) {
-    Release();
-    fd_ = fd;
-  }
-  void Release();
-  bool held() const { return fd_ >= 0; }
+  void Hold(int fd) { folder_.Hold(fd, ""); }
+  void Release() { folder_.Release(); }
+  bool held() const { return folder_.held(); }
 
  private:
-  int fd_ = -1;
+  FolderHandle folder_;
 };
 
 }  // namespace zelvane

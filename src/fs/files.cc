@@ -38,6 +38,10 @@ void SleepMs(int ms) {
 
 bool LStat(const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
 
+FileId IdOf(const struct stat& st) {
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 // The lstat of a path that mapping gave: the mapping's own when it took one,
 // errno left as the lstat left it.
 bool LStatMapped(const std::string& path, const Looked& looked, struct stat* st) {
@@ -99,7 +103,7 @@ bool Files::HoldFolder(std::string_view dos_dir) {
   ReleaseFolder();
   if (NamesNoFile(dos_dir)) return false;
   held_os_ = paths_.MapEachComponent(dos_dir);
-  held_kept_changes_ = 0;
+  held_kept_changes_ = kNotAsked;
   held_fd_ = OpenFolderAt(AT_FDCWD, held_os_, Links::kFollow);
   if (held_fd_ < 0) return false;
   held_dos_ = std::string(dos_dir);
@@ -164,7 +168,7 @@ Files::Found Files::LookUp(std::string_view dos_path, struct stat* st) const {
 }
 
 bool Files::HeldFolderKept() const {
-  if (held_kept_changes_ != paths_.kept_changes() || held_kept_changes_ == 0) {
+  if (held_kept_changes_ != paths_.kept_changes()) {
     held_kept_ = paths_.Keeps(held_os_);
     held_kept_changes_ = paths_.kept_changes();
   }
@@ -181,8 +185,7 @@ bool Files::StatFoundDir(const Found& found, struct stat* st) {
 
 bool Files::FoundAmong(const Found& found, const std::vector<FileId>& ids, const struct stat& st) {
   auto among = [&ids](const struct stat& s) {
-    const FileId id{static_cast<uint64_t>(s.st_dev), static_cast<uint64_t>(s.st_ino)};
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
+    return std::find(ids.begin(), ids.end(), IdOf(s)) != ids.end();
   };
   if (among(st)) return true;
   struct stat target;
@@ -450,11 +453,11 @@ Files::Presence Files::LookUpIdentities(std::string_view dos_path, FileId* entry
 bool Files::FoundIdentities(const Found& found, const struct stat& lstat_st, FileId* entry,
                             FileId* target) {
   struct stat st = lstat_st;
-  *entry = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  *entry = IdOf(st);
   if (!S_ISLNK(st.st_mode)) {
     *target = *entry;
   } else if (::fstatat(found.at, found.name.c_str(), &st, 0) == 0) {
-    *target = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    *target = IdOf(st);
   }
   return true;
 }
@@ -713,11 +716,6 @@ bool Files::SyncFolder(const std::string& os_dir, int fd, FolderSync how) const 
 }
 
 void FolderHandle::Release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-void FileLock::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

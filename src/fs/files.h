@@ -101,12 +101,10 @@ class Files {
   // (and owner, where allowed). False when `to` was left as it was; the
   // failure names `to`.
   bool Replace(std::string_view from, std::string_view to);
-  // Which file the name reaches; false when nothing is there. With kFollow a
-  // symbolic link gives the file it names; with kKeep the link itself, which
-  // is what an erase removes.
-  // Both at once, with one lookup: the entry the name is and the file it
-  // leads to (the same for anything but a link; *target untouched for a
-  // link that leads nowhere). False when nothing is there.
+  // Which file the name reaches, both ways at once, with one lookup: the
+  // entry the name is (what an erase removes) and the file it leads to (the
+  // same for anything but a link; *target untouched for a link that leads
+  // nowhere). False when nothing is there.
   bool Identities(std::string_view dos_path, FileId* entry, FileId* target) const;
   // The same, telling "nothing is there" (no such entry, or a name on the way
   // that is no folder) from a name that could not be looked up (a folder on
@@ -323,8 +321,10 @@ class Files {
   int held_fd_ = -1;
   std::string held_dos_;
   std::string held_os_;
+  // What HeldFolderKept last said, and at which count of the cache's changes.
+  static constexpr unsigned long kNotAsked = static_cast<unsigned long>(-1);
   mutable bool held_kept_ = false;
-  mutable unsigned long held_kept_changes_ = 0;
+  mutable unsigned long held_kept_changes_ = kNotAsked;
 };
 
 // ": " and the system's text for the last failed file operation; empty when

@@ -1,6 +1,7 @@
 // A folder held open, by which the names below it are reached without its
 // path: the trash's run folder, whose path a link planted on the way could
-// lead elsewhere between two moves. fs/moves makes and uses them.
+// lead elsewhere between two moves (fs/moves makes and uses them); and the
+// folder a FileLock holds locked.
 #ifndef ZELVANE_FS_FOLDER_HANDLE_H_
 #define ZELVANE_FS_FOLDER_HANDLE_H_
 
