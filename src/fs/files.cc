@@ -237,6 +237,7 @@ Files::Erased Files::EraseTelling(std::string_view dos_path, const std::vector<F
   struct stat st {};
   Found found;
   bool looked = false;
+  const bool no_file = NamesNoFile(dos_path);
   // A look in a folder no longer held is no look at that name.
   if (look != nullptr && look->valid_ && look->dos_path_ == dos_path &&
       (look->at_ == AT_FDCWD || look->at_ == held_fd_)) {
@@ -251,13 +252,13 @@ Files::Erased Files::EraseTelling(std::string_view dos_path, const std::vector<F
     st.st_ino = look->inode_;
     looked = true;
     if (FoundAmong(found, spared, st)) return Erased::kSpared;
-  } else if (!spared.empty() && !NamesNoFile(dos_path)) {
+  } else if (!spared.empty() && !no_file) {
     found = LookUp(dos_path, &st);
     looked = true;
     if (found.there && FoundAmong(found, spared, st)) return Erased::kSpared;
   }
   if (Faulted(FileOp::kErase, dos_path)) return Erased::kFailed;
-  if (NamesNoFile(dos_path)) return Erased::kNoFile;
+  if (no_file) return Erased::kNoFile;
   if (!looked) found = LookUp(dos_path, &st);
   if (!found.there) {
     const bool unknown = paths_.unreadable();
