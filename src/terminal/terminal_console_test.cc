@@ -751,6 +751,29 @@ TEST(TerminalConsoleTest, EndOfInputIsAConsoleError) {
   }
 }
 
+// Runs `body` on a console of the pty in a child, which ends with what
+// `body` gives once the console is gone; with `own_group` in a process group
+// of its own, so that a stop is not dropped as in an orphaned one.
+pid_t InChild(const Pty& pty, const std::function<int(TerminalConsole&)>& body,
+              bool own_group = false) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  if (own_group) setpgid(0, 0);
+  int code;
+  {
+    TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
+    code = body(console);
+  }
+  _exit(code);
+}
+
+// The status the child exits with; -1 when it ended otherwise.
+int ExitCode(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // The handler runs in a child, which it ends; the parent sees the terminal.
 TEST(TerminalConsoleTest, TerminatingSignalRestoresTheTerminal) {
   for (int signo : {SIGTERM, SIGQUIT, SIGINT, SIGHUP}) {
@@ -758,22 +781,17 @@ TEST(TerminalConsoleTest, TerminatingSignalRestoresTheTerminal) {
     Pty pty;
     struct termios before {};
     ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
+    const pid_t child = InChild(pty, [signo](TerminalConsole& console) {
       console.BeginFullScreen();
       console.HideCursor();
       console.SetTextColor(kYellow);
       console.Write("x");
       console.Wait(0);
       raise(signo);
-      _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+      return 1;
+    });
+    ASSERT_GE(child, 0);
+    EXPECT_EQ(ExitCode(child), 128 + signo);
     std::string sent = pty.ReadUntil("\x1b[0m");
     size_t entered = sent.find("\x1b[?1049h");
     ASSERT_NE(entered, std::string::npos);
@@ -822,17 +840,13 @@ TEST(TerminalConsoleTest, TheHandlerUndoesWhatWasWrittenNotWhatWasQueued) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pty pty;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
+    const pid_t child = InChild(pty, [&c](TerminalConsole& console) {
       c.steps(console);
       raise(SIGTERM);
-      _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
+      return 1;
+    });
+    ASSERT_GE(child, 0);
+    EXPECT_EQ(ExitCode(child), 128 + SIGTERM);
     std::string sent = pty.ReadUntil("\x1b[0m");
     EXPECT_EQ(Count(sent, "\x1b[?1049h"), c.enters) << sent;
     EXPECT_EQ(Count(sent, "\x1b[?1049l"), c.leaves) << sent;
@@ -854,31 +868,23 @@ bool StopsAtCtrlZ(pid_t child) {
 }
 
 // Whether the child ends with status 0.
-bool EndsWell(pid_t child) {
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool EndsWell(pid_t child) { return ExitCode(child) == 0; }
 
 // Ctrl-Z (SIGTSTP): the terminal as it was found while stopped; after SIGCONT
 // raw modes, the alternate screen and the whole list again.
 TEST(TerminalConsoleTest, StopAndContinue) {
   Pty pty;
-  pid_t child = fork();
+  const pid_t child = InChild(
+      pty,
+      [](TerminalConsole& console) {
+        console.BeginFullScreen();
+        console.HideCursor();
+        console.GotoXY(10, 10);
+        console.Write("LIST");
+        return console.ReadKey() == kEsc ? 0 : 1;
+      },
+      true);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A group of its own, so that the stop is not dropped as in an orphaned one.
-    setpgid(0, 0);
-    int code;
-    {
-      TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
-      console.BeginFullScreen();
-      console.HideCursor();
-      console.GotoXY(10, 10);
-      console.Write("LIST");
-      code = console.ReadKey() == kEsc ? 0 : 1;
-    }
-    _exit(code);
-  }
   pty.ReadUntil("LIST");
   ASSERT_TRUE(RawModes(pty.slave()));
   ASSERT_TRUE(StopsAtCtrlZ(child));
@@ -913,23 +919,19 @@ TEST(TerminalConsoleTest, AfterAStopTheLineThatWaitsIsShownAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pty pty;
-    pid_t child = fork();
+    const pid_t child = InChild(
+        pty,
+        [&c](TerminalConsole& console) {
+          console.WriteLine("Reading areas.cfg... Done.");
+          if (c.ended) {
+            console.WriteLine("Debug mode. Press any key to continue.");
+          } else {
+            console.Write("Sure? (y/n)");
+          }
+          return console.ReadKey() == 'k' ? 0 : 1;
+        },
+        true);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      setpgid(0, 0);
-      int code;
-      {
-        TerminalConsole console({pty.slave(), pty.slave(), false, "UTF-8"});
-        console.WriteLine("Reading areas.cfg... Done.");
-        if (c.ended) {
-          console.WriteLine("Debug mode. Press any key to continue.");
-        } else {
-          console.Write("Sure? (y/n)");
-        }
-        code = console.ReadKey() == 'k' ? 0 : 1;
-      }
-      _exit(code);
-    }
     pty.ReadUntil(c.ended ? "continue.\r\n" : "(y/n)");
     ASSERT_TRUE(StopsAtCtrlZ(child));
     ASSERT_EQ(kill(child, SIGCONT), 0);
