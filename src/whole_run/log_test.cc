@@ -68,6 +68,11 @@ struct LogNode {
     return it == std::filesystem::directory_iterator() ? "" : it->path().string();
   }
   std::string Areas() const { return RealPath(node.dir / "areas.cfg"); }
+  // What a run that takes AAA's line off puts on record first.
+  Lines AaaDeleted(const std::string& start) const {
+    return {start, "deleted AAA", "line: EchoArea AAA echo/aaa",
+            "rewrote " + Areas() + ": 1 lines removed"};
+  }
   // The events of the log, each line's time and process checked and cut off.
   Lines Events() const {
     Lines events;
@@ -87,6 +92,12 @@ struct LogNode {
 
   Node node;
 };
+
+// `head`, then `tail`.
+Lines Then(Lines head, const Lines& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
 
 int Command(Node& node, const Lines& args, std::string* said) {
   std::string out;
@@ -114,13 +125,8 @@ const Case kCases[] = {
        return Screen(n, {}, said);
      },
      [](const LogNode& t) {
-       return Lines{"start",
-                    "deleted AAA",
-                    "line: EchoArea AAA echo/aaa",
-                    "rewrote " + t.Areas() + ": 1 lines removed",
-                    "erased " + t.Echo("aaa.sqd"),
-                    "erased " + t.Echo("aaa.sqi"),
-                    "end, status 0"};
+       return Then(t.AaaDeleted("start"),
+                   {"erased " + t.Echo("aaa.sqd"), "erased " + t.Echo("aaa.sqi"), "end, status 0"});
      }},
     {"the screen's purge",
      {},
@@ -138,13 +144,8 @@ const Case kCases[] = {
        return Command(n, {"--delete", "aaa"}, said);
      },
      [](const LogNode& t) {
-       return Lines{"start --delete aaa",
-                    "deleted AAA",
-                    "line: EchoArea AAA echo/aaa",
-                    "rewrote " + t.Areas() + ": 1 lines removed",
-                    "erased " + t.Echo("aaa.sqd"),
-                    "erased " + t.Echo("aaa.sqi"),
-                    "end, status 0"};
+       return Then(t.AaaDeleted("start --delete aaa"),
+                   {"erased " + t.Echo("aaa.sqd"), "erased " + t.Echo("aaa.sqi"), "end, status 0"});
      }},
     {"--erase-dead",
      {},
@@ -205,18 +206,11 @@ const Case kCases[] = {
        return deleted + Command(n, {"--undo"}, said);
      },
      [](const LogNode& t) {
-       return Lines{"start --delete AAA",
-                    "deleted AAA",
-                    "line: EchoArea AAA echo/aaa",
-                    "rewrote " + t.Areas() + ": 1 lines removed",
-                    "moved " + t.Echo("aaa.sqd") + " to " + t.RunFolder() + t.Echo("aaa.sqd"),
+       return Then(t.AaaDeleted("start --delete AAA"),
+                   {"moved " + t.Echo("aaa.sqd") + " to " + t.RunFolder() + t.Echo("aaa.sqd"),
                     "moved " + t.Echo("aaa.sqi") + " to " + t.RunFolder() + t.Echo("aaa.sqi"),
-                    "end, status 0",
-                    "start --undo",
-                    "restored " + t.Echo("aaa.sqd"),
-                    "restored " + t.Echo("aaa.sqi"),
-                    "restored AAA",
-                    "end, status 0"};
+                    "end, status 0", "start --undo", "restored " + t.Echo("aaa.sqd"),
+                    "restored " + t.Echo("aaa.sqi"), "restored AAA", "end, status 0"});
      }},
     {"a tag with control bytes",
      {},
@@ -272,10 +266,10 @@ TEST(Log, AFailureAfterAChangeIsOnRecord) {
   std::string said;
   ASSERT_EQ(Command(t.node, {"--delete", "AAA"}, &said), 3) << said;
   EXPECT_EQ(t.Events(),
-            (Lines{"start --delete AAA", "deleted AAA", "line: EchoArea AAA echo/aaa",
-                   "rewrote " + t.Areas() + ": 1 lines removed", "erased " + t.Echo("aaa.sqd"),
-                   "failed: cannot erase " + t.node.dir / "echo/aaa.sqi" + ": Permission denied",
-                   "end, status 3"}));
+            Then(t.AaaDeleted("start --delete AAA"),
+                 {"erased " + t.Echo("aaa.sqd"),
+                  "failed: cannot erase " + t.node.dir / "echo/aaa.sqi" + ": Permission denied",
+                  "end, status 3"}));
 }
 
 // A log that cannot be written: one warning, and the run makes every change
