@@ -49,6 +49,19 @@ struct TrashNode {
     node.Put("echo/zzz.sqd", "zzz.sqd");
     trash_dir = trash[0] == '/' ? trash : node.dir / trash;
   }
+  // Deletes AAA on the screen or by --delete, where a file that stays ends
+  // the command with status 3; what the run said, and --delete's standard
+  // output in *out.
+  std::string DeleteAaaKeepingAFile(bool screen, std::string* out) {
+    std::string said;
+    if (screen) {
+      TypeDeleteArea(node.console, 1);
+      EXPECT_EQ(node.Run(), 0);
+      return node.console.transcript();
+    }
+    EXPECT_EQ(node.Command({"--delete", "AAA"}, out, &said), 3);
+    return said;
+  }
   // The run folders of the trash, in name order.
   Lines RunFolders() const {
     Lines folders;
@@ -231,15 +244,8 @@ TEST(Trash, AFailedMoveLeavesTheFileWhereItWasAndSaysSo) {
       SCOPED_TRACE(std::string(c.name) + (screen ? " on the screen" : " by --delete"));
       TrashNode t;
       c.set(t);
-      std::string said;
-      if (screen) {
-        TypeDeleteArea(t.node.console, 1);
-        EXPECT_EQ(t.node.Run(), 0);
-        said = t.node.console.transcript();
-      } else {
-        std::string out;
-        EXPECT_EQ(t.node.Command({"--delete", "AAA"}, &out, &said), 3);
-      }
+      std::string out;
+      const std::string said = t.DeleteAaaKeepingAFile(screen, &out);
       for (const std::string& name : c.stay) {
         EXPECT_EQ(t.node.Get("echo/" + name), name);
         EXPECT_EQ(t.InTrash(name), Lines{}) << name;
@@ -414,16 +420,9 @@ TEST(Trash, ALinkPlantedBetweenTwoMovesStopsTheSecond) {
         std::filesystem::rename(echo, echo + ".aside");
         c.plant(echo, elsewhere);
       });
-      std::string said;
-      if (screen) {
-        TypeDeleteArea(t.node.console, 1);
-        EXPECT_EQ(t.node.Run(), 0);
-        said = t.node.console.transcript();
-      } else {
-        std::string out;
-        EXPECT_EQ(t.node.Command({"--delete", "AAA"}, &out, &said), 3);
-        EXPECT_EQ(out, t.node.dir / "echo/aaa.sqd\n");
-      }
+      std::string out;
+      const std::string said = t.DeleteAaaKeepingAFile(screen, &out);
+      if (!screen) EXPECT_EQ(out, t.node.dir / "echo/aaa.sqd\n");
       EXPECT_TRUE(Has(said, "cannot move " + RealPath(t.node.dir / "echo") +
                                 "/aaa.sqi to the trash: Not a directory\n"))
           << said;
