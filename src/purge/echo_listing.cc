@@ -151,6 +151,7 @@ void EchoListing::FilesOf(uint32_t entry, std::string_view folder, std::vector<s
   });
   size_t count = 0;
   std::string wanted;
+  entries->clear();
   for (size_t kind = 0; kind < exts.size(); ++kind) {
     if (pick[kind] == kNoEntry) continue;
     // Of several, the very spelling asked for where it is listed.
@@ -163,11 +164,9 @@ void EchoListing::FilesOf(uint32_t entry, std::string_view folder, std::vector<s
     // The strings kept from the last base are filled again, not made anew.
     if (paths->size() <= count) paths->emplace_back();
     (*paths)[count++].assign(folder).append("\\").append(names_[pick[kind]]);
-    entries->resize(count);
-    entries->back() = pick[kind];
+    entries->push_back(pick[kind]);
   }
   paths->resize(count);
-  entries->resize(count);
 }
 
 }  // namespace zelvane

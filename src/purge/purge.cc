@@ -235,7 +235,6 @@ void WalkDeadBases(RunState& run, DeadBaseAction& action) {
       const std::string_view entry = yielded.name;
       if (action.Stopped()) return;
       progress.Update(done++, found);
-      // The search runs on while bases are taken; what is gone is not yielded.
       path.assign(echo).append("\\").append(entry);
       bool there = false;
       if (run.files.IsAmong(run_files, path, &there, &look) || !there) continue;
