@@ -20,8 +20,6 @@ std::string AsciiLower(std::string_view s) {
   return out;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool StatDir(int fd, const std::string& dir, struct stat* st) {
   if (fd == AT_FDCWD) return Files::StatAt(AT_FDCWD, dir.empty() ? "." : dir, st, Links::kFollow);
   return Files::StatOpen(fd, st);
@@ -29,6 +27,17 @@ bool StatDir(int fd, const std::string& dir, struct stat* st) {
 
 bool IsFolder(const std::string& path, struct stat* st) {
   return Files::StatAt(AT_FDCWD, path, st, Links::kFollow) && S_ISDIR(st->st_mode);
+}
+
+// Where the next "/./" from `from` starts, npos when there is none. By the
+// points, which a path has fewer of than slashes: a command prints one path
+// for each file it erased.
+size_t DotFolderAt(std::string_view path, size_t from) {
+  for (size_t at = path.find('.', from); at != std::string_view::npos;
+       at = path.find('.', at + 1)) {
+    if (at > 0 && path[at - 1] == '/' && at + 1 < path.size() && path[at + 1] == '/') return at - 1;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -46,24 +55,11 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 
 std::string WithoutDotFolders(std::string path) {
-  // By its points, which a path has fewer of than slashes: a command prints
-  // one path for each file it erased.
-  for (size_t at = path.find('.'); at != std::string::npos; at = path.find('.', at)) {
-    if (at > 0 && path[at - 1] == '/' && at + 1 < path.size() && path[at + 1] == '/') {
-      path.erase(--at, 2);
-    } else {
-      ++at;
-    }
-  }
+  for (size_t at = 0; (at = DotFolderAt(path, at)) != std::string::npos;) path.erase(at, 2);
   return path;
 }
 
-bool HasDotFolders(std::string_view path) {
-  for (size_t at = path.find('.'); at != std::string_view::npos; at = path.find('.', at + 1)) {
-    if (at > 0 && path[at - 1] == '/' && at + 1 < path.size() && path[at + 1] == '/') return true;
-  }
-  return false;
-}
+bool HasDotFolders(std::string_view path) { return DotFolderAt(path, 0) != std::string_view::npos; }
 
 std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 

@@ -25,18 +25,20 @@ namespace zelvane {
 // No file is named by an empty name, nor by one holding a NUL byte: the OS
 // would cut the name there and reach another file.
 bool NamesNoFile(std::string_view dos_path);
-// Where the last (or first) "\" or "/" of a DOS path is, npos when it has
+// Both separate the names of a DOS path.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// Where the last (or first) separator of a DOS path is, npos when it has
 // none. A loop of its own: the library's search for either of two bytes
 // makes one call a byte, and a purge asks it of every name.
 inline size_t LastSeparator(std::string_view path) {
   for (size_t i = path.size(); i-- > 0;) {
-    if (path[i] == '\\' || path[i] == '/') return i;
+    if (IsSeparator(path[i])) return i;
   }
   return std::string_view::npos;
 }
 inline size_t FirstSeparator(std::string_view path) {
   for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '\\' || path[i] == '/') return i;
+    if (IsSeparator(path[i])) return i;
   }
   return std::string_view::npos;
 }

@@ -10,12 +10,10 @@
 namespace zelvane {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// FNV-1a of the name in lower case: names equal ignoring ASCII case meet.
+// FNV-1a of the name in upper case: names equal ignoring ASCII case meet.
 uint32_t HashIgnoringAsciiCase(std::string_view name) {
   uint32_t hash = 2166136261u;
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 16777619u;
+  for (char c : name) hash = (hash ^ AsciiUpper(static_cast<uint8_t>(c))) * 16777619u;
   return hash;
 }
 
