@@ -422,7 +422,9 @@ TEST(Trash, ALinkPlantedBetweenTwoMovesStopsTheSecond) {
       });
       std::string out;
       const std::string said = t.DeleteAaaKeepingAFile(screen, &out);
-      if (!screen) EXPECT_EQ(out, t.node.dir / "echo/aaa.sqd\n");
+      if (!screen) {
+        EXPECT_EQ(out, t.node.dir / "echo/aaa.sqd\n");
+      }
       EXPECT_TRUE(Has(said, "cannot move " + RealPath(t.node.dir / "echo") +
                                 "/aaa.sqi to the trash: Not a directory\n"))
           << said;
